@@ -60,6 +60,8 @@ struct Service
     // One packet of a link (or the peer's own event about it) heard at `now` (ms).
     void Handle(const PeerPacket& packet, uint64_t now);
     void CloseIdleLinks(uint64_t now);
+    // The time it was not pumped, past a look's period between two pumps (see m_Away).
+    uint64_t Away() const { return m_Away; }
     // Links open in all, and those of one address (network byte order).
     size_t LinkCount() const { return m_Links.size(); }
     size_t LinksOf(uint32_t address) const;

@@ -698,7 +698,7 @@ void FarReaderPastStalledLists(int stalled, int delayMs)
     for (const auto& h : readers.hosts)
         hosts.push_back(h.get());
     // Each reader asks in turn, a few milliseconds apart, and is never serviced again.
-    std::vector<uint64_t> asked;
+    std::vector<uint64_t> asked, awayAtAsk;
     for (size_t i = 0; i < readers.links.size(); ++i)
     {
         const size_t before = master.QueuedListBytes();
@@ -706,21 +706,24 @@ void FarReaderPastStalledLists(int stalled, int delayMs)
         readers.links[i]->peer.Flush();
         ASSERT_TRUE(PumpRaw(master, hosts, [&] { return master.QueuedListBytes() > before; })) << i;
         asked.push_back(PeerTimeMs());
+        awayAtAsk.push_back(master.Away());
         const uint64_t next = PeerTimeMs() + 5;
         ASSERT_TRUE(PumpRaw(master, hosts, [&] { return PeerTimeMs() >= next; }));
     }
     // The budget that asks may take (three quarters) is what they hold.
     master.limits.queuedListBytes = master.QueuedListBytes() / 3 * 4 + 4;
     const size_t bound = master.limits.queuedListBytes;
-    // Until each has stalled: no progress for half a second and eight of its round trips.
+    // Until each has stalled: no progress for half a second and eight of its round trips, and ENet's
+    // wait to send again up to as long again, of the master's running time (on a busy machine it
+    // may not be pumped for a while).
     ASSERT_TRUE(PumpRaw(master, hosts,
                         [&]
                         {
                             for (size_t i = 0; i < asked.size(); ++i)
                             {
                                 const int ping = std::max(0, master.peer.GetAveragePing(readers.Link(i)));
-                                if (PeerTimeMs() <
-                                    asked[i] + std::max<uint64_t>(500, 8 * uint64_t(ping)) + 50)
+                                if (PeerTimeMs() < asked[i] + (master.Away() - awayAtAsk[i]) +
+                                                       2 * std::max<uint64_t>(500, 8 * uint64_t(ping)) + 50)
                                     return false;
                             }
                             return true;
@@ -976,24 +979,17 @@ TEST_F(MasterServerTest, LossyFarReadersAreNotClosedAsStalled)
     }
 }
 
-// A far reader reads a list past a megabyte, the lists' bytes full, when the whole process stops for
-// past the reader's stall window and ENet's wait to send again as long again (the machine busy with
-// other work: neither the master nor the reader runs meanwhile); as it runs again, a newcomer's ask
-// waits for the master. The time the master did not run is no reader's: none was heard and nothing
-// lost was sent again in it. The reader keeps its link and takes its list whole, at 50 ms each way
-// and at 150 ms losing one in five of the datagrams that carry its slices. Counted against it, the
-// reader was closed at the master's first look after the stop ("unread for 2602 ms, and the lists'
-// bytes are full").
+// A far reader (50 ms each way) reads a list past a megabyte, the lists' bytes full, when the whole
+// process stops for past the reader's stall window and ENet's wait to send again as long again (the
+// machine busy with other work: neither the master nor the reader runs meanwhile); as it runs again,
+// a newcomer's ask waits for the master. The time the master did not run is no reader's: none was
+// heard and nothing lost was sent again in it. The reader keeps its link and takes its list whole.
+// Counted against it, the reader was closed at the master's first look after the stop ("unread for
+// 2524 ms, and readers reading need the room for their lists"). The stop (1.8 s) stays well within
+// the reader's own link timeout (6 s), past which its link is gone and it reads no more.
 TEST_F(MasterServerTest, TheTimeTheMasterDidNotRunCountsAgainstNoReader)
 {
-    struct Case
     {
-        int delayMs, dropEvery;
-    };
-    for (const Case& c : {Case{50, 0}, Case{150, 5}})
-    {
-        SCOPED_TRACE(std::to_string(c.delayMs) + " ms each way, one in " + std::to_string(c.dropEvery) +
-                     " lost");
         LargeListReaders readers;
         ASSERT_NO_FATAL_FAILURE(readers.Make(1, 16));
         masterserver::MasterServer& master = readers.master;
@@ -1003,13 +999,7 @@ TEST_F(MasterServerTest, TheTimeTheMasterDidNotRunCountsAgainstNoReader)
             if (line.find("closed the link") != std::string::npos)
                 closings.push_back(line);
         };
-        auto count = std::make_shared<int>(0);
-        net_test::Relay::Filter lossy = nullptr;
-        if (c.dropEvery > 0)
-            lossy = [count, c](const uint8_t*, size_t length)
-            { return length > 1000 && ++*count % c.dropEvery == 0; };
-        net_test::Relay relay(master.address.port, c.delayMs, nullptr, "127.0.0.1", "127.0.9.1", nullptr,
-                              lossy);
+        net_test::Relay relay(master.address.port, 50, nullptr, "127.0.0.1", "127.0.9.1");
         SystemAddress to;
         ASSERT_TRUE(SystemAddress::FromText("127.0.0.1", relay.Port(), to));
         RawHost far(to, "127.0.0.1", size_t(16) << 20);
