@@ -181,6 +181,28 @@ struct SliceGrowth
     size_t limit = SIZE_MAX;
     // What a room may hold past its first for each millisecond of its link's round trip.
     size_t pace = SIZE_MAX;
+    // The growth rooms have earned and not been given yet, by their links' round trips.
+    std::map<uint32_t, size_t> waiting;
+    size_t WaitingFartherThan(uint32_t roundTrip) const
+    {
+        size_t sum = 0;
+        for (auto it = waiting.upper_bound(roundTrip); it != waiting.end(); ++it)
+            sum += it->second;
+        return sum;
+    }
+    // Of the room for growth, what is kept for rooms more than twice as far as keptFrom: a part of
+    // what came free as nearer rooms grew (see SendFlow::Grant). Never more than those rooms wait for.
+    size_t kept = 0;
+    uint32_t keptFrom = 0;
+    void SettleKept()
+    {
+        kept = std::min(kept, WaitingFartherThan(2 * keptFrom));
+        // What is left of the room for growth may be less than was kept (the master took it back).
+        kept = std::min(kept, Left());
+    }
+    // What is left of the room for growth, and of that what is not kept.
+    size_t Left() const { return limit - std::min(limit, grown); }
+    size_t Free() const { return Left() - std::min(Left(), kept); }
 };
 
 namespace
@@ -242,13 +264,83 @@ struct SendFlow
         const size_t paced = pace > SIZE_MAX / trip ? SIZE_MAX : pace * trip;
         return std::max(kSlicesFirstHeld, std::min(most, paced));
     }
+    // Grows the room by up to `bytes`: first from what nearer rooms kept for it, then from what is
+    // free. A room whose acknowledgements come back more than twice as often as a farther one's that
+    // waits for growth would take all that comes free before the farther one's next ones, holding it
+    // at what it had for whole round trips: of what is free, an equal part of what it takes (half
+    // of it at most) is kept for the farther rooms. A near room so always takes at least half of what
+    // comes free, and no room gives up what it holds.
+    size_t Grant(size_t bytes)
+    {
+        growth->SettleKept();
+        const size_t cap = Cap();
+        const size_t wanted = std::min(bytes, cap - std::min(cap, room));
+        size_t n = 0;
+        if (growth->kept > 0 && Far() && roundTrip > 2 * growth->keptFrom)
+        {
+            n = std::min(wanted, growth->kept);
+            growth->kept -= n;
+            growth->grown += n;
+        }
+        const size_t free = growth->Free();
+        const size_t rest = wanted - n;
+        const size_t farther = growth->WaitingFartherThan(2 * std::max<uint32_t>(roundTrip, 1));
+        const size_t unkept = farther - std::min(farther, growth->kept);
+        const size_t share = std::min(unkept, rest);
+        const size_t take = std::min(rest, free - std::min(share, free / 2));
+        const size_t keep = std::min(share, free - take);
+        if (keep > 0)
+        {
+            growth->keptFrom = growth->kept == 0 ? roundTrip : std::min(growth->keptFrom, roundTrip);
+            growth->kept += keep;
+        }
+        growth->grown += take;
+        n += take;
+        room += n;
+        return n;
+    }
+    // A far link: its first burst is past the most a near room holds. Round trips nearby vary with
+    // the load (on loopback from 1 to 30 ms); only a far room is kept a part of what comes free.
+    bool Far() const { return static_cast<size_t>(roundTrip) * kSlicesStartPerMs > kSlicesNearHeld; }
+    // What a far room has earned (its acknowledgements, its first burst) and was not given waits for
+    // growth, so that nearer rooms keep it a part of what comes free; no longer than it reads (a link
+    // quiet for two of its round trips, one that loses or is done slicing waits for nothing).
+    size_t waiting = 0;
+    uint32_t waitingTrip = 0;
+    uint64_t heardAt = 0;
+    void Wait(size_t bytes)
+    {
+        if (waiting > 0)
+        {
+            auto it = growth->waiting.find(waitingTrip);
+            it->second -= std::min(it->second, waiting);
+            if (it->second == 0)
+                growth->waiting.erase(it);
+        }
+        waiting = lost || closing || !slicing || !Far() ? 0 : std::min(bytes, Wants());
+        waitingTrip = roundTrip;
+        if (waiting > 0)
+            growth->waiting[waitingTrip] += waiting;
+    }
     void Grow(size_t bytes)
     {
-        const size_t left = growth->limit - std::min(growth->limit, growth->grown);
         const size_t cap = Cap();
-        const size_t n = std::min({bytes, cap - std::min(cap, room), left});
-        room += n;
-        growth->grown += n;
+        const size_t wanted = std::min(bytes, cap - std::min(cap, room));
+        const size_t n = Grant(bytes);
+        Wait(waiting + (wanted - n));
+    }
+    // What it waits for, taken as soon as there is room (what nearer rooms kept for it included).
+    void TakeWaiting(uint64_t now)
+    {
+        if (waiting == 0)
+            return;
+        if (now > heardAt + 2 * static_cast<uint64_t>(std::max<uint32_t>(roundTrip, 1)))
+        {
+            Wait(0);
+            return;
+        }
+        const size_t n = Grant(waiting);
+        Wait(waiting - std::min(waiting, n));
     }
     void Acknowledged(size_t bytes)
     {
@@ -257,6 +349,7 @@ struct SendFlow
         acknowledged += bytes;
         if (!slicing)
             return;
+        heardAt = PeerTimeMs();
         // What the other side took may be sent again at once, whatever the clock (one held by a test
         // included): the pace adds to it over the round trip.
         credit = std::min(std::max(credit, kSlicedFrom), credit + bytes);
@@ -268,6 +361,7 @@ struct SendFlow
             const size_t back = std::min(bytes, room - cap);
             growth->grown -= std::min(growth->grown, back);
             room -= back;
+            Wait(0);
             return;
         }
         Grow(lost ? std::max<size_t>(1, bytes * kSliceBytes / room) : bytes * kSlicesGrowth);
@@ -278,16 +372,21 @@ struct SendFlow
     size_t start = 0;
     void Start(uint32_t roundTripMs)
     {
+        heardAt = PeerTimeMs();
         Reach(roundTripMs);
         start = lost ? 0 : std::min(kSlicesStartHeld, static_cast<size_t>(roundTripMs) * kSlicesStartPerMs);
         ToStart();
     }
     // A room that could not start at its start (the peer's room for growth was taken) takes it as
     // soon as there is room, whatever it has read: it does not wait for its acknowledgements.
+    // What it lacks of its start room waits once, not again at every look: a room that has read
+    // nothing waits for its start room, no more.
     void ToStart()
     {
-        if (!lost && room < start)
-            Grow(start - room);
+        if (lost || room >= start)
+            return;
+        const size_t n = Grant(start - room);
+        Wait(std::max(waiting - std::min(waiting, n), start - std::min(start, room)));
     }
     // What the room would grow by to the most it may be now (its most, within what its round trip
     // takes at the pace; a slice a round trip once it has lost), whatever the peer's room for growth
@@ -306,10 +405,13 @@ struct SendFlow
         roundTrip = roundTripMs;
         most =
             std::max(kSlicesNearHeld, std::min(kSlicesHeld, static_cast<size_t>(roundTripMs) * kSlicesPerMs));
-        if (room <= most)
-            return;
-        growth->grown -= std::min(growth->grown, room - most);
-        room = most;
+        if (room > most)
+        {
+            growth->grown -= std::min(growth->grown, room - most);
+            room = most;
+        }
+        if (waiting > 0)
+            Wait(waiting);
     }
     // Datagrams lost within a round trip of the last loss are of the same burst: the room halves once.
     uint64_t lostAt = 0;
@@ -319,6 +421,7 @@ struct SendFlow
             return;
         lost = true;
         lostAt = now;
+        Wait(0);
         const size_t half = std::max(kSlicesFirstHeld, room / 2);
         if (room <= half)
             return;
@@ -339,6 +442,7 @@ struct SendFlow
     }
     void Shrink()
     {
+        Wait(0);
         growth->grown -= std::min(growth->grown, room - kSlicesFirstHeld);
         room = kSlicesFirstHeld;
     }
@@ -1117,6 +1221,7 @@ Peer::PendingSends PendingPieces(const ENetPeer* p, const std::deque<ENetPacket*
     pending.room = flow && flow->slicing ? flow->room + kSliceBytes : 0;
     pending.acknowledged = flow ? flow->acknowledged : 0;
     pending.wants = flow ? flow->Wants() : 0;
+    pending.waiting = flow ? flow->waiting : 0;
     pending.window = p->windowSize;
     pending.roundTrip = p->roundTripTime;
     // A datagram timed out goes back to the front of the outgoing commands, its wait doubled.
@@ -1172,7 +1277,12 @@ size_t Peer::GetSliceGrowth() const
 
 size_t Peer::GetSliceGrowthRoom() const
 {
-    return m_SliceGrowth->limit - std::min(m_SliceGrowth->limit, m_SliceGrowth->grown);
+    return m_SliceGrowth->Left();
+}
+
+size_t Peer::GetSliceGrowthKept() const
+{
+    return m_SliceGrowth->kept;
 }
 
 int Peer::GetPeerCount() const
@@ -1454,6 +1564,7 @@ bool Peer::HandOverSlices(Connection& c, ENetPacket* packet, bool& handed)
     }
     flow.Reach(c.peer->roundTripTime);
     flow.ToStart();
+    flow.TakeWaiting(PeerTimeMs());
     flow.Pace(PeerTimeMs(), c.peer->roundTripTime);
     // A link with nothing on its way always takes a slice, whatever the pace (its clock held). A
     // slice lost and sent again holds up no more than its own room: those behind it go on while
@@ -1489,6 +1600,7 @@ bool Peer::HandOverSlices(Connection& c, ENetPacket* packet, bool& handed)
     // Every slice is ENet's: the message itself goes, its bytes counted by its slices. The room it
     // grew to lasts while its slices are on their way.
     flow.slicing = false;
+    flow.Wait(0);
     if (flow.flight.empty())
         flow.Shrink();
     c.held.pop_front();

@@ -151,11 +151,13 @@ const size_t kWaitingBytesPerLink = 1 << 20;
 // large each round trip), to what kSlicesPerMs a millisecond of its round trip (as it is now) carries and at
 // least kSlicesNearHeld, at most kSlicesHeld (a link nearby has its acknowledgements back long before a
 // larger room would help), all past the first taken from the peer's room for growth (see
-// SetSliceGrowthRoom) at the pace every link shares (see SetSlicePace). A link whose datagrams ENet had to
-// send again (lost on the way) halves its room and from then on grows it by a slice each round trip. The
-// slices go paced: at most twice the room each round trip, kSlicedFrom at a time, so a room of a megabyte
-// leaves as a stream rather than as a burst that the routers on the way (and a loopback socket's 208 KiB)
-// would drop.
+// SetSliceGrowthRoom) at the pace every link shares (see SetSlicePace); a room that grows while a far
+// room (a start room past kSlicesNearHeld) more than twice as far waits for growth it earned keeps that
+// one a part of what is free (a near room's acknowledgements come back many times for each of a far
+// one's). A link whose datagrams ENet had to send again (lost on the way) halves its room and from then
+// on grows it by a slice each round trip. The slices go paced: at most twice the room each round trip,
+// kSlicedFrom at a time, so a room of a megabyte leaves as a stream rather than as a burst that the
+// routers on the way (and a loopback socket's 208 KiB) would drop.
 const size_t kSlicedFrom = 64 * 1024;
 const size_t kSliceBytes = 16 * 1024;
 const size_t kSlicesFirstHeld = 32 * 1024;
@@ -263,6 +265,9 @@ public:
         // While a message is being sliced, what its room would grow by to the most its round trip
         // takes at the peer's pace (see SetSlicePace), were the peer's room for growth to allow it.
         size_t wants = 0;
+        // Of that, what a far room has earned (its first burst, what its acknowledgements grow it by)
+        // and waits for: what nearer rooms keep it a part of as they grow.
+        size_t waiting = 0;
         // ENet's window for the link: as it was agreed, but while its room for slices is grown.
         size_t window = 0;
         // ENet's mean round trip for the link.
@@ -284,6 +289,8 @@ public:
     // Bytes the links' rooms for slices have grown by in all, past each one's first, and may still.
     size_t GetSliceGrowth() const;
     size_t GetSliceGrowthRoom() const;
+    // Of the room for growth, what nearer rooms have kept for far rooms that wait for growth.
+    size_t GetSliceGrowthKept() const;
     // A connection's round-trip time in milliseconds as ENet averages it (a new link starts at
     // ENet's 500 ms); -1 when it is not connected.
     int GetAveragePing(const SystemAddress& address) const;

@@ -40,6 +40,9 @@ const size_t kPieceBytes = 1400;
 // mean round trips: a far reader reading at its link's pace makes some about once a round trip.
 const uint64_t kSlowReaderMs = 500;
 const uint64_t kStalledTrips = 8;
+// Past this between two pumps, the service was away (see Service::m_Away): that time is not a
+// reader's.
+const uint64_t kAwayFromMs = 100;
 // What a row of a host list carries besides its request's cells (the master's cells and the owner).
 const size_t kListRowBytes = 64;
 // How often the lists' counts are brought up to date while they are full.
@@ -93,6 +96,9 @@ void Service::Pump()
     // turn, and no judgement is made on a clock read longer ago than one batch.
     peer.ServiceSocket();
     const uint64_t now = PeerTimeMs();
+    if (m_LastPump > 0 && now > m_LastPump + kAwayFromMs)
+        m_Away += now - m_LastPump - kAwayFromMs;
+    m_LastPump = now;
     bool handled = false;
     while (std::unique_ptr<PeerPacket> p = peer.ReceiveQueued())
     {
@@ -904,7 +910,7 @@ bool MasterServer::Stalled(const Queued& q, const SystemAddress& link) const
     // wait doubles at each loss of the same datagram, and for a link that acknowledges nothing at
     // all it grows with the time since.
     const uint64_t wait = std::max(kSlowReaderMs, trips);
-    return m_Now >= q.progress + wait + std::min(wait, q.resendWait);
+    return Looked() >= q.progress + wait + std::min(wait, q.resendWait);
 }
 
 void MasterServer::Review(uint64_t now)
@@ -1606,7 +1612,7 @@ bool MasterServer::Reply(const std::string& table, const SystemAddress& to, bool
     {
         q.since = m_Now;
         q.acknowledged = q.seen = now.acknowledged;
-        Progress(queued, m_Now);
+        Progress(queued, Looked());
         // Its room's first burst is wanted at once: asks between looks wait for it as for the
         // others' growth.
         m_Wanted += FirstBurstWanted(now);
@@ -1698,7 +1704,7 @@ void MasterServer::RefreshQueued()
         // Progress is a piece fewer waiting, or more bytes read: a sliced list hands new pieces as
         // the old are read.
         if (now.pieces < q.pieces || now.acknowledged > q.seen)
-            Progress(it, m_Now);
+            Progress(it, Looked());
         if (now.acknowledged > q.seen)
             q.read = m_Now;
         q.seen = std::max(q.seen, now.acknowledged);
@@ -1819,7 +1825,8 @@ void MasterServer::CloseUnread(std::map<SystemAddress, Queued>::iterator slowest
     const SystemAddress gone = slowest->first;
     const std::string line = "closed the link with " + gone.ToString() + ": " +
                              std::to_string(slowest->second.bytes) + " bytes of host lists unread for " +
-                             std::to_string(m_Now - slowest->second.progress) + " ms, " + why;
+                             std::to_string(Looked() - std::min(Looked(), slowest->second.progress)) +
+                             " ms, " + why;
     // It is told why, as a refused link is, ahead of the lists it did not read; and its address is
     // one the server closed a link of, so its redial is no first-timer's.
     Refuse(gone, "links closed (host lists not read)", line);

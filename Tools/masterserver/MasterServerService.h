@@ -60,6 +60,8 @@ struct Service
     // One packet of a link (or the peer's own event about it) heard at `now` (ms).
     void Handle(const PeerPacket& packet, uint64_t now);
     void CloseIdleLinks(uint64_t now);
+    // The time it was not pumped, past a look's period between two pumps (see m_Away).
+    uint64_t Away() const { return m_Away; }
     // Links open in all, and those of one address (network byte order).
     size_t LinkCount() const { return m_Links.size(); }
     size_t LinksOf(uint32_t address) const;
@@ -231,6 +233,11 @@ protected:
     std::map<uint32_t, Source> m_Sources;
     std::map<uint32_t, Network> m_Networks;
     uint64_t m_Now = 0;
+    // The time the service was not pumped, past a look's period between two pumps (its process
+    // starved of CPU, a pump that took long): in it no link could be heard nor sent again what it
+    // lost, so it counts against no link. Looked() is the clock less it.
+    uint64_t m_Away = 0;
+    uint64_t Looked() const { return m_Now - std::min(m_Now, m_Away); }
 
 private:
     bool MayPush(PushRecords& records, uint32_t key, size_t most);
@@ -275,6 +282,7 @@ private:
     std::map<uint32_t, uint64_t> m_TurnedAt;
     std::set<std::pair<uint64_t, uint32_t>> m_TurnedByTime;
     uint64_t m_LastIdleCheck = 0;
+    uint64_t m_LastPump = 0;
     // Links by a time of theirs, counted: a link's place among them is found without a walk.
     using LinksByTime =
         __gnu_pbds::tree<std::pair<uint64_t, SystemAddress>, __gnu_pbds::null_type,

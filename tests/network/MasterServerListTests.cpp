@@ -698,7 +698,7 @@ void FarReaderPastStalledLists(int stalled, int delayMs)
     for (const auto& h : readers.hosts)
         hosts.push_back(h.get());
     // Each reader asks in turn, a few milliseconds apart, and is never serviced again.
-    std::vector<uint64_t> asked;
+    std::vector<uint64_t> asked, awayAtAsk;
     for (size_t i = 0; i < readers.links.size(); ++i)
     {
         const size_t before = master.QueuedListBytes();
@@ -706,21 +706,24 @@ void FarReaderPastStalledLists(int stalled, int delayMs)
         readers.links[i]->peer.Flush();
         ASSERT_TRUE(PumpRaw(master, hosts, [&] { return master.QueuedListBytes() > before; })) << i;
         asked.push_back(PeerTimeMs());
+        awayAtAsk.push_back(master.Away());
         const uint64_t next = PeerTimeMs() + 5;
         ASSERT_TRUE(PumpRaw(master, hosts, [&] { return PeerTimeMs() >= next; }));
     }
     // The budget that asks may take (three quarters) is what they hold.
     master.limits.queuedListBytes = master.QueuedListBytes() / 3 * 4 + 4;
     const size_t bound = master.limits.queuedListBytes;
-    // Until each has stalled: no progress for half a second and eight of its round trips.
+    // Until each has stalled: no progress for half a second and eight of its round trips, and ENet's
+    // wait to send again up to as long again, of the master's running time (on a busy machine it
+    // may not be pumped for a while).
     ASSERT_TRUE(PumpRaw(master, hosts,
                         [&]
                         {
                             for (size_t i = 0; i < asked.size(); ++i)
                             {
                                 const int ping = std::max(0, master.peer.GetAveragePing(readers.Link(i)));
-                                if (PeerTimeMs() <
-                                    asked[i] + std::max<uint64_t>(500, 8 * uint64_t(ping)) + 50)
+                                if (PeerTimeMs() < asked[i] + (master.Away() - awayAtAsk[i]) +
+                                                       2 * std::max<uint64_t>(500, 8 * uint64_t(ping)) + 50)
                                     return false;
                             }
                             return true;
@@ -973,6 +976,68 @@ TEST_F(MasterServerTest, LossyFarReadersAreNotClosedAsStalled)
                      std::to_string(c.delayMs) + " ms each way, one in " + std::to_string(c.dropEvery) +
                      " lost");
         FarReadersBesideAReadingCrowd(c.near, c.delayMs, c.far, 40, c.hosts, c.dropEvery);
+    }
+}
+
+// A far reader (50 ms each way) reads a list past a megabyte, the lists' bytes full, when the whole
+// process stops for past the reader's stall window and ENet's wait to send again as long again (the
+// machine busy with other work: neither the master nor the reader runs meanwhile); as it runs again,
+// a newcomer's ask waits for the master. The time the master did not run is no reader's: none was
+// heard and nothing lost was sent again in it. The reader keeps its link and takes its list whole.
+// Counted against it, the reader was closed at the master's first look after the stop ("unread for
+// 2524 ms, and readers reading need the room for their lists"). The stop (1.8 s) stays well within
+// the reader's own link timeout (6 s), past which its link is gone and it reads no more.
+TEST_F(MasterServerTest, TheTimeTheMasterDidNotRunCountsAgainstNoReader)
+{
+    {
+        LargeListReaders readers;
+        ASSERT_NO_FATAL_FAILURE(readers.Make(1, 16));
+        masterserver::MasterServer& master = readers.master;
+        std::vector<std::string> closings;
+        master.log = [&](const std::string& line)
+        {
+            if (line.find("closed the link") != std::string::npos)
+                closings.push_back(line);
+        };
+        net_test::Relay relay(master.address.port, 50, nullptr, "127.0.0.1", "127.0.9.1");
+        SystemAddress to;
+        ASSERT_TRUE(SystemAddress::FromText("127.0.0.1", relay.Port(), to));
+        RawHost far(to, "127.0.0.1", size_t(16) << 20);
+        std::vector<RawHost*> hosts = Pointers(readers.hosts);
+        hosts.push_back(&far);
+        ASSERT_TRUE(PumpRaw(master, hosts, [&] { return far.Connected(); }));
+        SystemAddress seen;
+        ASSERT_TRUE(SystemAddress::FromText("127.0.9.1", 0, seen));
+        auto farLink = [&]
+        {
+            for (const auto& l : master.peer.GetPendingSendsOfAll())
+                if (l.first.binaryAddress == seen.binaryAddress)
+                    return l;
+            return std::pair<const SystemAddress, Peer::PendingSends>();
+        };
+        far.Query("shooter");
+        ASSERT_TRUE(PumpRaw(master, hosts, [&] { return master.QueuedListBytes() > 0; }));
+        master.limits.queuedListBytes = master.QueuedListBytes() + 1024;
+        // Stopped once the reader has read some of it.
+        ASSERT_TRUE(PumpRaw(master, hosts, [&] { return farLink().second.acknowledged > 0; }));
+        ASSERT_GT(farLink().second.pieces, 0u) << "the list came before the stop";
+        const uint64_t window = std::max<uint64_t>(
+            500, 8 * static_cast<uint64_t>(std::max(0, master.peer.GetAveragePing(farLink().first))));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2 * window + 200));
+        readers.links[0]->Query("shooter");
+        readers.links[0]->peer.Flush();
+        bool closed = false;
+        ASSERT_TRUE(PumpRaw(
+            master, hosts,
+            [&]
+            {
+                closed = closed || master.LinksOf(seen.binaryAddress) == 0;
+                return closed || far.Heard(kIDDatabaseQueryReply) > 0;
+            },
+            60000));
+        EXPECT_FALSE(closed) << (closings.empty() ? std::string() : closings.front());
+        ASSERT_EQ(far.Heard(kIDDatabaseQueryReply), 1);
+        EXPECT_GT(far.heard.back().data.size(), size_t(1) << 20);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -13,6 +14,7 @@
 
 #include "Host/peerkit/Peer.h"
 #include "tests/network/LoopbackRelay.h"
+#include "tests/network/PeerTestTiming.h"
 
 namespace
 {
@@ -438,4 +440,402 @@ TEST(PeerFarLink, AFarLinkThatStopsReadingMidMessageStaysBoundedAndEndsAsLost)
     EXPECT_EQ(server.GetSliceGrowth(), 0u);
     client.Shutdown(0);
     server.Shutdown(0);
+}
+
+// Each near link (near[i], known at the server by the last byte of its address, 1 + i) is sent its next
+// message as soon as the last one came; false when a send failed.
+static bool ReadOnNearLinks(Peer& server, std::vector<std::unique_ptr<Peer>>& near,
+                            const std::map<uint32_t, SystemAddress>& links, const std::vector<uint8_t>& bytes,
+                            int& read)
+{
+    bool sent = true;
+    for (size_t i = 0; i < near.size(); ++i)
+        while (std::unique_ptr<PeerPacket> p = near[i]->Receive())
+            if (!p->local && p->data.size() == bytes.size())
+            {
+                ++read;
+                auto link = links.find(static_cast<uint32_t>(1 + i));
+                sent &= link != links.end() &&
+                        server.Send(bytes.data(), bytes.size(), kReliableOrdered, link->second, false);
+            }
+    return sent;
+}
+
+// Twelve near links (10 ms each way) read messages of a megabyte one after another, their rooms
+// grown to their most, and hold all of the peer's room for growth; a far link then takes a message
+// of 1.4 MiB (150 and 500 ms each way). The near rooms' acknowledgements come back many times for
+// each of the far one's: while the far room waits for growth it earned (its first burst, what its
+// acknowledgements grow it by), each byte a near room grows by keeps a byte of it for the far room,
+// until all it waits for is kept. Checked at every look, whatever the speed of the machine: what it
+// waits for that is not kept shrinks by what the near rooms grew by since the last look, and grows
+// only by what its own acknowledgements earned meanwhile. The message crosses whole, every near link
+// reads on, and what the rooms grew by stays within the room for growth. Taken by whichever room
+// looks first, what came free went to near rooms while the far room waited for as much (39 to 98
+// KiB more than its acknowledgements earned at a look), and the message took 2 or 3 round trips.
+TEST(PeerFarLink, AFarRoomIsKeptAShareOfTheGrowthNearRoomsThatReadOnTake)
+{
+    const int kNear = 12, kNearDelayMs = 10;
+    for (const int delayMs : {150, 500})
+    {
+        SCOPED_TRACE(std::to_string(delayMs) + " ms each way");
+        Peer server, farClient;
+        server.SetMessageLimits(4 << 20, 4 << 20, 4 << 20);
+        farClient.SetMessageLimits(4 << 20, 4 << 20, 4 << 20);
+        ASSERT_TRUE(server.Startup(kNear + 3, 0, "127.0.0.1"));
+        server.SetMaximumIncomingConnections(kNear + 3);
+        // Room for the near rooms to grow to their most, or for the far one to take a megabyte.
+        const size_t growthRoom = kNear * (kSlicesNearHeld - kSlicesFirstHeld) - kSliceBytes;
+        server.SetSliceGrowthRoom(growthRoom);
+        std::vector<std::unique_ptr<Peer>> near;
+        std::vector<std::unique_ptr<net_test::Relay>> nearRelays;
+        for (int i = 0; i < kNear; ++i)
+        {
+            near.emplace_back(new Peer);
+            near.back()->SetMessageLimits(4 << 20, 4 << 20, 4 << 20);
+            ASSERT_TRUE(near.back()->Startup(1, 0, "127.0.0.1", false));
+            nearRelays.emplace_back(new net_test::Relay(server.GetBoundPort(), kNearDelayMs, nullptr,
+                                                        "127.0.0.1", "127.0.73." + std::to_string(1 + i)));
+            ASSERT_TRUE(near.back()->Connect("127.0.0.1", nearRelays.back()->Port(), ""));
+        }
+        ASSERT_TRUE(farClient.Startup(1, 0, "127.0.0.1", false));
+        net_test::Relay relay(server.GetBoundPort(), delayMs, nullptr, "127.0.0.1", "127.0.74.1");
+        ASSERT_TRUE(farClient.Connect("127.0.0.1", relay.Port(), ""));
+        std::vector<uint8_t> nearBytes(1 << 20), farBytes(1413 << 10);
+        for (size_t i = 0; i < farBytes.size(); ++i)
+            farBytes[i] = static_cast<uint8_t>(i * 131 + i / 977);
+        for (size_t i = 0; i < nearBytes.size(); ++i)
+            nearBytes[i] = static_cast<uint8_t>(i * 7 + i / 1013);
+        std::map<uint32_t, SystemAddress> nearLinks;
+        SystemAddress farLink;
+        bool farSent = false, farCame = false, farWhole = false, sendsFailed = false;
+        uint64_t sentAt = 0, rounds = 0;
+        int nearRead = 0;
+        // What each near link had acknowledged when the far message went, and when it came.
+        std::vector<size_t> nearAckedAtSend(kNear, 0), nearAckedAtCame(kNear, 0);
+        auto nearAcked = [&](std::vector<size_t>& into)
+        {
+            for (int i = 0; i < kNear; ++i)
+            {
+                auto link = nearLinks.find(static_cast<uint32_t>(1 + i));
+                into[i] = link == nearLinks.end() ? 0 : server.GetPendingSendsOf(link->second).acknowledged;
+            }
+        };
+        size_t grownMost = 0, farRoomMost = 0;
+        size_t farWaitedMost = 0, lastUnkept = 0, lastFarAcked = 0, unkeptPast = 0, grewBeside = 0,
+               lookedPast = 0;
+        std::vector<size_t> lastNearRooms(kNear, 0);
+        auto pump = [&]
+        {
+            while (std::unique_ptr<PeerPacket> p = server.Receive())
+                if (p->local && !p->data.empty() && p->data[0] == kIDNewIncomingConnection)
+                {
+                    if (p->sender.binaryAddress == htonl(0x7f004a01))
+                        farLink = p->sender;
+                    else
+                    {
+                        nearLinks[ntohl(p->sender.binaryAddress) & 0xff] = p->sender;
+                        sendsFailed |= !server.Send(nearBytes.data(), nearBytes.size(), kReliableOrdered,
+                                                    p->sender, false);
+                    }
+                }
+            sendsFailed |= !ReadOnNearLinks(server, near, nearLinks, nearBytes, nearRead);
+            while (std::unique_ptr<PeerPacket> p = farClient.Receive())
+                if (!p->local && p->data.size() == farBytes.size())
+                {
+                    farCame = true;
+                    nearAcked(nearAckedAtCame);
+                    farWhole = p->data == farBytes;
+                    rounds = relay.Round() - sentAt;
+                }
+            grownMost = std::max(grownMost, server.GetSliceGrowth());
+            // The far message goes once the near rooms hold the room for growth (what is left would
+            // not give the far room its first burst), after they have read a few each.
+            if (!farSent && farLink.port != 0 && nearRead >= 4 * kNear &&
+                server.GetSliceGrowthRoom() < kSlicesStartHeld - kSlicesFirstHeld)
+            {
+                sentAt = relay.Round();
+                nearAcked(nearAckedAtSend);
+                farSent = server.Send(farBytes.data(), farBytes.size(), kReliableOrdered, farLink, false);
+                sendsFailed |= !farSent;
+            }
+            if (!farSent || farCame)
+                return;
+            const Peer::PendingSends far = server.GetPendingSendsOf(farLink);
+            farRoomMost = std::max(farRoomMost, far.room);
+            // What the far room waits for that is not kept for it yet, from one look to the next:
+            // each byte a near room (its round trip under half the far one's) grew by meanwhile left
+            // a byte of it kept, or the far room took it, until it was all kept; what its own
+            // acknowledgements earned since adds to it.
+            const size_t kept = std::min(far.waiting, server.GetSliceGrowthKept());
+            const size_t unkept = far.waiting - kept;
+            // A near link whose round trip the load drew out past a near one's (64 ms) is a far one
+            // too, and may take what is kept: such looks are not counted.
+            size_t grew = 0;
+            bool allNear = true;
+            for (int i = 0; i < kNear; ++i)
+            {
+                auto link = nearLinks.find(static_cast<uint32_t>(1 + i));
+                const Peer::PendingSends n =
+                    link == nearLinks.end() ? Peer::PendingSends() : server.GetPendingSendsOf(link->second);
+                if (2 * n.roundTrip < far.roundTrip && lastNearRooms[i] > 0)
+                    grew += n.room - std::min(n.room, lastNearRooms[i]);
+                lastNearRooms[i] = n.room;
+                allNear = allNear && n.roundTrip * kSlicesStartPerMs <= kSlicesNearHeld && n.waiting == 0;
+            }
+            if (!allNear)
+                ++lookedPast;
+            else if (lastUnkept > 0)
+            {
+                const size_t earned =
+                    kSlicesGrowth * (far.acknowledged - std::min(far.acknowledged, lastFarAcked));
+                const size_t bound = lastUnkept - std::min(lastUnkept, grew) + earned;
+                unkeptPast = std::max(unkeptPast, unkept - std::min(unkept, bound));
+                grewBeside += std::min(lastUnkept, grew);
+            }
+            lastUnkept = allNear ? unkept : 0;
+            lastFarAcked = far.acknowledged;
+            farWaitedMost = std::max(farWaitedMost, far.waiting);
+        };
+        // Bounded in time only so that a fault ends the test.
+        net_test::PumpUntil(
+            pump, [&] { return farCame || sendsFailed; }, 120000);
+
+        ASSERT_FALSE(sendsFailed);
+        ASSERT_TRUE(farSent) << "the near rooms never held the room for growth";
+        ASSERT_TRUE(farCame);
+        EXPECT_TRUE(farWhole);
+        ASSERT_GT(farWaitedMost, kSlicesNearHeld) << "the far room never waited for growth";
+        EXPECT_GT(grewBeside, 0u) << "no near room grew while the far room waited";
+        // A byte of halves aside.
+        EXPECT_LE(unkeptPast, 16u) << "the near rooms grew by " << grewBeside
+                                   << " while the far room waited, " << rounds << " round trips, "
+                                   << lookedPast << " looks with a near link drawn out";
+        EXPECT_GT(farRoomMost, kSlicesStartHeld + kSliceBytes) << rounds << " round trips";
+        EXPECT_LE(grownMost, growthRoom);
+        // Every near link read on meanwhile, and together well past what their rooms hold (800 KiB
+        // to 5 MiB each here; one of them 112 KiB, pinned to two cores beside CPU hogs).
+        size_t nearBytesRead = 0;
+        for (int i = 0; i < kNear; ++i)
+        {
+            EXPECT_GT(nearAckedAtCame[i], nearAckedAtSend[i]) << "near link " << i;
+            nearBytesRead += nearAckedAtCame[i] - std::min(nearAckedAtCame[i], nearAckedAtSend[i]);
+        }
+        EXPECT_GT(nearBytesRead, kNear * 2 * kSlicesNearHeld);
+        for (const auto& link : nearLinks)
+            EXPECT_TRUE(server.IsConnected(link.second));
+        for (const auto& n : near)
+            n->Shutdown(0);
+        farClient.Shutdown(0);
+        server.Shutdown(0);
+    }
+}
+
+// A far link's message starts slicing while the peer has no room for growth: the room waits for its
+// first burst, and only that, until its acknowledgements earn it more. Growth that comes free before
+// any of them is back gives it its first burst and no more (at 500 ms and 1 s each way); waiting again
+// at every pass for what it still lacked of its first burst, it would wait for its most (a megabyte)
+// before it had read a byte, and take it.
+TEST(PeerFarLink, AFarRoomWaitingForItsFirstBurstTakesNoMoreBeforeItReads)
+{
+    for (const int delayMs : {500, 1000})
+    {
+        SCOPED_TRACE(std::to_string(delayMs) + " ms each way");
+        Peer server, client;
+        for (Peer* p : {&server, &client})
+            p->SetMessageLimits(4 << 20, 4 << 20, 4 << 20);
+        ASSERT_TRUE(server.Startup(2, 0, "127.0.0.1"));
+        ASSERT_TRUE(client.Startup(1, 0, "127.0.0.1", false));
+        server.SetMaximumIncomingConnections(2);
+        server.SetSliceGrowthRoom(0);
+        net_test::Relay relay(server.GetBoundPort(), delayMs, nullptr, "127.0.0.1", "127.0.75.1");
+        ASSERT_TRUE(client.Connect("127.0.0.1", relay.Port(), ""));
+        std::vector<uint8_t> bytes(1413 << 10, 0x3C);
+        SystemAddress to;
+        bool sent = false, freed = false, came = false;
+        size_t acknowledgedAtSend = 0, roomBeforeRead = 0, roomMost = 0;
+        int passesSinceSend = 0, passesAfterFree = 0;
+        auto pump = [&]
+        {
+            while (std::unique_ptr<PeerPacket> p = server.Receive())
+                if (p->local && !p->data.empty() && p->data[0] == kIDNewIncomingConnection && !sent)
+                {
+                    to = p->sender;
+                    acknowledgedAtSend = server.GetPendingSendsOf(to).acknowledged;
+                    sent = server.Send(bytes.data(), bytes.size(), kReliableOrdered, to, false);
+                }
+            while (std::unique_ptr<PeerPacket> p = client.Receive())
+                came = came || (!p->local && p->data == bytes);
+            if (!sent)
+                return;
+            const Peer::PendingSends pending = server.GetPendingSendsOf(to);
+            roomMost = std::max(roomMost, pending.room);
+            // Growth comes free a few passes after the send, before its first acknowledgements can
+            // be back (checked below).
+            if (!freed && ++passesSinceSend > 10)
+            {
+                freed = true;
+                server.SetSliceGrowthRoom(8 << 20);
+            }
+            if (freed && pending.acknowledged == acknowledgedAtSend)
+            {
+                ++passesAfterFree;
+                roomBeforeRead = std::max(roomBeforeRead, pending.room);
+            }
+        };
+        // Bounded in time only so that a fault ends the test.
+        net_test::PumpUntil(
+            pump, [&] { return came; }, 60000);
+        ASSERT_TRUE(sent);
+        ASSERT_GT(passesAfterFree, 2) << "its first acknowledgements came before the growth came free";
+        EXPECT_GE(roomBeforeRead, kSlicesStartHeld);
+        EXPECT_LE(roomBeforeRead, kSlicesStartHeld + kSliceBytes);
+        EXPECT_TRUE(came);
+        EXPECT_GE(roomMost, kSlicesHeld) << "its acknowledgements grow it on";
+        client.Shutdown(0);
+        server.Shutdown(0);
+    }
+}
+
+// Twelve near links (10 ms each way) read messages of a megabyte one after another and hold the
+// peer's room for growth; far links then take a message of 1.4 MiB each: ten at 150 ms each way, and
+// two at 1 s. Every far message crosses whole, every near link reads on and grows past its first
+// room, and what the rooms grew by stays within the room for growth. One far link stops reading at
+// its first acknowledgements, waiting for growth: what the near rooms kept for it comes back to them,
+// so once the others' messages have come they grow to the room for growth (what it still holds
+// aside).
+TEST(PeerFarLink, ManyFarRoomsBesideNearOnesShareTheGrowthAndOneThatStopsReadingKeepsNone)
+{
+    const int kNear = 12, kNearDelayMs = 10;
+    struct Case
+    {
+        int far, delayMs;
+    };
+    for (const Case& c : {Case{10, 150}, Case{2, 1000}})
+    {
+        SCOPED_TRACE(std::to_string(c.far) + " far links " + std::to_string(c.delayMs) + " ms each way");
+        Peer server;
+        server.SetMessageLimits(4 << 20, 4 << 20, 4 << 20);
+        const int links = kNear + c.far + 2;
+        ASSERT_TRUE(server.Startup(links, 0, "127.0.0.1"));
+        server.SetMaximumIncomingConnections(links);
+        const size_t growthRoom = kNear * (kSlicesNearHeld - kSlicesFirstHeld) - kSliceBytes;
+        server.SetSliceGrowthRoom(growthRoom);
+        std::vector<std::unique_ptr<Peer>> near, far;
+        std::vector<std::unique_ptr<net_test::Relay>> relays;
+        for (int i = 0; i < kNear + c.far; ++i)
+        {
+            const bool isFar = i >= kNear;
+            std::unique_ptr<Peer> p(new Peer);
+            p->SetMessageLimits(4 << 20, 4 << 20, 4 << 20);
+            ASSERT_TRUE(p->Startup(1, 0, "127.0.0.1", false));
+            relays.emplace_back(new net_test::Relay(
+                server.GetBoundPort(), isFar ? c.delayMs : kNearDelayMs, nullptr, "127.0.0.1",
+                (isFar ? "127.0.77." : "127.0.76.") + std::to_string(1 + (isFar ? i - kNear : i))));
+            ASSERT_TRUE(p->Connect("127.0.0.1", relays.back()->Port(), ""));
+            (isFar ? far : near).push_back(std::move(p));
+        }
+        std::vector<uint8_t> nearBytes(1 << 20), farBytes(1413 << 10);
+        for (size_t i = 0; i < farBytes.size(); ++i)
+            farBytes[i] = static_cast<uint8_t>(i * 131 + i / 977);
+        for (size_t i = 0; i < nearBytes.size(); ++i)
+            nearBytes[i] = static_cast<uint8_t>(i * 7 + i / 1013);
+        std::map<uint32_t, SystemAddress> nearLinks, farLinks;
+        bool farSent = false, sendsFailed = false, stopped = false;
+        int nearRead = 0, farCame = 0, farWhole = 0;
+        uint64_t stoppedAt = 0, othersCameAt = 0;
+        std::vector<size_t> nearAckedAtSend(kNear, 0), nearRoomMost(kNear, 0);
+        size_t grownMost = 0, grownAfter = 0, stalledRoom = 0;
+        // The far link that stops reading.
+        const uint32_t kStops = 1;
+        auto pump = [&]
+        {
+            while (std::unique_ptr<PeerPacket> p = server.Receive())
+                if (p->local && !p->data.empty() && p->data[0] == kIDNewIncomingConnection)
+                {
+                    const uint32_t a = ntohl(p->sender.binaryAddress);
+                    if ((a >> 8) == 0x7f004d)
+                        farLinks[a & 0xff] = p->sender;
+                    else
+                    {
+                        nearLinks[a & 0xff] = p->sender;
+                        sendsFailed |= !server.Send(nearBytes.data(), nearBytes.size(), kReliableOrdered,
+                                                    p->sender, false);
+                    }
+                }
+            sendsFailed |= !ReadOnNearLinks(server, near, nearLinks, nearBytes, nearRead);
+            for (int f = 0; f < c.far; ++f)
+            {
+                if (stopped && f + 1 == static_cast<int>(kStops))
+                    continue;
+                while (std::unique_ptr<PeerPacket> p = far[f]->Receive())
+                    if (!p->local && p->data.size() == farBytes.size())
+                    {
+                        ++farCame;
+                        farWhole += p->data == farBytes;
+                    }
+            }
+            grownMost = std::max(grownMost, server.GetSliceGrowth());
+            if (!farSent && static_cast<int>(farLinks.size()) == c.far && nearRead >= 4 * kNear &&
+                server.GetSliceGrowthRoom() < kSlicesStartHeld - kSlicesFirstHeld)
+            {
+                farSent = true;
+                for (int i = 0; i < kNear; ++i)
+                    nearAckedAtSend[i] = server.GetPendingSendsOf(nearLinks[1 + i]).acknowledged;
+                for (const auto& l : farLinks)
+                    sendsFailed |=
+                        !server.Send(farBytes.data(), farBytes.size(), kReliableOrdered, l.second, false);
+            }
+            if (!farSent)
+                return;
+            for (int i = 0; i < kNear; ++i)
+                nearRoomMost[i] = std::max(nearRoomMost[i], server.GetPendingSendsOf(nearLinks[1 + i]).room);
+            const Peer::PendingSends stalling = server.GetPendingSendsOf(farLinks[kStops]);
+            if (!stopped && stalling.room > kSlicesFirstHeld && stalling.acknowledged > 0)
+            {
+                stopped = true;
+                stoppedAt = PeerTimeMs();
+            }
+            if (stopped)
+                stalledRoom = stalling.room;
+            if (othersCameAt == 0 && farCame == c.far - 1 && stopped)
+                othersCameAt = PeerTimeMs();
+            // Past two of the stalled link's round trips after the others came, what it does not hold
+            // is the near rooms' to take.
+            if (othersCameAt > 0 && PeerTimeMs() > std::max(othersCameAt, stoppedAt) + 4 * c.delayMs + 100)
+                grownAfter =
+                    std::max(grownAfter, server.GetSliceGrowth() -
+                                             std::min(server.GetSliceGrowth(),
+                                                      stalledRoom - std::min(stalledRoom, kSlicesFirstHeld)));
+        };
+        // Bounded in time only so that a fault ends the test.
+        net_test::PumpUntil(
+            pump,
+            [&]
+            {
+                return sendsFailed || (othersCameAt > 0 && PeerTimeMs() > std::max(othersCameAt, stoppedAt) +
+                                                                              12 * c.delayMs + 3000);
+            },
+            150000);
+        ASSERT_FALSE(sendsFailed);
+        ASSERT_TRUE(farSent) << "the near rooms never held the room for growth";
+        ASSERT_TRUE(stopped) << "the far room that stops never read";
+        EXPECT_EQ(farCame, c.far - 1);
+        EXPECT_EQ(farWhole, farCame);
+        EXPECT_LE(grownMost, growthRoom);
+        for (int i = 0; i < kNear; ++i)
+        {
+            EXPECT_GT(server.GetPendingSendsOf(nearLinks[1 + i]).acknowledged, nearAckedAtSend[i] + (1 << 20))
+                << "near link " << i;
+            EXPECT_GT(nearRoomMost[i], kSlicesFirstHeld) << "near link " << i;
+        }
+        // The near rooms take back all that is free, three near rooms' growth aside (given back at the
+        // end of each of their messages; on a busy machine two or three are between messages at once).
+        EXPECT_GE(grownAfter + 3 * (kSlicesNearHeld - kSlicesFirstHeld), growthRoom)
+            << "stalled far room holds " << stalledRoom;
+        for (const auto& n : near)
+            n->Shutdown(0);
+        for (const auto& f : far)
+            f->Shutdown(0);
+        server.Shutdown(0);
+    }
 }
