@@ -362,7 +362,11 @@ void ProcessTouches(const HostTouchEvent& event)
         slot.record.deltaTime += std::max(0.0f, float(touch.timestamp - double(slot.timestamp)));
         slot.frame = cur;
         slot.record.deltaTime = std::max(0.0f, slot.record.deltaTime);
-        slot.timestamp = std::max(0.0f, float(touch.timestamp));
+        // An end held for the next frame keeps the frame's record at the time of the events it shows.
+        if (IsEnded(slot.pendingEndPhase))
+            slot.pendingEndTime = std::max(0.0f, float(touch.timestamp));
+        else
+            slot.timestamp = std::max(0.0f, float(touch.timestamp));
     }
     for (TouchSlot& slot : s_Slots)
     {
@@ -389,6 +393,7 @@ void UpdateTouchesPerFrame()
         {
             slot.record.phase = slot.pendingEndPhase;
             slot.pendingEndPhase = 0;
+            slot.timestamp = slot.pendingEndTime;
             slot.record.deltaPosition[0] = slot.record.deltaPosition[1] = 0.0f;
             slot.frame = cur;
         }

@@ -39,18 +39,20 @@ ChildRun PlayByTimeAtLongFrames(const std::string& player, const std::string& fo
 }
 } // namespace
 
-// From 1/15 to 1/6 s a frame the long run's jump from the boost strip (recorded frames 500 to 506) clears
+// From 1/15 to 1/5 s a frame the long run's jump from the boost strip (recorded frames 500 to 506) clears
 // the first pit and the run ends as at 1/60 s, at the crate at 182 m with the same score. A frame's
 // touches are heard before its physics steps, each by the ride step that holds its time, and the run's
 // launch comes at the ride step that holds the intro's end: routed after the physics steps, each tap
 // came up to a frame late, the jump's press came three ride steps after the boost strip's landing,
 // whose jump is a hop (as at 1/60 s with the press at frame 497), and the rider fell into the pit at 76
-// and 68 m at 1/10 and 1/8 s.
+// and 68 m at 1/10 and 1/8 s. At 1/5 s that jump's press and release (0.1 s apart) fall in one frame:
+// the press read the release's time and came 0.1 s late, and the run took up one more pickup (1 662
+// points).
 TEST_F(GameReplay, TheLongRunEndsAsRecordedAtLongFrames)
 {
     int distance = 0, score = 0, pickups = 0, time = 0;
     ASSERT_TRUE(RunResults(Recorded("long-run").output, distance, score, pickups, time));
-    for (const char* dt : {"0.0666667", "0.1", "0.125", "0.1428572", "0.1666667"})
+    for (const char* dt : {"0.0666667", "0.1", "0.125", "0.1428572", "0.1666667", "0.2"})
     {
         SCOPED_TRACE(std::string("--fixed-dt ") + dt);
         const ChildRun run = PlayByTimeAtLongFrames(m_Player, m_Folder, "long-run", dt, &FreshHome);
