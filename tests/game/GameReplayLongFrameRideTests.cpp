@@ -16,18 +16,20 @@ namespace
 {
 // A replay at --fixed-dt `dt` from a fresh sandbox, each recorded frame's event at FRAME / 60 s plus the
 // frame time's slack, for the recorded play's game time and a second more.
+// `source` is the recorded input in place of the replay's own; `tag` names the play's sandbox.
 ChildRun PlayByTimeAtLongFrames(const std::string& player, const std::string& folder, const std::string& name,
-                                const char* dt, bool (*freshHome)(const std::string&, const std::string&))
+                                const char* dt, bool (*freshHome)(const std::string&, const std::string&),
+                                const std::string& source = std::string(), const std::string& tag = "long")
 {
     FrameTiming timing;
     timing.fixedDt = dt;
     timing.seconds = FrameTiming::GameStep(dt);
     const double slack = timing.Slack();
-    const std::string home = folder + "/" + name + "-long-" + dt;
+    const std::string home = folder + "/" + name + "-" + tag + "-" + dt;
     EXPECT_TRUE(freshHome(name, home));
     const std::string input = home + "-input.txt";
     const std::string text =
-        game_test::RelaidInput(std::string(kReplays) + "/" + name + ".txt",
+        game_test::RelaidInput(source.empty() ? std::string(kReplays) + "/" + name + ".txt" : source,
                                [slack](int recorded) { return game_test::AtRecordedTime(recorded, slack); });
     std::ofstream(input) << text;
     EXPECT_FALSE(text.empty()) << input;
@@ -62,6 +64,43 @@ TEST_F(GameReplay, TheLongRunEndsAsRecordedAtLongFrames)
         ASSERT_TRUE(RunResults(run.output, played, playedScore, pickups, time)) << run.output;
         EXPECT_EQ(distance, played) << run.output;
         EXPECT_EQ(score, playedScore) << run.output;
+    }
+}
+
+// A second finger that begins and ends while the first is down is no press or release, at long frames
+// as at 1/60 s: the long run with its hold from frame 432 kept down through the boost strip's landing
+// (frame 495) to frame 600, a second finger tapped on the strip at frames 516 to 519, rides as it does
+// without it. Heard before the physics steps, the second finger's begin was a press where the update
+// phase, as the mouse saw it, held: the rider jumped from the strip at the second finger, a frame
+// early, at 1/10 and 1/5 s, and the run ended in a crash further on.
+TEST_F(GameReplay, ASecondFingerWhileTheFirstIsDownIsNoPressAtLongFrames)
+{
+    const std::string held = "105 tap 187 483\n200 tap 187 200\n206 tap 187 200\n322 down 0 187 200\n"
+                             "412 up 0 187 200\n432 down 0 187 200\n";
+    const std::string rest = "600 up 0 187 200\n1030 tap 187 583\n";
+    const std::string alone = m_Folder + "/one-finger.txt", both = m_Folder + "/two-fingers.txt";
+    std::ofstream(alone) << held << rest;
+    std::ofstream(both) << held << "516 down 1 300 300\n519 up 1 300 300\n" << rest;
+    auto sounds = [](const std::string& output)
+    {
+        std::vector<std::string> lines;
+        for (const std::string& line : GameLog(output))
+            if (StartsWith(line, "Sound "))
+                lines.push_back(line);
+        return lines;
+    };
+    for (const char* dt : {"0.1", "0.2"})
+    {
+        SCOPED_TRACE(std::string("--fixed-dt ") + dt);
+        const ChildRun one =
+            PlayByTimeAtLongFrames(m_Player, m_Folder, "long-run", dt, &FreshHome, alone, "one");
+        const ChildRun two =
+            PlayByTimeAtLongFrames(m_Player, m_Folder, "long-run", dt, &FreshHome, both, "two");
+        ASSERT_EQ(0, one.status) << one.output;
+        ASSERT_EQ(0, two.status) << two.output;
+        EXPECT_EQ(std::vector<std::string>(), FaultLines(two.output)) << two.output;
+        ASSERT_NE(std::string::npos, one.output.find("Sound boost_a ")) << one.output;
+        EXPECT_EQ(sounds(one.output), sounds(two.output)) << two.output;
     }
 }
 
