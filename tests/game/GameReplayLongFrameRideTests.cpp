@@ -2,8 +2,10 @@
 // frames against the recorded 1/60 s ride, and what the touch does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -102,6 +104,47 @@ TEST_F(GameReplay, ASecondFingerWhileTheFirstIsDownIsNoPressAtLongFrames)
         ASSERT_NE(std::string::npos, one.output.find("Sound boost_a ")) << one.output;
         EXPECT_EQ(sounds(one.output), sounds(two.output)) << two.output;
     }
+}
+
+// A touch that begins on the run's pause button and ends beside it is the button's, and one that begins
+// beside it and ends on it the rider's, at 0.3 s a frame as at 1/60 s, when the touch's begin and end
+// (frames 313 and 316, the rider on the ground) fall in one frame: the first rides as no touch does,
+// the second jumps and does not pause. The begin showed the end's place: the first jumped, and the
+// second pressed the pause button and paused the run.
+TEST_F(GameReplay, ATouchFromOrToThePauseButtonInOneLongFrameIsTheButtonsWhereItBegan)
+{
+    const std::string taps = "105 tap 187 483\n200 tap 187 200\n206 tap 187 200\n";
+    const struct
+    {
+        const char* tag;
+        const char* touch;
+    } plays[] = {{"none", ""},
+                 {"from", "313 down 0 32 33\n316 up 0 187 300\n"},
+                 {"to", "313 down 0 187 300\n316 up 0 32 33\n"}};
+    std::map<std::string, std::vector<std::string>> sounds;
+    for (const auto& play : plays)
+    {
+        SCOPED_TRACE(play.tag);
+        const std::string input = m_Folder + "/" + play.tag + ".txt";
+        std::ofstream(input) << taps << play.touch;
+        const ChildRun run =
+            PlayByTimeAtLongFrames(m_Player, m_Folder, "long-run", "0.3", &FreshHome, input, play.tag);
+        ASSERT_EQ(0, run.status) << run.output;
+        EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
+        EXPECT_EQ(std::string::npos, run.output.find("GameState Paused")) << run.output;
+        for (const std::string& line : GameLog(run.output))
+            if (StartsWith(line, "Sound "))
+                sounds[play.tag].push_back(line);
+    }
+    EXPECT_EQ(sounds["none"], sounds["from"]);
+    // The jump at the touch: a jump and a landing before the untouched ride's first jump from the ground.
+    auto firstJump = [](const std::vector<std::string>& lines)
+    {
+        return std::find_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return StartsWith(line, "Sound ride_jump "); }) -
+               lines.begin();
+    };
+    EXPECT_LT(firstJump(sounds["to"]), firstJump(sounds["none"])) << ::testing::PrintToString(sounds["to"]);
 }
 
 // At 1/7, 1/6 and 1/5 s a frame the tutorial's run ends at the crate at x 454.7, at the recorded 15 m.
