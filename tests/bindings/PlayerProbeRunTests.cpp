@@ -242,6 +242,35 @@ TEST_F(PlayerProbeRun, ATimedTouchCarriesItsOwnTimeOnTheFrameClock)
     EXPECT_NE(run.output.find("ended at 1.650 seen at 2.000"), std::string::npos) << run.output;
 }
 
+// The last frame a focus loss plays takes no new input and shows no touch event of the frame before
+// again: a tap seen just before the loss begins once and ends once, in the last frame (it showed the
+// frame before's begin again, and a game pressed twice).
+TEST_F(PlayerProbeRun, TheFrameAFocusLossPlaysShowsNoTouchEventAgain)
+{
+    MakeBundle("ApplicationScene");
+    for (const char* lost : {"1", "2"})
+    {
+        SCOPED_TRACE(std::string("focus lost at frame ") + lost);
+        const std::string script = WriteInput("0.3s tap 100 200\n0.55s down 0 100 200\n" + std::string(lost) +
+                                              " focus lost\n8 focus gained\n1.2s up 0 100 200\n");
+        const ChildRun run =
+            RunPlayer({"-batchmode", "--frames", "8", "--fixed-dt", "0.25", "--input", script});
+        ASSERT_EQ(0, run.status) << run.output;
+        auto count = [&run](const std::string& text)
+        {
+            size_t n = 0;
+            for (size_t at = run.output.find(text); at != std::string::npos;
+                 at = run.output.find(text, at + 1))
+                ++n;
+            return n;
+        };
+        EXPECT_EQ(1u, count("touch 0 began at 0.300")) << run.output;
+        EXPECT_EQ(1u, count("touch 0 ended at 0.300")) << run.output;
+        EXPECT_EQ(1u, count("began at 0.550")) << run.output;
+        EXPECT_EQ(1u, count("ended at 1.200")) << run.output;
+    }
+}
+
 // A mesh built from script arrays on a MeshFilter and MeshRenderer (left, red) and a copy queued
 // each frame with Graphics.DrawMesh for the frame's cameras (right, green), through the real
 // start-up, player loop and camera rendering, on both API levels.

@@ -18,10 +18,12 @@ namespace
 {
 // A replay at --fixed-dt `dt` from a fresh sandbox, each recorded frame's event at FRAME / 60 s plus the
 // frame time's slack, for the recorded play's game time and a second more.
-// `source` is the recorded input in place of the replay's own; `tag` names the play's sandbox.
+// `source` is the recorded input in place of the replay's own; `tag` names the play's sandbox;
+// `frameLines` are added as they are (focus lines are frame lines only).
 ChildRun PlayByTimeAtLongFrames(const std::string& player, const std::string& folder, const std::string& name,
                                 const char* dt, bool (*freshHome)(const std::string&, const std::string&),
-                                const std::string& source = std::string(), const std::string& tag = "long")
+                                const std::string& source = std::string(), const std::string& tag = "long",
+                                const std::string& frameLines = std::string())
 {
     FrameTiming timing;
     timing.fixedDt = dt;
@@ -33,7 +35,7 @@ ChildRun PlayByTimeAtLongFrames(const std::string& player, const std::string& fo
     const std::string text =
         game_test::RelaidInput(source.empty() ? std::string(kReplays) + "/" + name + ".txt" : source,
                                [slack](int recorded) { return game_test::AtRecordedTime(recorded, slack); });
-    std::ofstream(input) << text;
+    std::ofstream(input) << text << frameLines;
     EXPECT_FALSE(text.empty()) << input;
     const double seconds = std::atoi(FramesOf(name).c_str()) / 60.0 + 1.0;
     return test_support::RunChild({player, "--frames", std::to_string(int(seconds / timing.seconds)),
@@ -145,6 +147,29 @@ TEST_F(GameReplay, ATouchFromOrToThePauseButtonInOneLongFrameIsTheButtonsWhereIt
                lines.begin();
     };
     EXPECT_LT(firstJump(sounds["to"]), firstJump(sounds["none"])) << ::testing::PrintToString(sounds["to"]);
+}
+
+// The focus lost just after the frame that sees the long run's double tap (two taps 0.1 s apart, in one
+// frame at 1/5 and 0.3 s) and gained again, the run resumed from its paused screen: the double jump
+// comes. The last frame the loss plays showed the taps' begins again, the ride pressed each twice and
+// the double jump never came.
+TEST_F(GameReplay, TheDoubleJumpComesWhenTheFocusIsLostRightAfterItsTaps)
+{
+    const std::string input = m_Folder + "/double-tap.txt";
+    std::ofstream(input) << "105 tap 187 483\n200 tap 187 200\n206 tap 187 200\n4.400000s tap 187 393\n";
+    for (const auto& play : {std::make_pair("0.2", 18), std::make_pair("0.3", 13)})
+    {
+        SCOPED_TRACE(std::string("--fixed-dt ") + play.first);
+        const std::string focus = std::to_string(play.second) + " focus lost\n" +
+                                  std::to_string(play.second + 8) + " focus gained\n";
+        const ChildRun run = PlayByTimeAtLongFrames(m_Player, m_Folder, "long-run", play.first, &FreshHome,
+                                                    input, "focus", focus);
+        ASSERT_EQ(0, run.status) << run.output;
+        EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
+        ASSERT_NE(std::string::npos, run.output.find("applicationWillResignActive")) << run.output;
+        ASSERT_NE(std::string::npos, run.output.find("Sound countdown_go ")) << run.output;
+        EXPECT_NE(std::string::npos, run.output.find("Sound double_jump ")) << run.output;
+    }
 }
 
 // At 1/7, 1/6 and 1/5 s a frame the tutorial's run ends at the crate at x 454.7, at the recorded 15 m.
