@@ -351,17 +351,27 @@ void ProcessTouches(const HostTouchEvent& event)
         float previousX = 0.0f;
         float previousY = 0.0f;
         ToScreen(measuring, touch.previousX, touch.previousY, previousX, previousY);
+        slot.record.tapCount = touch.tapCount;
+        slot.record.deltaTime += std::max(0.0f, float(touch.timestamp - double(slot.timestamp)));
+        slot.frame = cur;
+        slot.record.deltaTime = std::max(0.0f, slot.record.deltaTime);
+        // An end held for the next frame keeps the frame's record at the place and time of the events it
+        // shows: the end's are the record's once it shows the end.
+        if (IsEnded(slot.pendingEndPhase))
+        {
+            slot.pendingEndTime = std::max(0.0f, float(touch.timestamp));
+            slot.pendingEndPosition[0] = x;
+            slot.pendingEndPosition[1] = y;
+            slot.pendingEndRawPosition[0] = touch.x;
+            slot.pendingEndRawPosition[1] = touch.y;
+            continue;
+        }
         slot.record.position[0] = x;
         slot.record.position[1] = y;
         slot.record.rawPosition[0] = touch.x;
         slot.record.rawPosition[1] = touch.y;
         slot.record.deltaPosition[0] += x - previousX;
         slot.record.deltaPosition[1] += y - previousY;
-
-        slot.record.tapCount = touch.tapCount;
-        slot.record.deltaTime += std::max(0.0f, float(touch.timestamp - double(slot.timestamp)));
-        slot.frame = cur;
-        slot.record.deltaTime = std::max(0.0f, slot.record.deltaTime);
         slot.timestamp = std::max(0.0f, float(touch.timestamp));
     }
     for (TouchSlot& slot : s_Slots)
@@ -389,7 +399,13 @@ void UpdateTouchesPerFrame()
         {
             slot.record.phase = slot.pendingEndPhase;
             slot.pendingEndPhase = 0;
-            slot.record.deltaPosition[0] = slot.record.deltaPosition[1] = 0.0f;
+            slot.timestamp = slot.pendingEndTime;
+            for (int axis = 0; axis < 2; ++axis)
+            {
+                slot.record.deltaPosition[axis] = slot.pendingEndPosition[axis] - slot.record.position[axis];
+                slot.record.position[axis] = slot.pendingEndPosition[axis];
+                slot.record.rawPosition[axis] = slot.pendingEndRawPosition[axis];
+            }
             slot.frame = cur;
         }
     }

@@ -28,8 +28,11 @@ struct TouchSlot
     TouchRecord record;
     uint64_t handle;         // the system touch's identity; 0 when the slot is free
     uint32_t frame;          // touch frame of the last write
-    float timestamp;         // the system touch's time at the last event
+    float timestamp;         // the system touch's time at the last event the record shows
     int32_t pendingEndPhase; // an end that came in the began frame, applied one frame later
+    float pendingEndTime;    // that end's time and place, the record's once it shows the end
+    float pendingEndPosition[2];
+    float pendingEndRawPosition[2];
 };
 
 // Frame counter 1, every slot free and cancelled; clears the acceleration events.
@@ -44,7 +47,8 @@ void UpdateTouchesPerFrame();
 int GetTouchCount();
 // The index-th touch written in the frame the last step closed; false when there is none.
 bool GetTouch(int index, TouchRecord& touch);
-// The same touch's last event time (its slot's timestamp).
+// The same touch's time at the last event its record shows (its slot's timestamp): a touch that began
+// and ended in one frame shows its begin's place and time in that frame and its end's in the next.
 bool GetTouchTime(int index, float& seconds);
 int GetActiveTouchCount();
 uint32_t GetTouchFrame();

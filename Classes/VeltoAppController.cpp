@@ -13,6 +13,7 @@
 #include "Classes/RenderPlugin.h"
 #include "Classes/ShellEntryPoints.h"
 #include "Classes/SplashScreen.h"
+#include "Classes/TouchInput.h"
 #include "Classes/VeltoView.h"
 #include "Host/app/Bundle.h"
 #include "Host/app/DisplayLink.h"
@@ -156,6 +157,9 @@ void VeltoAppController::WillResignActive()
     {
         ShellSetFocus(false);
         ShellPause(true);
+        // The last frame takes no new input: it shows the touches as they stand after the frame before
+        // (held, or ended where the end came with the begin), none of that frame's events again.
+        UpdateTouchesPerFrame();
         // No full-screen movie plays on this host.
         ShellPlayerLoopUnchecked();
         RepaintDisplayLink();

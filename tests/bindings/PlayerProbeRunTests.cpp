@@ -223,15 +223,52 @@ TEST_F(PlayerProbeRun, TouchesFromTheInputScriptMoveATransformAndTheApplicationA
 // A touch carries its own time: a timed line due during a frame's span is seen by that frame, as a
 // device delivers a touch at the frame after it, stamped with the line's time on the frame clock
 // (Time.unscaledTime's), so a script can answer it at that time. At a quarter of a second a frame, a tap
-// due at 0.3 s is seen in the frame of 0.5 s, where a feed a frame behind showed it at 0.75 s.
+// due at 0.3 s is seen in the frame of 0.5 s, where a feed a frame behind showed it at 0.75 s. A touch
+// that begins and ends in one frame's span shows its begin at the begin's time and its end a frame
+// later at the end's (the begin read the end's time: a press held 0.1 s within a long frame came at
+// its release).
 TEST_F(PlayerProbeRun, ATimedTouchCarriesItsOwnTimeOnTheFrameClock)
 {
     MakeBundle("ApplicationScene");
-    const std::string script = WriteInput("0.3s tap 100 200\n0.55s down 0 100 200\n1.2s up 0 100 200\n");
-    const ChildRun run = RunPlayer({"-batchmode", "--frames", "8", "--fixed-dt", "0.25", "--input", script});
+    const std::string script = WriteInput("0.3s tap 100 200\n0.55s down 0 100 200\n1.2s up 0 100 200\n"
+                                          "1.55s down 0 100 200\n1.65s up 0 100 200\n");
+    const ChildRun run = RunPlayer({"-batchmode", "--frames", "10", "--fixed-dt", "0.25", "--input", script});
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_NE(run.output.find("touch 0 began at 0.300 seen at 0.500"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("touch 0 ended at 0.300 seen at 0.750"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("began at 0.550 seen at 0.750"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("ended at 1.200 seen at 1.250"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("began at 1.550 seen at 1.750"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("ended at 1.650 seen at 2.000"), std::string::npos) << run.output;
+}
+
+// The last frame a focus loss plays takes no new input and shows no touch event of the frame before
+// again: a tap seen just before the loss begins once and ends once, in the last frame (it showed the
+// frame before's begin again, and a game pressed twice).
+TEST_F(PlayerProbeRun, TheFrameAFocusLossPlaysShowsNoTouchEventAgain)
+{
+    MakeBundle("ApplicationScene");
+    for (const char* lost : {"1", "2"})
+    {
+        SCOPED_TRACE(std::string("focus lost at frame ") + lost);
+        const std::string script = WriteInput("0.3s tap 100 200\n0.55s down 0 100 200\n" + std::string(lost) +
+                                              " focus lost\n8 focus gained\n1.2s up 0 100 200\n");
+        const ChildRun run =
+            RunPlayer({"-batchmode", "--frames", "8", "--fixed-dt", "0.25", "--input", script});
+        ASSERT_EQ(0, run.status) << run.output;
+        auto count = [&run](const std::string& text)
+        {
+            size_t n = 0;
+            for (size_t at = run.output.find(text); at != std::string::npos;
+                 at = run.output.find(text, at + 1))
+                ++n;
+            return n;
+        };
+        EXPECT_EQ(1u, count("touch 0 began at 0.300")) << run.output;
+        EXPECT_EQ(1u, count("touch 0 ended at 0.300")) << run.output;
+        EXPECT_EQ(1u, count("began at 0.550")) << run.output;
+        EXPECT_EQ(1u, count("ended at 1.200")) << run.output;
+    }
 }
 
 // A mesh built from script arrays on a MeshFilter and MeshRenderer (left, red) and a copy queued

@@ -29,6 +29,35 @@ TEST_F(ShellInputTest, ATapWithinOneFrameIsBeganThenEndedThenGone)
     EXPECT_EQ(0, GetTouchCount());
 }
 
+// A touch that begins and ends at another place in one frame shows its begin's place in that frame
+// and its end's in the next (the begin showed the end's place: a touch from a button to beside it, in
+// one long frame, was a touch beside the button).
+TEST_F(ShellInputTest, AnEndInTheBeganFrameShowsItsPlaceTheNextFrame)
+{
+    HostInput& host = HostInput::Shared();
+    host.TouchBegan(0, 40.0f, 60.0f);
+    host.TouchMoved(0, 50.0f, 60.0f);
+    host.TouchEnded(0, 100.0f, 120.0f);
+    Frame();
+    ASSERT_EQ(1, GetTouchCount());
+    TouchRecord touch = Touch();
+    EXPECT_EQ(kTouchBegan, touch.phase);
+    EXPECT_FLOAT_EQ(100.0f, touch.position[0]);
+    EXPECT_FLOAT_EQ(360.0f, touch.position[1]);
+    EXPECT_FLOAT_EQ(50.0f, touch.rawPosition[0]);
+    EXPECT_FLOAT_EQ(20.0f, touch.deltaPosition[0]);
+    Frame();
+    ASSERT_EQ(1, GetTouchCount());
+    touch = Touch();
+    EXPECT_EQ(kTouchEnded, touch.phase);
+    EXPECT_FLOAT_EQ(200.0f, touch.position[0]);
+    EXPECT_FLOAT_EQ(240.0f, touch.position[1]);
+    EXPECT_FLOAT_EQ(100.0f, touch.rawPosition[0]);
+    EXPECT_FLOAT_EQ(120.0f, touch.rawPosition[1]);
+    EXPECT_FLOAT_EQ(100.0f, touch.deltaPosition[0]);
+    EXPECT_FLOAT_EQ(-120.0f, touch.deltaPosition[1]);
+}
+
 TEST_F(ShellInputTest, PhasesMergeWithinAFrame)
 {
     HostInput& host = HostInput::Shared();

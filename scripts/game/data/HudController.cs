@@ -265,7 +265,8 @@ public class HudController : SceneSingleton<HudController>
     // The frame's presses and releases for the rider, read before its physics steps: a ride step run
     // from a physics step hears each at its own time, as a frame of 1/60 s would, where the update
     // phase's routing comes after them all. That routing still runs and finds them heard. The widget
-    // under the touch is asked of the interface ahead of its own handling of the frame.
+    // under the touch is asked of the interface ahead of its own handling of the frame. As there, one
+    // event is taken as the mouse saw it: a second finger's begin or end while one is down is none.
     public void RouteBeforePhysics(Player player)
     {
         ReadTouchEvents();
@@ -275,11 +276,14 @@ public class HudController : SceneSingleton<HudController>
         bool beganOnWidget = touchBeganOnWidget;
         bool overWidget = UICamera.OverUIAt(m_EventPosition[m_EventPosition.Count - 1]);
         bool held;
+        bool one = m_EventAge.Count == 1;
         for (int i = 0; i < m_EventAge.Count; i++)
         {
             bool down = m_EventDown[i];
-            TouchAction action = DecideTouch(i == m_EventAge.Count - 1 ? Input.GetMouseButton(0) : down, down, !down,
-                                             overWidget, ref tracked, ref beganOnWidget, out held);
+            TouchAction action = DecideTouch(i == m_EventAge.Count - 1 ? Input.GetMouseButton(0) : down,
+                                             one ? Input.GetMouseButtonDown(0) : down,
+                                             one ? Input.GetMouseButtonUp(0) : !down, overWidget, ref tracked,
+                                             ref beganOnWidget, out held);
             if (action != TouchAction.Hold)
                 player.HearBeforePhysics(action == TouchAction.Press, m_EventAge[i]);
         }

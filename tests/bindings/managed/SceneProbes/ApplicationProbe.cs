@@ -51,9 +51,9 @@ namespace SceneProbes
             for (int i = 0; i < Input.touchCount; ++i)
             {
                 Touch touch = Input.GetTouch(i);
-                if (touch.phase == TouchPhase.Began)
-                    Say("touch " + touch.touchId + " began at " + Input.GetTouchTime(i).ToString("F3") + " seen at " +
-                        Time.unscaledTime.ToString("F3"));
+                if (touch.phase == TouchPhase.Began || touch.phase == TouchPhase.Ended)
+                    Say("touch " + touch.touchId + (touch.phase == TouchPhase.Began ? " began at " : " ended at ") +
+                        Input.GetTouchTime(i).ToString("F3") + " seen at " + Time.unscaledTime.ToString("F3"));
                 text += " [" + touch.touchId + " " + (int)touch.phase + " " + V(touch.position) + " d " +
                         V(touch.deltaPosition) + "]";
                 if (i == 0)
