@@ -75,52 +75,6 @@ public struct GroundSample
     }
 }
 
-// A check that repeats along a run (the track's markers, the pursuits), timed from the scene's load as
-// frames of 1/60 s time it: the frames the load takes count a ride step each, whatever their length.
-// Where the scene's frames were of 1/60 s the invoke scheduler's timer takes the checks; otherwise the
-// rider's ride step that holds a check's time takes it, and the timer only where no ride steps.
-public sealed class StepSchedule
-{
-    private float m_Next;
-    private float m_Interval;
-    private bool m_Steps;
-
-    // From the scene's Start, with the timer's own delay and interval.
-    public void Begin(float delay, float interval)
-    {
-        double sinceLoad = Time.timeSinceLevelLoad;
-        double dt = Time.deltaTime;
-        int frames = dt > 0.0 ? (int)System.Math.Round(sinceLoad / dt) : 0;
-        double anchor = (double)Time.time - sinceLoad +
-                        frames * (double)RideController.CadenceStep * Time.timeScale;
-        m_Steps = System.Math.Abs(anchor - (double)Time.time) > 1e-4;
-        // As the timer sums its times.
-        m_Next = (float)((double)delay + anchor);
-        m_Interval = interval;
-    }
-
-    // Whether ride steps take the checks rather than the timer.
-    public bool StepsTake
-    {
-        get { return m_Steps; }
-    }
-
-    // The time of the next check.
-    public float Next
-    {
-        get { return m_Next; }
-    }
-
-    // Whether the next check is due at `at`; taken if so. Without an interval there is one check.
-    public bool TakeDue(float at)
-    {
-        if (!m_Steps || !(at >= m_Next))
-            return false;
-        m_Next = m_Interval > 0F ? m_Next + m_Interval : float.PositiveInfinity;
-        return true;
-    }
-}
-
 // The level's generator of the running ground and everybody's ground queries.
 public class GameWorld : SceneSingleton<GameWorld>
 {
@@ -223,43 +177,10 @@ public class GameWorld : SceneSingleton<GameWorld>
         if (startKeypoints == null)
             startKeypoints = new Keypoint[0];
         AppendKeypoints(ref startKeypoints, true);
-        markerChecks.Begin(FirstMarkerCheck, MarkerCheckInterval);
-        InvokeRepeating("CheckMarkersOnTimer", FirstMarkerCheck, MarkerCheckInterval);
+        InvokeRepeating("CheckMarkers", 10F, 5F);
         recentPatterns = new int[patternMemory > 0 ? patternMemory : 0];
         for (int i = 0; i < recentPatterns.Length; i++)
             recentPatterns[i] = -1;
-    }
-
-    public const float FirstMarkerCheck = 10F;
-    public const float MarkerCheckInterval = 5F;
-    public readonly StepSchedule markerChecks = new StepSchedule();
-
-    // The timer's marker check: its own where the scene's frames were of 1/60 s, else those due by now
-    // while the rider takes no ride steps.
-    private void CheckMarkersOnTimer()
-    {
-        if (!markerChecks.StepsTake)
-            CheckMarkers();
-        else if (!RiderSteps())
-            TakeDueChecks(Time.time);
-    }
-
-    // The marker and pursuit checks due at `at`, in the order of their times.
-    internal void TakeDueChecks(float at)
-    {
-        PursuitDirector pursuit = PursuitDirector.Instance;
-        StepSchedule pursuits = pursuit != null ? pursuit.checks : null;
-        for (int i = 0; i < 100; i++)
-        {
-            bool marker = markerChecks.StepsTake && at >= markerChecks.Next;
-            bool chase = pursuits != null && pursuits.StepsTake && at >= pursuits.Next;
-            if (marker && (!chase || markerChecks.Next <= pursuits.Next) && markerChecks.TakeDue(at))
-                CheckMarkers();
-            else if (chase && pursuits.TakeDue(at))
-                pursuit.CheckPursuit();
-            else
-                return;
-        }
     }
 
     private Transform PlayerTransform()
@@ -332,66 +253,6 @@ public class GameWorld : SceneSingleton<GameWorld>
         }
     }
 
-    // Whether this frame is longer than a ride step: its ride steps take the ground's decisions, each as
-    // a frame of 1/60 s at its time would, with the view as placed for the step. A frame of a ride step
-    // or shorter takes them itself.
-    internal static bool StepsDecide()
-    {
-        return Time.deltaTime > RideController.CadenceStep * 1.001F;
-    }
-
-    // How far the view as placed for the rider's last ride step is from where the frame placed it: the
-    // rider's step from where the view last framed it. Zero in frames that take the decisions themselves
-    // and without a followed rider.
-    public static float StepViewShift()
-    {
-        GameCamera live = GameCamera.Instance;
-        if (!StepsDecide() || live == null || !live.nearViewFramesRider || live.controller == null)
-            return 0F;
-        return live.controller.stepPosition.x - live.nearViewDrawnRider.x;
-    }
-
-    // The x of `camera` as placed for the rider's last ride step in a frame longer than one.
-    public static float StepCameraX(Transform camera)
-    {
-        return camera.position.x + StepViewShift();
-    }
-
-    // From the rider after each of its ride steps (at game time `at`): the marker and pursuit checks due,
-    // where the ride steps take them; then in a frame longer than one, what a frame of 1/60 s would do
-    // after it, the items of the ground built at the step before placed, then the ground built on while
-    // the view as placed for this step is past its end. The frame's own pass before its steps
-    // builds with the view the last frame left.
-    public void RideStep(float at)
-    {
-        TakeDueChecks(at);
-        if (!StepsBuild())
-            return;
-        if (placePending)
-            PlaceNow();
-        GroundChunkBuilder builder = GroundChunkBuilder.Instance;
-        GameCamera gameCamera = GameCamera.Instance;
-        if (builder == null || gameCamera == null ||
-            gameCamera.farView.max.x + StepViewShift() < builder.lastPoint.x)
-            return;
-        TrimBehindPlayer();
-        m_InRideStep = true;
-        BuildAhead(builder, false);
-        m_InRideStep = false;
-    }
-
-    private bool m_InRideStep;
-
-    // Whether the ride steps build the ground this frame: a long frame of a run past its tutorial whose
-    // rider rides in ride steps, once the frames' own pass has fixed the look-ahead from the view a whole
-    // frame left.
-    private bool StepsBuild()
-    {
-        GameStateController states = GameStateController.Instance;
-        return StepsDecide() && track != null && RiderSteps() && !TutorialRuns() && states != null &&
-               states.state == GameState.Playing && lookAheadCache != 0F;
-    }
-
     // One look-ahead of ground past the built end, and the items along it.
     private void BuildAhead(GroundChunkBuilder builder, bool tutorialRuns)
     {
@@ -415,9 +276,8 @@ public class GameWorld : SceneSingleton<GameWorld>
         FlushPendingPoints(limitX);
         SchedulePlace(builder.lastPoint.x);
         // A frame longer than a ride step carries the ride past the view it built for before the next
-        // frame: its items are placed in it, at the next ride step where the ride steps build, else at
-        // once.
-        if (StepsDecide() && !m_InRideStep && !StepsBuild())
+        // frame: its items are placed in it.
+        if (Time.deltaTime > RideController.CadenceStep * 1.001F)
             PlaceNow();
     }
 
@@ -521,19 +381,11 @@ public class GameWorld : SceneSingleton<GameWorld>
             pursuit.nextPursuitX = x + pursuit.firstPursuitDistance;
     }
 
-    // Whether the scene's rider rides in ride steps, which take the ground's decisions in long frames.
-    internal static bool RiderSteps()
-    {
-        Player rider = Player.Instance;
-        return rider != null && rider.primaryController != null && rider.primaryController.enabled &&
-               rider.controlMode == 0;
-    }
-
     public void CheckMarkers()
     {
         if (TutorialRuns() || cameraTransform == null)
             return;
-        float cameraX = StepCameraX(cameraTransform);
+        float cameraX = cameraTransform.position.x;
         if (patternInsertion && nextPatternX < cameraX)
             InsertRandomPattern();
         if (styleSwitching && nextStyleX < cameraX)
@@ -546,7 +398,7 @@ public class GameWorld : SceneSingleton<GameWorld>
             return;
         PursuitDirector pursuit = PursuitDirector.Instance;
         float pitX = pursuit != null ? pursuit.pitX : 0F;
-        bool pitAllowed = cameraTransform != null && pitX < StepCameraX(cameraTransform);
+        bool pitAllowed = cameraTransform != null && pitX < cameraTransform.position.x;
         int chosen = 0;
         for (int i = 0; i < 100; i++)
         {

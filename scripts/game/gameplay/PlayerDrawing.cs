@@ -77,9 +77,6 @@ public partial class Player
         m_DrawStepIndex = index;
         m_DrawCadenceRun = run;
         m_DrawSteps = true;
-        GameWorld world = GameWorld.Instance;
-        if (world != null)
-            world.RideStep(at);
     }
 
     // The rider was put somewhere: it is drawn there, and the blend starts again at the next ride step.

@@ -52,22 +52,7 @@ public class PursuitDirector : SceneSingleton<PursuitDirector>
             Debug.LogError("PursuitDirector " + name + ": no pursuer variant is set, pursuits are off");
             pursuitsEnabled = false;
         }
-        checks.Begin(checkInterval, checkInterval);
-        InvokeRepeating("CheckPursuitOnTimer", checkInterval, checkInterval);
-    }
-
-    // Timed as the track's marker checks are (StepSchedule).
-    public readonly StepSchedule checks = new StepSchedule();
-
-    // The timer's check, where the scene's frames were of 1/60 s; else the world takes the due checks
-    // while the rider takes no ride steps.
-    private void CheckPursuitOnTimer()
-    {
-        GameWorld world = GameWorld.Instance;
-        if (!checks.StepsTake || world == null)
-            CheckPursuit();
-        else if (!GameWorld.RiderSteps())
-            world.TakeDueChecks(Time.time);
+        InvokeRepeating("CheckPursuit", checkInterval, checkInterval);
     }
 
     public void CheckPursuit()
@@ -75,7 +60,7 @@ public class PursuitDirector : SceneSingleton<PursuitDirector>
         if (!pursuitsEnabled)
             return;
         if (!active && !RunOverBlocked() && IsPlaying() && cameraTransform != null &&
-            GameWorld.StepCameraX(cameraTransform) >= nextPursuitX)
+            cameraTransform.position.x >= nextPursuitX)
             StartPursuit();
         if (!active)
             return;
