@@ -209,10 +209,12 @@ bool MatchRunOption(int argc, const char* const* argv, int& i, HostOptions& pars
     }
     else if (MatchOption(argc, argv, i, "--fixed-dt", value))
     {
-        // SECONDS, or MIN-MAX for frames of jittered lengths (a dash after an exponent's "e" is its sign).
-        const char* dash = value != nullptr && value[0] != '\0' ? strchr(value + 1, '-') : nullptr;
-        while (dash != nullptr && (dash[-1] == 'e' || dash[-1] == 'E'))
-            dash = strchr(dash + 1, '-');
+        // SECONDS, or MIN-MAX for frames of jittered lengths: MIN is the number the value starts with
+        // (an exponent's sign is its own, of a decimal or a hexadecimal number), MAX all after its dash.
+        char* end = nullptr;
+        if (value != nullptr)
+            strtod(value, &end);
+        const char* dash = end != nullptr && end != value && *end == '-' ? end : nullptr;
         double high = 0.0;
         if (dash == nullptr)
         {
@@ -222,8 +224,8 @@ bool MatchRunOption(int argc, const char* const* argv, int& i, HostOptions& pars
         else
         {
             const std::string low(value, dash);
-            bad = !ParsePositiveNumber(low.c_str(), 10.0, seconds) || !ParsePositiveNumber(dash + 1, 10.0, high) ||
-                  high < seconds;
+            bad = !ParsePositiveNumber(low.c_str(), 10.0, seconds) ||
+                  !ParsePositiveNumber(dash + 1, 10.0, high) || high < seconds;
         }
         if (!bad)
         {
@@ -468,7 +470,8 @@ const char* GetHostOptionsUsage()
     return "Usage: Player [options] [engine flags such as -batchmode]\n"
            "  --home DIR            the sandbox folder\n"
            "  --frames N            quit after N frames, run back to back\n"
-           "  --fixed-dt SECONDS|MIN-MAX  every frame advances all clocks by exactly SECONDS (0 < SECONDS <= 10),\n"
+           "  --fixed-dt SECONDS|MIN-MAX  every frame advances all clocks by exactly SECONDS "
+           "(0 < SECONDS <= 10),\n"
            "                        game time by at most the maximum delta time (1/3 s), as free-running;\n"
            "                        or from MIN to MAX, each frame's length drawn from a fixed sequence\n"
            "  --frame-sleep MS|MIN-MAX  every frame also sleeps MS milliseconds (a slow machine; 1..10000),\n"

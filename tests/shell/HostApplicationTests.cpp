@@ -624,8 +624,10 @@ TEST(HostOptionsTest, FixedDtTakesARangeForJitteredFrames)
         const char* value;
         double low, high;
     };
-    for (const Case& c : {Case{"0.004-0.125", 0.004, 0.125}, Case{"1e-3-2e-1", 1e-3, 2e-1}, Case{"0.1-0.1", 0.1, 0.1},
-                          Case{"0.05", 0.05, 0.05}})
+    for (const Case& c : {Case{"0.004-0.125", 0.004, 0.125}, Case{"1e-3-2e-1", 1e-3, 2e-1},
+                          Case{"0.1-0.1", 0.1, 0.1}, Case{"0.05", 0.05, 0.05}, Case{"0x1p-3", 0.125, 0.125},
+                          Case{"0x1p-8-0x1ep-8", 1 / 256.0, 30 / 256.0}, Case{"0x0.e-0x1", 0.875, 1.0},
+                          Case{"1E-3-1E-1", 1e-3, 1e-1}})
     {
         const char* argv[] = {"Player", "--fixed-dt", c.value};
         HostOptions options;
@@ -634,7 +636,8 @@ TEST(HostOptionsTest, FixedDtTakesARangeForJitteredFrames)
         EXPECT_EQ(c.low, options.fixedDt) << c.value;
         EXPECT_EQ(c.high, options.fixedDtMax) << c.value;
     }
-    for (const char* bad : {"0.2-0.1", "0-0.1", "0.1-10.5", "0.1-", "-0.1", "0.1-0.2-0.3", "0.1--0.2", "a-0.2"})
+    for (const char* bad : {"0.2-0.1", "0-0.1", "0.1-10.5", "0.1-", "-0.1", "0.1-0.2-0.3", "0.1--0.2",
+                            "a-0.2", "0.1 -0.2", "0.1e-"})
     {
         const char* argv[] = {"Player", "--fixed-dt", bad};
         HostOptions refused;
