@@ -119,7 +119,7 @@ TEST_F(GameReplay, ASecondFingerWhileTheFirstIsDownIsNoPressAtLongFrames)
     {
         std::vector<std::string> lines;
         for (const std::string& line : GameLog(output))
-            if (StartsWith(line, "Sound "))
+            if (line.rfind("Sound ", 0) == 0)
                 lines.push_back(line);
         return lines;
     };
@@ -165,7 +165,7 @@ TEST_F(GameReplay, ATouchFromOrToThePauseButtonInOneLongFrameIsTheButtonsWhereIt
         EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
         EXPECT_EQ(std::string::npos, run.output.find("GameState Paused")) << run.output;
         for (const std::string& line : GameLog(run.output))
-            if (StartsWith(line, "Sound "))
+            if (line.rfind("Sound ", 0) == 0)
                 sounds[play.tag].push_back(line);
     }
     EXPECT_EQ(sounds["none"], sounds["from"]);
@@ -173,7 +173,7 @@ TEST_F(GameReplay, ATouchFromOrToThePauseButtonInOneLongFrameIsTheButtonsWhereIt
     auto firstJump = [](const std::vector<std::string>& lines)
     {
         return std::find_if(lines.begin(), lines.end(),
-                            [](const std::string& line) { return StartsWith(line, "Sound ride_jump "); }) -
+                            [](const std::string& line) { return line.rfind("Sound ride_jump ", 0) == 0; }) -
                lines.begin();
     };
     EXPECT_LT(firstJump(sounds["to"]), firstJump(sounds["none"])) << ::testing::PrintToString(sounds["to"]);
