@@ -596,9 +596,9 @@ public class GameStateController : SceneSingleton<GameStateController>
         // (1/60 s) after the tap's own time, as a 1/60 s frame hears it, whatever the frame time. The
         // frame that ends a first wait is past it, and a second wait from that frame put the launch up
         // to two frames late; a count from the frame that saw the tap put it up to a frame late at
-        // other frame times. The launch comes at the first frame that reaches the count's end.
-        // A ride step of the next frame's physics steps that holds the count's end launches there, as a
-        // 1/60 s frame would; the wait asks it again each frame it goes on.
+        // other frame times. The launch comes at the ride step of the next frame's physics steps that
+        // holds the count's end, as a 1/60 s frame would (the wait asks it again each frame it goes on),
+        // else at the first frame that reaches it.
         float end = LaunchCountStart() + 1.2F + 0.3F;
         while (Time.time < end - LaunchSlack && (player == null || !player.LaunchedAtRideStep))
         {

@@ -198,22 +198,27 @@ public class HudController : SceneSingleton<HudController>
         }
     }
 
-    // The frame's touch through RouteTouch: with one touch event or none as the mouse saw it, with
-    // several each in its order.
+    // The frame's touch through RouteTouch, an event at a time.
     private void RouteFrameTouches(bool overWidget)
     {
         ReadTouchEvents();
-        bool held = Input.GetMouseButton(0);
-        if (m_EventAge.Count <= 1)
+        int events = Mathf.Max(1, m_EventAge.Count);
+        for (int i = 0; i < events; i++)
         {
-            RouteTouch(held, Input.GetMouseButtonDown(0), Input.GetMouseButtonUp(0), overWidget);
-            return;
+            bool buttonDown, wentDown, wentUp;
+            EventTouch(i, out buttonDown, out wentDown, out wentUp);
+            RouteTouch(buttonDown, wentDown, wentUp, overWidget);
         }
-        for (int i = 0; i < m_EventAge.Count; i++)
-        {
-            bool down = m_EventDown[i];
-            RouteTouch(i == m_EventAge.Count - 1 ? held : down, down, !down, overWidget);
-        }
+    }
+
+    // The touch as the frame's event i shows it: with one touch event or none as the mouse saw it, with
+    // several each in its order, the last held as the mouse is.
+    private void EventTouch(int i, out bool buttonDown, out bool wentDown, out bool wentUp)
+    {
+        bool one = m_EventAge.Count <= 1;
+        buttonDown = one || i == m_EventAge.Count - 1 ? Input.GetMouseButton(0) : m_EventDown[i];
+        wentDown = one ? Input.GetMouseButtonDown(0) : m_EventDown[i];
+        wentUp = one ? Input.GetMouseButtonUp(0) : !m_EventDown[i];
     }
 
     public enum TouchAction
@@ -275,14 +280,11 @@ public class HudController : SceneSingleton<HudController>
         bool tracked = touchTracked;
         bool beganOnWidget = touchBeganOnWidget;
         bool overWidget = UICamera.OverUIAt(m_EventPosition[m_EventPosition.Count - 1]);
-        bool held;
-        bool one = m_EventAge.Count == 1;
         for (int i = 0; i < m_EventAge.Count; i++)
         {
-            bool down = m_EventDown[i];
-            TouchAction action = DecideTouch(i == m_EventAge.Count - 1 ? Input.GetMouseButton(0) : down,
-                                             one ? Input.GetMouseButtonDown(0) : down,
-                                             one ? Input.GetMouseButtonUp(0) : !down, overWidget, ref tracked,
+            bool buttonDown, wentDown, wentUp, held;
+            EventTouch(i, out buttonDown, out wentDown, out wentUp);
+            TouchAction action = DecideTouch(buttonDown, wentDown, wentUp, overWidget, ref tracked,
                                              ref beganOnWidget, out held);
             if (action != TouchAction.Hold)
                 player.HearBeforePhysics(action == TouchAction.Press, m_EventAge[i]);
