@@ -254,12 +254,14 @@ struct SendFlow
     // most kSlicesHeld.
     size_t most = kSlicesHeld;
     uint32_t roundTrip = 0;
-    // The most the room may be now: its most, and what its round trip takes at the peer's pace
-    // (every link alike, so a near one holds little and a far one what its trip needs), never less
-    // than the first.
+    // The link's own pace, when it has one (see Peer::SetSlicePaceOf); else the peer's.
+    size_t ownPace = 0;
+    // The most the room may be now: its most, and what its round trip takes at its pace (the same for
+    // the links that share one, so a near one holds little and a far one what its trip needs), never
+    // less than the first.
     size_t Cap() const
     {
-        const size_t pace = growth->pace;
+        const size_t pace = ownPace != 0 ? ownPace : growth->pace;
         const size_t trip = std::max<uint32_t>(roundTrip, 1);
         const size_t paced = pace > SIZE_MAX / trip ? SIZE_MAX : pace * trip;
         return std::max(kSlicesFirstHeld, std::min(most, paced));
@@ -528,6 +530,7 @@ struct Peer::Connection
     std::shared_ptr<const std::vector<uint8_t>> slicing;
     std::shared_ptr<SendFlow> flow;
     std::shared_ptr<size_t> peerBytes;
+    size_t slicePace = 0;
     // Told why it is closed: the reasons sent and not yet acknowledged (shared with their packets,
     // which ENet frees as they are), and when its goodbye goes whatever.
     bool closing = false;
@@ -1270,6 +1273,16 @@ void Peer::SetSlicePace(size_t bytesPerMs)
     m_SliceGrowth->pace = bytesPerMs;
 }
 
+void Peer::SetSlicePaceOf(const SystemAddress& address, size_t bytesPerMs)
+{
+    Connection* c = Find(address);
+    if (!c)
+        return;
+    c->slicePace = bytesPerMs;
+    if (c->flow)
+        c->flow->ownPace = bytesPerMs;
+}
+
 size_t Peer::GetSliceGrowth() const
 {
     return m_SliceGrowth->grown;
@@ -1489,6 +1502,7 @@ bool Peer::HandOver(Connection& c)
         c.flow->growth = m_SliceGrowth;
         c.flow->window = c.peer->windowSize;
         c.flow->lostSeen = c.peer->packetsLost;
+        c.flow->ownPace = c.slicePace;
         c.peerBytes = m_QueuedSendBytes;
     }
     SendFlow& flow = *c.flow;

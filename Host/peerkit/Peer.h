@@ -282,10 +282,14 @@ public:
     // (each link always has kSlicesFirstHeld): unbounded until set. A link's room goes back to the
     // first once its slices are all acknowledged.
     void SetSliceGrowthRoom(size_t bytes);
-    // What a link's room may hold for each millisecond of its round trip, every link alike, never
-    // less than its first (unbounded until set): the room shared by pace, not by who reads first. A
-    // room past it when it is lowered gives back what the other side acknowledges.
+    // What a link's room may hold for each millisecond of its round trip, every link alike (but those
+    // given a pace of their own), never less than its first (unbounded until set): the room shared by
+    // pace, not by who reads first. A room past it when it is lowered gives back what the other side
+    // acknowledges.
     void SetSlicePace(size_t bytesPerMs);
+    // A pace of the link's own in place of the peer's (0: the peer's again), for as long as it is
+    // connected.
+    void SetSlicePaceOf(const SystemAddress& address, size_t bytesPerMs);
     // Bytes the links' rooms for slices have grown by in all, past each one's first, and may still.
     size_t GetSliceGrowth() const;
     size_t GetSliceGrowthRoom() const;

@@ -941,9 +941,20 @@ void MasterServer::Look(Queued& q, const Peer::PendingSends& pending)
     q.resendWait = pending.resendWait;
 }
 
+void MasterServer::MarkNewcomer(Queued& q, const SystemAddress& link, bool newcomer)
+{
+    if (q.newcomer == newcomer)
+        return;
+    q.newcomer = newcomer;
+    m_NewcomerLists += newcomer ? 1 : static_cast<size_t>(-1);
+    peer.SetSlicePaceOf(link, newcomer ? m_NewcomersPace : 0);
+}
+
 void MasterServer::LimitGrowth(bool refreshed)
 {
-    const size_t budget = AskBudget();
+    // While newcomers' lists are read, the rooms may grow into half the last quarter; the other half
+    // stays a margin for what the count lags what the links hold between two looks.
+    const size_t budget = m_NewcomerLists > 0 ? limits.queuedListBytes / 8 * 7 : AskBudget();
     const size_t left = budget - std::min(budget, QueuedListBytes());
     peer.SetSliceGrowthRoom(refreshed ? left : std::min(left, peer.GetSliceGrowthRoom()));
 }
@@ -1606,6 +1617,9 @@ bool MasterServer::Reply(const std::string& table, const SystemAddress& to, bool
     }
     Queued& q = queued->second;
     const Peer::PendingSends now = peer.GetPendingSendsOf(to);
+    // A newcomer's lists read at the newcomers' pace while it asks nothing more; an ask again before
+    // they are read is no newcomer's.
+    MarkNewcomer(q, to, (q.bytes == 0 || pending == 0 || q.newcomer) && newcomer);
     // Lists sent to a link that had read all it was sent start again; lists sent to one still
     // reading are judged with those before them, by what it has read since the first.
     if (q.bytes == 0 || pending == 0)
@@ -1667,6 +1681,7 @@ MasterServer::Unqueue(std::map<SystemAddress, Queued>::iterator queued)
 {
     m_ByProgress.erase({queued->second.progress, queued->first});
     const SystemAddress link = queued->first;
+    MarkNewcomer(queued->second, link, false);
     auto next = m_Queued.erase(queued);
     InUse(link, WaitsWithoutRow(link));
     return next;
@@ -1728,7 +1743,7 @@ void MasterServer::RefreshQueued()
             const uint64_t trip = std::max<uint64_t>(100, now.roundTrip);
             const bool reading = q.read > 0 && m_Now < q.read + trip;
             if (reading || m_Now < q.since + trip)
-                m_Reading.push_back({it->first, std::max<uint32_t>(1, now.roundTrip), reading});
+                m_Reading.push_back({it->first, std::max<uint32_t>(1, now.roundTrip), reading, q.newcomer});
         }
         ++it;
     }
@@ -1736,7 +1751,13 @@ void MasterServer::RefreshQueued()
     m_LookedGrowth = peer.GetSliceGrowth();
     std::sort(m_Stalled.begin(), m_Stalled.end(), std::greater<std::pair<uint64_t, SystemAddress>>());
     LimitGrowth(true);
-    peer.SetSlicePace(SharedPace());
+    const size_t shared = SharedPace();
+    peer.SetSlicePace(shared);
+    m_NewcomersPace = NewcomersPace(shared);
+    if (m_NewcomerLists > 0)
+        for (const auto& queued : m_Queued)
+            if (queued.second.newcomer)
+                peer.SetSlicePaceOf(queued.first, m_NewcomersPace);
     // What the readers reading would grow their rooms by to what their round trips take at it, and
     // those sent their lists and not reading yet their first burst: an ask that is not a newcomer's
     // waits for that, the growth theirs.
@@ -1758,33 +1779,29 @@ size_t MasterServer::FirstBurstWanted(const Peer::PendingSends& pending)
     return std::min(pending.wants, start - std::min(start, room));
 }
 
-size_t MasterServer::SharedPace() const
+namespace
 {
-    // The rooms shared by pace, max-min: each reader's room may hold what its round trip takes at the
-    // pace, the same for all, so a near reader holds little and a far one what its trip needs,
-    // whoever came first. A room is never below its first nor past its most, so a reader whose first
-    // room holds more than the pace gives it counts at its first, and the rest of the budget that
-    // asks may take (less the shared copies and the slice each room may pass by) is shared among the
-    // others. The pace is never below what lets a far room take its first burst
-    // (kSlicesStartPerMs): while the readers reading would take it lower, asks that are not
-    // newcomers' wait (see m_Wanted), nothing read being closed for it.
-    if (m_Reading.empty())
-        return SIZE_MAX;
-    const size_t budget = AskBudget();
-    const size_t held = m_Reading.size() * kSliceBytes + m_CopyBytes;
-    const size_t room = budget - std::min(budget, held);
+// What a reader's room holds at a pace: what its round trip takes, never below its first nor past
+// its most.
+size_t PacedRoom(uint32_t trip, size_t pace)
+{
+    const size_t most = std::max(kSlicesNearHeld, std::min(kSlicesHeld, static_cast<size_t>(trip) * kSlicesPerMs));
+    const size_t paced = pace > SIZE_MAX / trip ? SIZE_MAX : pace * trip;
+    return std::max(kSlicesFirstHeld, std::min(most, paced));
+}
+
+// The most pace whose readers' rooms fit `room`, found by halves; SIZE_MAX when their most fit.
+template <typename Readers>
+size_t PaceWithin(const Readers& readers, bool newcomers, size_t room)
+{
     auto rooms = [&](size_t pace)
     {
         size_t sum = 0;
-        for (const Reading& r : m_Reading)
-        {
-            const size_t most =
-                std::max(kSlicesNearHeld, std::min(kSlicesHeld, static_cast<size_t>(r.trip) * kSlicesPerMs));
-            sum += std::max(kSlicesFirstHeld, std::min(most, pace * r.trip));
-        }
+        for (const auto& r : readers)
+            if (r.newcomer == newcomers)
+                sum += PacedRoom(r.trip, pace);
         return sum;
     };
-    // The rooms grow with the pace: the most whose rooms fit, found by halves.
     size_t low = kSlicesStartPerMs, high = kSlicesHeld;
     if (rooms(high) <= room)
         return SIZE_MAX;
@@ -1797,6 +1814,37 @@ size_t MasterServer::SharedPace() const
             high = mid;
     }
     return low;
+}
+} // namespace
+
+size_t MasterServer::SharedPace() const
+{
+    // The rooms shared by pace, max-min: each reader's room may hold what its round trip takes at the
+    // pace, the same for all but newcomers (see NewcomersPace), so a near reader holds little and a far one what its trip needs,
+    // whoever came first. A room is never below its first nor past its most, so a reader whose first
+    // room holds more than the pace gives it counts at its first, and the rest of the budget that
+    // asks may take (less the shared copies and the slice each room may pass by) is shared among the
+    // others. The pace is never below what lets a far room take its first burst
+    // (kSlicesStartPerMs): while the readers reading would take it lower, asks that are not
+    // newcomers' wait (see m_Wanted), nothing read being closed for it.
+    if (m_Reading.empty())
+        return SIZE_MAX;
+    const size_t budget = AskBudget();
+    const size_t held = m_Reading.size() * kSliceBytes + m_CopyBytes;
+    return PaceWithin(m_Reading, false, budget - std::min(budget, held));
+}
+
+size_t MasterServer::NewcomersPace(size_t shared) const
+{
+    // The newcomers' rooms share the last quarter of the lists' bytes by the same rule (less the
+    // slice each may pass by), whatever the others hold: never slower than the others.
+    if (m_NewcomerLists == 0 || m_Reading.empty())
+        return SIZE_MAX;
+    size_t held = 0;
+    for (const Reading& r : m_Reading)
+        held += r.newcomer ? kSliceBytes : 0;
+    const size_t quarter = limits.queuedListBytes - AskBudget();
+    return std::max(shared, PaceWithin(m_Reading, true, quarter - std::min(quarter, held)));
 }
 
 void MasterServer::RoomForGrowth()

@@ -487,9 +487,18 @@ private:
         SystemAddress link;
         uint32_t trip = 0;
         bool reading = false;
+        bool newcomer = false;
     };
     std::vector<Reading> m_Reading;
+    // The pace the readers that are not newcomers share within what every ask may take, and that the
+    // newcomers' lists share within the last quarter (never less): a crowd that asks again and again
+    // never holds a newcomer's list to the pace it shares.
     size_t SharedPace() const;
+    size_t NewcomersPace(size_t shared) const;
+    size_t m_NewcomersPace = SIZE_MAX;
+    // Lists waiting that went on newcomers' asks: while there are any, the rooms may grow into the
+    // last quarter of the lists' bytes.
+    size_t m_NewcomerLists = 0;
     // What a link's room still wants of its first burst (a far one's start, see kSlicesStartPerMs).
     static size_t FirstBurstWanted(const Peer::PendingSends& pending);
     // The game type's shared list if it may go to the reader (see kListReuseMs), else null.
@@ -523,7 +532,10 @@ private:
         uint64_t read = 0;
         // ENet's wait to send again what it lost on the way, as last looked at.
         uint64_t resendWait = 0;
+        // Its lists went on a newcomer's ask (and no other since): they read at the newcomers' pace.
+        bool newcomer = false;
     };
+    void MarkNewcomer(Queued& q, const SystemAddress& link, bool newcomer);
     // What a link's lists count: the pieces ENet holds for it (or its slices' room, if more), and
     // its own lists' bytes.
     size_t Counted(const Queued& q) const;

@@ -794,9 +794,15 @@ TEST_F(MasterServerTest, AFarReadersListGrowsWhileStalledListsFillTheBudget)
 // `near` readers on loopback read the list again and again, their lists filling the budget that asks
 // may take; `far` readers `delayMs` each way (each through a relay of its own, on a network of its
 // own) then ask it. Each far list crosses within `trips` of its relay's round trips from its ask,
-// while the near readers go on being sent lists, and no link is closed.
+// while the near readers go on being sent lists, and no link is closed. With `budget`, the lists'
+// bytes are at least that; with `looks`, the looks at a far room that wants to grow are counted, and
+// those at which it may grow to less than the most its round trip takes.
+struct FarRoomLooks
+{
+    int wanting = 0, heldBelow = 0;
+};
 void FarReadersBesideAReadingCrowd(int near, int delayMs, int far, uint64_t trips, int hostCount = 4,
-                                   int dropEvery = 0)
+                                   int dropEvery = 0, size_t budget = 0, FarRoomLooks* looks = nullptr)
 {
     LargeListReaders readers;
     ASSERT_NO_FATAL_FAILURE(readers.Make(near, hostCount));
@@ -828,7 +834,7 @@ void FarReadersBesideAReadingCrowd(int near, int delayMs, int far, uint64_t trip
                                   sent += master.peer.GetPendingSends(readers.Link(static_cast<int>(i))) > 0;
                               return sent == readers.links.size();
                           }));
-    master.limits.queuedListBytes = master.QueuedListBytes() / 3 * 4 + 4;
+    master.limits.queuedListBytes = std::max(budget, master.QueuedListBytes() / 3 * 4 + 4);
     // From here each near reader reads, and asks again once its list has come. What the lists hold,
     // counted from the peer's links as they are now, stays within the budget.
     size_t served = 0, peak = 0;
@@ -836,10 +842,19 @@ void FarReadersBesideAReadingCrowd(int near, int delayMs, int far, uint64_t trip
     {
         size_t held = master.SharedListBytes();
         for (const auto& l : master.peer.GetPendingSendsOfAll())
+        {
+            if (looks && l.second.wants > 0 && l.first.ToString(false).rfind("127.9.", 0) == 0)
+            {
+                const size_t most = std::max(kSlicesNearHeld,
+                                             std::min(kSlicesHeld, size_t(l.second.roundTrip) * kSlicesPerMs));
+                ++looks->wanting;
+                looks->heldBelow += l.second.room + l.second.wants < most;
+            }
             held += master.HeldPieces(std::min(
                         l.second.pieces,
                         std::max(l.second.handed, masterserver::MasterServer::Pieces(l.second.room)))) *
                     masterserver::MasterServer::kPieceKeepBytes;
+        }
         peak = std::max(peak, held);
         for (size_t i = 0; i < readers.links.size(); ++i)
             if (readers.links[i]->Heard(kIDDatabaseQueryReply) >= asked[i])
@@ -950,6 +965,19 @@ TEST_F(MasterServerTest, FarReadersListsCrossWhileACrowdReadsListsThatFillTheBud
                      std::to_string(c.delayMs) + " ms each way, " + std::to_string(c.hosts * 100) + " rows");
         FarReadersBesideAReadingCrowd(c.near, c.delayMs, c.far, c.trips, c.hosts);
     }
+}
+
+// A newcomer's list is not held to the pace that a crowd asking again and again shares: beside 400
+// near readers of a 1.2 MiB list whose rooms hold that pace at its least, a far reader (150 ms each
+// way) that asks its first list takes the room its round trip takes at its most (a megabyte) from
+// the last quarter of the lists' bytes (8 MiB here), at every look; at the crowd's pace its room
+// was held to 0.6 to 0.9 MiB in most.
+TEST_F(MasterServerTest, ANewcomersFarListIsNotHeldToThePaceACrowdAskingAgainShares)
+{
+    FarRoomLooks looks;
+    FarReadersBesideAReadingCrowd(400, 150, 1, 20, 16, 0, size_t(8) << 20, &looks);
+    EXPECT_GT(looks.wanting, 0);
+    EXPECT_EQ(looks.heldBelow, 0) << "of " << looks.wanting << " looks";
 }
 
 // Far readers that lose one in 20, and one in 5, of the master's datagrams that carry their list's
