@@ -1785,14 +1785,14 @@ namespace
 // its most.
 size_t PacedRoom(uint32_t trip, size_t pace)
 {
-    const size_t most = std::max(kSlicesNearHeld, std::min(kSlicesHeld, static_cast<size_t>(trip) * kSlicesPerMs));
+    const size_t most =
+        std::max(kSlicesNearHeld, std::min(kSlicesHeld, static_cast<size_t>(trip) * kSlicesPerMs));
     const size_t paced = pace > SIZE_MAX / trip ? SIZE_MAX : pace * trip;
     return std::max(kSlicesFirstHeld, std::min(most, paced));
 }
 
 // The most pace whose readers' rooms fit `room`, found by halves; SIZE_MAX when their most fit.
-template <typename Readers>
-size_t PaceWithin(const Readers& readers, bool newcomers, size_t room)
+template <typename Readers> size_t PaceWithin(const Readers& readers, bool newcomers, size_t room)
 {
     auto rooms = [&](size_t pace)
     {
@@ -1820,9 +1820,9 @@ size_t PaceWithin(const Readers& readers, bool newcomers, size_t room)
 size_t MasterServer::SharedPace() const
 {
     // The rooms shared by pace, max-min: each reader's room may hold what its round trip takes at the
-    // pace, the same for all but newcomers (see NewcomersPace), so a near reader holds little and a far one what its trip needs,
-    // whoever came first. A room is never below its first nor past its most, so a reader whose first
-    // room holds more than the pace gives it counts at its first, and the rest of the budget that
+    // pace, the same for all but newcomers (see NewcomersPace), so a near reader holds little and a far one
+    // what its trip needs, whoever came first. A room is never below its first nor past its most, so a reader
+    // whose first room holds more than the pace gives it counts at its first, and the rest of the budget that
     // asks may take (less the shared copies and the slice each room may pass by) is shared among the
     // others. The pace is never below what lets a far room take its first burst
     // (kSlicesStartPerMs): while the readers reading would take it lower, asks that are not

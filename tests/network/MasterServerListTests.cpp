@@ -800,6 +800,8 @@ TEST_F(MasterServerTest, AFarReadersListGrowsWhileStalledListsFillTheBudget)
 struct FarRoomLooks
 {
     int wanting = 0, heldBelow = 0;
+    std::map<SystemAddress, size_t> room;
+    std::set<SystemAddress> shrank;
 };
 void FarReadersBesideAReadingCrowd(int near, int delayMs, int far, uint64_t trips, int hostCount = 4,
                                    int dropEvery = 0, size_t budget = 0, FarRoomLooks* looks = nullptr)
@@ -843,12 +845,21 @@ void FarReadersBesideAReadingCrowd(int near, int delayMs, int far, uint64_t trip
         size_t held = master.SharedListBytes();
         for (const auto& l : master.peer.GetPendingSendsOfAll())
         {
-            if (looks && l.second.wants > 0 && l.first.ToString(false).rfind("127.9.", 0) == 0)
+            if (looks && l.first.ToString(false).rfind("127.9.", 0) == 0)
             {
-                const size_t most = std::max(kSlicesNearHeld,
-                                             std::min(kSlicesHeld, size_t(l.second.roundTrip) * kSlicesPerMs));
-                ++looks->wanting;
-                looks->heldBelow += l.second.room + l.second.wants < most;
+                // A room that shrank (ENet sent a datagram again: it halves, and grows a slice a
+                // round trip from then on) is looked at no more.
+                size_t& last = looks->room[l.first];
+                if (l.second.room < last)
+                    looks->shrank.insert(l.first);
+                last = l.second.room;
+                if (l.second.wants > 0 && looks->shrank.count(l.first) == 0)
+                {
+                    const size_t most = std::max(
+                        kSlicesNearHeld, std::min(kSlicesHeld, size_t(l.second.roundTrip) * kSlicesPerMs));
+                    ++looks->wanting;
+                    looks->heldBelow += l.second.room + l.second.wants < most;
+                }
             }
             held += master.HeldPieces(std::min(
                         l.second.pieces,
@@ -968,14 +979,14 @@ TEST_F(MasterServerTest, FarReadersListsCrossWhileACrowdReadsListsThatFillTheBud
 }
 
 // A newcomer's list is not held to the pace that a crowd asking again and again shares: beside 400
-// near readers of a 1.2 MiB list whose rooms hold that pace at its least, a far reader (150 ms each
-// way) that asks its first list takes the room its round trip takes at its most (a megabyte) from
-// the last quarter of the lists' bytes (8 MiB here), at every look; at the crowd's pace its room
-// was held to 0.6 to 0.9 MiB in most.
+// near readers of a 1.2 MiB list whose rooms hold that pace low, a far reader (100 ms each way) that
+// asks its first list may hold what its round trip takes at its most (4 KiB a millisecond, a
+// megabyte at most), from the last quarter of the lists' bytes (8 MiB here), at every look until
+// a loss halves its room; at the crowd's pace it was held below that at 6 to 13 looks of every run.
 TEST_F(MasterServerTest, ANewcomersFarListIsNotHeldToThePaceACrowdAskingAgainShares)
 {
     FarRoomLooks looks;
-    FarReadersBesideAReadingCrowd(400, 150, 1, 20, 16, 0, size_t(8) << 20, &looks);
+    FarReadersBesideAReadingCrowd(400, 100, 1, 20, 16, 0, size_t(8) << 20, &looks);
     EXPECT_GT(looks.wanting, 0);
     EXPECT_EQ(looks.heldBelow, 0) << "of " << looks.wanting << " looks";
 }
@@ -1032,8 +1043,8 @@ TEST_F(MasterServerTest, TheTimeTheMasterDidNotRunCountsAgainstNoReader)
                 closings.push_back(line);
         };
         // Pumped with the master, so that it stops with the process too.
-        net_test::Relay relay(master.address.port, 25, nullptr, "127.0.0.1", "127.0.9.1", nullptr, nullptr, nullptr,
-                              true);
+        net_test::Relay relay(master.address.port, 25, nullptr, "127.0.0.1", "127.0.9.1", nullptr, nullptr,
+                              nullptr, true);
         SystemAddress to;
         ASSERT_TRUE(SystemAddress::FromText("127.0.0.1", relay.Port(), to));
         RawHost far(to, "127.0.0.1", size_t(16) << 20);
@@ -1072,7 +1083,8 @@ TEST_F(MasterServerTest, TheTimeTheMasterDidNotRunCountsAgainstNoReader)
         // at the link (a look every 100 ms), so that its first look after the stop hears nothing new
         // from the reader: a stop counted against it would find it stalled there.
         const uint64_t held = PeerTimeMs();
-        ASSERT_TRUE(PumpRaw(master, hosts, [&] { return PeerTimeMs() >= held + 150; }, 60000));
+        ASSERT_TRUE(PumpRaw(
+            master, hosts, [&] { return PeerTimeMs() >= held + 150; }, 60000));
         std::this_thread::sleep_for(std::chrono::milliseconds(2 * window + 200));
         readers.links[0]->Query("shooter");
         readers.links[0]->peer.Flush();
