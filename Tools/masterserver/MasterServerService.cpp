@@ -947,14 +947,16 @@ void MasterServer::MarkNewcomer(Queued& q, const SystemAddress& link, bool newco
         return;
     q.newcomer = newcomer;
     m_NewcomerLists += newcomer ? 1 : static_cast<size_t>(-1);
+    m_NewcomerReading = m_NewcomerReading || newcomer;
     peer.SetSlicePaceOf(link, newcomer ? m_NewcomersPace : 0);
 }
 
 void MasterServer::LimitGrowth(bool refreshed)
 {
     // While newcomers' lists are read, the rooms may grow into half the last quarter; the other half
-    // stays a margin for what the count lags what the links hold between two looks.
-    const size_t budget = m_NewcomerLists > 0 ? limits.queuedListBytes / 8 * 7 : AskBudget();
+    // stays a margin for what the count lags what the links hold between two looks. A newcomer's
+    // list left unread lends them none of it.
+    const size_t budget = m_NewcomerReading ? limits.queuedListBytes / 8 * 7 : AskBudget();
     const size_t left = budget - std::min(budget, QueuedListBytes());
     peer.SetSliceGrowthRoom(refreshed ? left : std::min(left, peer.GetSliceGrowthRoom()));
 }
@@ -1750,6 +1752,8 @@ void MasterServer::RefreshQueued()
     PruneCopies();
     m_LookedGrowth = peer.GetSliceGrowth();
     std::sort(m_Stalled.begin(), m_Stalled.end(), std::greater<std::pair<uint64_t, SystemAddress>>());
+    m_NewcomerReading =
+        std::any_of(m_Reading.begin(), m_Reading.end(), [](const Reading& r) { return r.newcomer; });
     LimitGrowth(true);
     const size_t shared = SharedPace();
     peer.SetSlicePace(shared);
@@ -1785,14 +1789,14 @@ namespace
 // its most.
 size_t PacedRoom(uint32_t trip, size_t pace)
 {
-    const size_t most = std::max(kSlicesNearHeld, std::min(kSlicesHeld, static_cast<size_t>(trip) * kSlicesPerMs));
+    const size_t most =
+        std::max(kSlicesNearHeld, std::min(kSlicesHeld, static_cast<size_t>(trip) * kSlicesPerMs));
     const size_t paced = pace > SIZE_MAX / trip ? SIZE_MAX : pace * trip;
     return std::max(kSlicesFirstHeld, std::min(most, paced));
 }
 
 // The most pace whose readers' rooms fit `room`, found by halves; SIZE_MAX when their most fit.
-template <typename Readers>
-size_t PaceWithin(const Readers& readers, bool newcomers, size_t room)
+template <typename Readers> size_t PaceWithin(const Readers& readers, bool newcomers, size_t room)
 {
     auto rooms = [&](size_t pace)
     {
@@ -1820,9 +1824,9 @@ size_t PaceWithin(const Readers& readers, bool newcomers, size_t room)
 size_t MasterServer::SharedPace() const
 {
     // The rooms shared by pace, max-min: each reader's room may hold what its round trip takes at the
-    // pace, the same for all but newcomers (see NewcomersPace), so a near reader holds little and a far one what its trip needs,
-    // whoever came first. A room is never below its first nor past its most, so a reader whose first
-    // room holds more than the pace gives it counts at its first, and the rest of the budget that
+    // pace, the same for all but newcomers (see NewcomersPace), so a near reader holds little and a far one
+    // what its trip needs, whoever came first. A room is never below its first nor past its most, so a reader
+    // whose first room holds more than the pace gives it counts at its first, and the rest of the budget that
     // asks may take (less the shared copies and the slice each room may pass by) is shared among the
     // others. The pace is never below what lets a far room take its first burst
     // (kSlicesStartPerMs): while the readers reading would take it lower, asks that are not

@@ -845,8 +845,8 @@ void FarReadersBesideAReadingCrowd(int near, int delayMs, int far, uint64_t trip
         {
             if (looks && l.second.wants > 0 && l.first.ToString(false).rfind("127.9.", 0) == 0)
             {
-                const size_t most = std::max(kSlicesNearHeld,
-                                             std::min(kSlicesHeld, size_t(l.second.roundTrip) * kSlicesPerMs));
+                const size_t most = std::max(
+                    kSlicesNearHeld, std::min(kSlicesHeld, size_t(l.second.roundTrip) * kSlicesPerMs));
                 ++looks->wanting;
                 looks->heldBelow += l.second.room + l.second.wants < most;
             }
@@ -980,6 +980,47 @@ TEST_F(MasterServerTest, ANewcomersFarListIsNotHeldToThePaceACrowdAskingAgainSha
     EXPECT_EQ(looks.heldBelow, 0) << "of " << looks.wanting << " looks";
 }
 
+// The rooms grow into the last quarter only while a newcomer's list is read: one whose reader has
+// stopped reading, its link still open, lends the others none of it. A newcomer asks the list (about
+// 320 KB) and reads no more; beside it a reader reads the list again and again. Once the newcomer's
+// list has gone unread for a second, what the lists count and what the rooms may still grow by stay
+// within the three quarters every ask may take, give or take what a reader's room gives back until
+// the next look at the links (held to the lists queued, seven eighths).
+TEST_F(MasterServerTest, AnUnreadNewcomersListLendsTheRoomsNoneOfTheLastQuarter)
+{
+    LargeListReaders readers;
+    ASSERT_NO_FATAL_FAILURE(readers.Make(2));
+    masterserver::MasterServer& master = readers.master;
+    RawHost& reading = *readers.links[0];
+    RawHost& silent = *readers.links[1];
+    silent.Query("shooter");
+    silent.peer.Flush();
+    // Its list is sent; its peer is never serviced again.
+    ASSERT_TRUE(PumpUntil(master, {}, [&] { return master.peer.GetPendingSends(readers.Link(1)) > 0; }));
+    int asked = 0;
+    size_t most = 0;
+    const uint64_t from = PeerTimeMs();
+    PumpUntil(
+        master, {},
+        [&]
+        {
+            reading.Drain();
+            if (reading.Heard(kIDDatabaseQueryReply) >= asked)
+            {
+                reading.Query("shooter");
+                ++asked;
+            }
+            if (PeerTimeMs() > from + 1000)
+                most = std::max(most, master.QueuedListBytes() + master.peer.GetSliceGrowthRoom());
+            return PeerTimeMs() > from + 3000;
+        },
+        10000);
+    EXPECT_GT(asked, 2);
+    ASSERT_TRUE(readers.Open(1)) << "the newcomer's link closed";
+    ASSERT_GT(master.peer.GetPendingSends(readers.Link(1)), 0u) << "the newcomer's list was read";
+    EXPECT_LE(most, master.AskBudget() + master.limits.queuedListBytes / 16);
+}
+
 // Far readers that lose one in 20, and one in 5, of the master's datagrams that carry their list's
 // slices, beside readers that fill the budget: ENet sends each lost datagram again, its wait doubling
 // when the same one is lost again, so a list's last pieces may wait past eight round trips for it.
@@ -1029,8 +1070,8 @@ TEST_F(MasterServerTest, TheTimeTheMasterDidNotRunCountsAgainstNoReader)
                 closings.push_back(line);
         };
         // Pumped with the master, so that it stops with the process too.
-        net_test::Relay relay(master.address.port, 50, nullptr, "127.0.0.1", "127.0.9.1", nullptr, nullptr, nullptr,
-                              true);
+        net_test::Relay relay(master.address.port, 50, nullptr, "127.0.0.1", "127.0.9.1", nullptr, nullptr,
+                              nullptr, true);
         SystemAddress to;
         ASSERT_TRUE(SystemAddress::FromText("127.0.0.1", relay.Port(), to));
         RawHost far(to, "127.0.0.1", size_t(16) << 20);
