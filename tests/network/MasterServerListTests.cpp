@@ -795,8 +795,8 @@ TEST_F(MasterServerTest, AFarReadersListGrowsWhileStalledListsFillTheBudget)
 // may take; `far` readers `delayMs` each way (each through a relay of its own, on a network of its
 // own) then ask it. Each far list crosses within `trips` of its relay's round trips from its ask,
 // while the near readers go on being sent lists, and no link is closed. With `budget`, the lists'
-// bytes are at least that; with `looks`, the looks at a far room that wants to grow are counted, and
-// those at which it may grow to less than the most its round trip takes.
+// bytes are at least that; with `looks`, the looks at a far room that wants to grow (by more than a
+// slice) are counted, and those at which it may grow to less than the most its round trip takes.
 struct FarRoomLooks
 {
     int wanting = 0, heldBelow = 0;
@@ -843,7 +843,9 @@ void FarReadersBesideAReadingCrowd(int near, int delayMs, int far, uint64_t trip
         size_t held = master.SharedListBytes();
         for (const auto& l : master.peer.GetPendingSendsOfAll())
         {
-            if (looks && l.second.wants > 0 && l.first.ToString(false).rfind("127.9.", 0) == 0)
+            // A room that has lost a datagram grows a slice a round trip whatever its pace: a look
+            // at one that wants no more than that tells nothing of the pace.
+            if (looks && l.second.wants > kSliceBytes && l.first.ToString(false).rfind("127.9.", 0) == 0)
             {
                 const size_t most = std::max(
                     kSlicesNearHeld, std::min(kSlicesHeld, size_t(l.second.roundTrip) * kSlicesPerMs));
