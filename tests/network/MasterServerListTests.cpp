@@ -795,8 +795,8 @@ TEST_F(MasterServerTest, AFarReadersListGrowsWhileStalledListsFillTheBudget)
 // may take; `far` readers `delayMs` each way (each through a relay of its own, on a network of its
 // own) then ask it. Each far list crosses within `trips` of its relay's round trips from its ask,
 // while the near readers go on being sent lists, and no link is closed. With `budget`, the lists'
-// bytes are at least that; with `looks`, the looks at a far room that wants to grow are counted, and
-// those at which it may grow to less than the most its round trip takes.
+// bytes are at least that; with `looks`, the looks at a far room that wants to grow (by more than a
+// slice) are counted, and those at which it may grow to less than the most its round trip takes.
 struct FarRoomLooks
 {
     int wanting = 0, heldBelow = 0;
@@ -989,6 +989,47 @@ TEST_F(MasterServerTest, ANewcomersFarListIsNotHeldToThePaceACrowdAskingAgainSha
     FarReadersBesideAReadingCrowd(400, 100, 1, 20, 16, 0, size_t(8) << 20, &looks);
     EXPECT_GT(looks.wanting, 0);
     EXPECT_EQ(looks.heldBelow, 0) << "of " << looks.wanting << " looks";
+}
+
+// The rooms grow into the last quarter only while a newcomer's list is read: one whose reader has
+// stopped reading, its link still open, lends the others none of it. A newcomer asks the list (about
+// 320 KB) and reads no more; beside it a reader reads the list again and again. Once the newcomer's
+// list has gone unread for a second, what the lists count and what the rooms may still grow by stay
+// within the three quarters every ask may take, give or take what a reader's room gives back until
+// the next look at the links (held to the lists queued, seven eighths).
+TEST_F(MasterServerTest, AnUnreadNewcomersListLendsTheRoomsNoneOfTheLastQuarter)
+{
+    LargeListReaders readers;
+    ASSERT_NO_FATAL_FAILURE(readers.Make(2));
+    masterserver::MasterServer& master = readers.master;
+    RawHost& reading = *readers.links[0];
+    RawHost& silent = *readers.links[1];
+    silent.Query("shooter");
+    silent.peer.Flush();
+    // Its list is sent; its peer is never serviced again.
+    ASSERT_TRUE(PumpUntil(master, {}, [&] { return master.peer.GetPendingSends(readers.Link(1)) > 0; }));
+    int asked = 0;
+    size_t most = 0;
+    const uint64_t from = PeerTimeMs();
+    PumpUntil(
+        master, {},
+        [&]
+        {
+            reading.Drain();
+            if (reading.Heard(kIDDatabaseQueryReply) >= asked)
+            {
+                reading.Query("shooter");
+                ++asked;
+            }
+            if (PeerTimeMs() > from + 1000)
+                most = std::max(most, master.QueuedListBytes() + master.peer.GetSliceGrowthRoom());
+            return PeerTimeMs() > from + 3000;
+        },
+        10000);
+    EXPECT_GT(asked, 2);
+    ASSERT_TRUE(readers.Open(1)) << "the newcomer's link closed";
+    ASSERT_GT(master.peer.GetPendingSends(readers.Link(1)), 0u) << "the newcomer's list was read";
+    EXPECT_LE(most, master.AskBudget() + master.limits.queuedListBytes / 16);
 }
 
 // Far readers that lose one in 20, and one in 5, of the master's datagrams that carry their list's
