@@ -344,11 +344,26 @@ struct SendFlow
         const size_t n = Grant(waiting);
         Wait(waiting - std::min(waiting, n));
     }
+    // Of what the room gave up, what was still on its way: the peer's growth counts it until it is
+    // acknowledged, so that no other room is given the same bytes while they are still out.
+    size_t owed = 0;
+    void GiveUp(size_t bytes)
+    {
+        const size_t after = room - std::min(room, bytes);
+        const size_t onTheWay = OnTheWay();
+        const size_t out = std::min(room - after, onTheWay - std::min(onTheWay, after));
+        growth->grown -= std::min(growth->grown, room - after - out);
+        owed += out;
+        room = after;
+    }
     void Acknowledged(size_t bytes)
     {
         if (closing)
             return;
         acknowledged += bytes;
+        const size_t paid = std::min(bytes, owed);
+        owed -= paid;
+        growth->grown -= std::min(growth->grown, paid);
         if (!slicing)
             return;
         heardAt = PeerTimeMs();
@@ -408,10 +423,7 @@ struct SendFlow
         most =
             std::max(kSlicesNearHeld, std::min(kSlicesHeld, static_cast<size_t>(roundTripMs) * kSlicesPerMs));
         if (room > most)
-        {
-            growth->grown -= std::min(growth->grown, room - most);
-            room = most;
-        }
+            GiveUp(room - most);
         if (waiting > 0)
             Wait(waiting);
     }
@@ -425,10 +437,8 @@ struct SendFlow
         lostAt = now;
         Wait(0);
         const size_t half = std::max(kSlicesFirstHeld, room / 2);
-        if (room <= half)
-            return;
-        growth->grown -= std::min(growth->grown, room - half);
-        room = half;
+        if (room > half)
+            GiveUp(room - half);
     }
     // The slices the pace lets go: twice the room a round trip, at once at most kSlicedFrom or what
     // the pace lets go in kPaceBurstMs (a sender's frame), whichever is more.
@@ -445,7 +455,8 @@ struct SendFlow
     void Shrink()
     {
         Wait(0);
-        growth->grown -= std::min(growth->grown, room - kSlicesFirstHeld);
+        growth->grown -= std::min(growth->grown, room - kSlicesFirstHeld + owed);
+        owed = 0;
         room = kSlicesFirstHeld;
     }
     ~SendFlow()

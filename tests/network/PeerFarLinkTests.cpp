@@ -37,6 +37,10 @@ struct Crossing
     // the link had meanwhile.
     size_t wantedMost = 0;
     uint32_t tripMost = 0;
+    // The most that ENet held of the link's datagrams past what the peer counted of the link's room
+    // (its first and its growth) and two slices that may pass it; and whether the room shrank.
+    size_t heldPastCounted = 0;
+    bool shrank = false;
 };
 
 // The message came whole on a link kept, and the small messages sent behind it all came after it,
@@ -126,10 +130,15 @@ Crossing Cross(int delayMs, size_t size, const CrossOptions& options)
             result.roomMost = std::max(result.roomMost, pending.room);
             if (pending.room > 0)
             {
+                result.shrank = result.shrank || pending.room < result.roomLast;
                 result.roomLast = pending.room;
                 result.wantedMost = std::max(result.wantedMost, pending.room - kSliceBytes + pending.wants);
             }
             result.tripMost = std::max(result.tripMost, pending.roundTrip);
+            // A datagram of slices carries at least 1 200 bytes.
+            const size_t held = pending.handed * 1200;
+            const size_t counted = server.GetSliceGrowth() + kSlicesFirstHeld + 2 * kSliceBytes;
+            result.heldPastCounted = std::max(result.heldPastCounted, held - std::min(held, counted));
             if (options.during)
                 options.during(relay, relay.Round() - sentAt);
         }
@@ -189,6 +198,21 @@ TEST(PeerFarLink, AMegabyteCrossesAFarLinkThatLosesOneDatagramInAHundred)
     EXPECT_TRUE(crossing.whole);
     EXPECT_TRUE(crossing.linkKept);
     EXPECT_LE(crossing.rounds, 8u);
+}
+
+// A room that halves as ENet sends a datagram again keeps counting, in the peer's growth, what it
+// gave up while those bytes are still on their way: given back at once, another room could be given
+// them while ENet still holds them (the lists' bytes passed their budget on the master).
+// Two megabytes 150 ms away losing one datagram in 50: ENet never holds more than the peer counts
+// (57 KB more when given back at once).
+TEST(PeerFarLink, ARoomThatHalvesOnALossCountsWhatIsStillOnItsWay)
+{
+    uint64_t seen = 0;
+    const Crossing crossing = Cross(150, 2 << 20, [&](const uint8_t*, size_t) { return ++seen % 50 == 25; });
+    ASSERT_TRUE(crossing.came);
+    EXPECT_TRUE(crossing.whole);
+    EXPECT_TRUE(crossing.shrank);
+    EXPECT_EQ(crossing.heldPastCounted, 0u);
 }
 
 // A far link's room held by the pace (a kilobyte a millisecond of its round trip at 300 ms, half a
