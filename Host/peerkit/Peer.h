@@ -156,9 +156,9 @@ const size_t kWaitingBytesPerLink = 1 << 20;
 // one a part of what is free (a near room's acknowledgements come back many times for each of a far
 // one's). A link whose datagrams ENet had to send again (lost on the way) halves its room and from then
 // on grows it by a slice each round trip; what a room gives up while its bytes are still on their way
-// stays counted in the peer's growth until they are acknowledged. The slices go paced: at most twice the room each round trip,
-// kSlicedFrom at a time, so a room of a megabyte leaves as a stream rather than as a burst that the
-// routers on the way (and a loopback socket's 208 KiB) would drop.
+// stays counted in the peer's growth until they are acknowledged. The slices go paced: at most twice the room
+// each round trip, kSlicedFrom at a time, so a room of a megabyte leaves as a stream rather than as a burst
+// that the routers on the way (and a loopback socket's 208 KiB) would drop.
 const size_t kSlicedFrom = 64 * 1024;
 const size_t kSliceBytes = 16 * 1024;
 const size_t kSlicesFirstHeld = 32 * 1024;
