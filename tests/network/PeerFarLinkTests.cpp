@@ -573,9 +573,10 @@ TEST(PeerFarLink, AFarRoomIsKeptAShareOfTheGrowthNearRoomsThatReadOnTake)
                 }
             grownMost = std::max(grownMost, server.GetSliceGrowth());
             // The far message goes once the near rooms hold the room for growth (what is left would
-            // not give the far room its first burst), after they have read a few each.
+            // leave the far room waiting for more than a near room's most of its first burst), after
+            // they have read a few each.
             if (!farSent && farLink.port != 0 && nearRead >= 4 * kNear &&
-                server.GetSliceGrowthRoom() < kSlicesStartHeld - kSlicesFirstHeld)
+                server.GetSliceGrowthRoom() + kSlicesNearHeld < kSlicesStartHeld - kSlicesFirstHeld)
             {
                 sentAt = relay.Round();
                 nearAcked(nearAckedAtSend);
