@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "Host/peerkit/BitStream.h"
 #include "Host/peerkit/Peer.h"
 #include "tests/network/LoopbackRelay.h"
 #include "tests/network/PeerTestTiming.h"
@@ -863,4 +864,127 @@ TEST(PeerFarLink, ManyFarRoomsBesideNearOnesShareTheGrowthAndOneThatStopsReading
             f->Shutdown(0);
         server.Shutdown(0);
     }
+}
+
+// Far links that lose (one datagram in ten, in twenty, in fifty, bursts of five), each sent two
+// messages of two megabytes back to back (the second slicing while the first's slices are still on
+// their way), beside a near link sent a message after another: a third closed by the server
+// mid-message with a goodbye, a third let go with a reason and no goodbye, the rest read to the end.
+// Once those that read are done and the others gone, the peer is left with no growth: what a room
+// gave up while its bytes were on their way is given back, whichever way its link ended.
+TEST(PeerFarLink, LossyFarLinksThatFinishOrCloseMidMessageLeaveNoGrowth)
+{
+    const int kLinks = 12;
+    Peer server;
+    server.SetMessageLimits(4 << 20, 4 << 20, 4 << 20);
+    ASSERT_TRUE(server.Startup(kLinks + 2, 0, "127.0.0.1"));
+    server.SetMaximumIncomingConnections(kLinks + 2);
+    std::vector<std::unique_ptr<Peer>> clients;
+    std::vector<std::unique_ptr<net_test::Relay>> relays;
+    const uint64_t every[] = {10, 20, 50, 200};
+    for (int i = 0; i <= kLinks; ++i)
+    {
+        clients.emplace_back(new Peer);
+        clients.back()->SetMessageLimits(4 << 20, 4 << 20, 4 << 20);
+        ASSERT_TRUE(clients.back()->Startup(1, 0, "127.0.0.1", false));
+        // The last link is the near one, and loses nothing; a burst drops five in a row.
+        const bool near = i == kLinks;
+        const uint64_t n = every[i % 4];
+        auto seen = std::make_shared<uint64_t>(0);
+        net_test::Relay::Filter drop = nullptr;
+        if (!near)
+            drop = [seen, n](const uint8_t*, size_t) { return ++*seen % n < (n == 200 ? 5u : 1u); };
+        relays.emplace_back(new net_test::Relay(server.GetBoundPort(), near ? 0 : 150, nullptr, "127.0.0.1",
+                                                "127.0.76." + std::to_string(1 + i), nullptr, drop));
+        ASSERT_TRUE(clients.back()->Connect("127.0.0.1", relays.back()->Port(), ""));
+    }
+    std::vector<uint8_t> bytes(2 << 20);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(i * 13 + i / 1009);
+    std::map<uint32_t, SystemAddress> links;
+    std::vector<int> came(kLinks + 1, 0);
+    std::vector<bool> closed(kLinks, false);
+    bool sent = false;
+    uint64_t sentAt = 0;
+    size_t grownMost = 0;
+    int nearSent = 0;
+    auto closer = [](int i) { return i % 3; };
+    auto done = [&]
+    {
+        for (int i = 0; i < kLinks; ++i)
+            if (closer(i) == 2 ? came[i] < 2 : !closed[i])
+                return false;
+        return server.GetLinksClosing() == 0 && came[kLinks] >= 4 &&
+               static_cast<int>(server.GetPendingSendsOfAll().size()) <= kLinks / 3 + 1;
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(150);
+    while (std::chrono::steady_clock::now() < end && !done())
+    {
+        while (std::unique_ptr<PeerPacket> p = server.Receive())
+            if (p->local && !p->data.empty() && p->data[0] == kIDNewIncomingConnection)
+                links[ntohl(p->sender.binaryAddress) & 0xff] = p->sender;
+        for (int i = 0; i <= kLinks; ++i)
+            while (std::unique_ptr<PeerPacket> p = clients[i]->Receive())
+                if (!p->local && p->data.size() == bytes.size())
+                    came[i] += p->data == bytes ? 1 : 0;
+        if (!sent && links.size() == static_cast<size_t>(kLinks + 1))
+        {
+            sentAt = relays[0]->Round();
+            for (int i = 0; i < kLinks; ++i)
+                for (int m = 0; m < 2; ++m)
+                    ASSERT_TRUE(
+                        server.Send(bytes.data(), bytes.size(), kReliableOrdered, links[1 + i], false));
+            sent = true;
+        }
+        if (sent)
+        {
+            // The near link is sent its next message as soon as the last one came, four in all.
+            if (nearSent == came[kLinks] && nearSent < 4)
+                nearSent +=
+                    server.Send(bytes.data(), bytes.size(), kReliableOrdered, links[1 + kLinks], false);
+            // Mid-message: two round trips after the send, the first message not yet through.
+            for (int i = 0; i < kLinks; ++i)
+                if (closer(i) != 2 && !closed[i] && relays[i]->Round() >= sentAt + 2)
+                {
+                    if (closer(i) == 0)
+                        server.CloseConnection(links[1 + i], true);
+                    else
+                    {
+                        BitStream reason;
+                        reason.WriteU8(0xC6);
+                        server.CloseConnection(links[1 + i], reason, 0);
+                    }
+                    closed[i] = true;
+                }
+            grownMost = std::max(grownMost, server.GetSliceGrowth());
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    for (int i = 0; i < kLinks; ++i)
+    {
+        if (closer(i) != 2)
+            continue;
+        EXPECT_EQ(came[i], 2) << "link " << i;
+    }
+    EXPECT_EQ(came[kLinks], 4);
+    EXPECT_GT(grownMost, 0u);
+    // Every link still there is idle once its last acknowledgements came.
+    for (int i = 0; i < 400; ++i)
+    {
+        size_t handed = 0;
+        for (const auto& entry : server.GetPendingSendsOfAll())
+            handed += entry.second.handed;
+        if (handed == 0 && server.GetSliceGrowth() == 0)
+            break;
+        server.Receive();
+        for (auto& client : clients)
+            while (client->Receive())
+            {
+            }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(server.GetSliceGrowth(), 0u);
+    for (auto& client : clients)
+        client->Shutdown(0);
+    server.Shutdown(0);
 }
