@@ -371,11 +371,11 @@ struct SendFlow
         // included): the pace adds to it over the round trip.
         credit = std::min(std::max(credit, kSlicedFrom), credit + bytes);
         // A room past its cap (the pace went down as other links came) gives back what is read,
-        // never what is on its way.
+        // never what is on its way; a byte read pays back what the room owes or shrinks it, not both.
         const size_t cap = Cap();
         if (room > cap)
         {
-            const size_t back = std::min(bytes, room - cap);
+            const size_t back = std::min(bytes - paid, room - cap);
             growth->grown -= std::min(growth->grown, back);
             room -= back;
             Wait(0);
