@@ -324,6 +324,21 @@ TEST(PeerFarLink, ALinkWhoseRoundTripChangesMidMessageTakesTheRoomOfItsRoundTrip
     }
 }
 
+// A server for `count` clients and two spare slots, and its clients, started; every message limit
+// 4 MiB.
+void StartServerAndClients(Peer& server, std::vector<std::unique_ptr<Peer>>& clients, int count)
+{
+    server.SetMessageLimits(4 << 20, 4 << 20, 4 << 20);
+    ASSERT_TRUE(server.Startup(count + 2, 0, "127.0.0.1"));
+    server.SetMaximumIncomingConnections(count + 2);
+    for (int i = 0; i < count; ++i)
+    {
+        clients.emplace_back(new Peer);
+        clients.back()->SetMessageLimits(4 << 20, 4 << 20, 4 << 20);
+        ASSERT_TRUE(clients.back()->Startup(1, 0, "127.0.0.1", false));
+    }
+}
+
 // Sixty-four far links at once from one server (500 ms each way), one message of a megabyte to
 // all: the half that read take it whole within a few round trips; the half that stopped reading
 // once it was sent hold no more than a far link's start room each, and ENet's window for them no
@@ -333,20 +348,15 @@ TEST(PeerFarLink, SixtyFourFarLinksAtOnceHoldTheirRoomsWhetherOrNotTheyRead)
 {
     const int kLinks = 64;
     Peer server;
-    server.SetMessageLimits(4 << 20, 4 << 20, 4 << 20);
-    ASSERT_TRUE(server.Startup(kLinks + 2, 0, "127.0.0.1"));
-    server.SetMaximumIncomingConnections(kLinks + 2);
     std::vector<std::unique_ptr<Peer>> clients;
+    ASSERT_NO_FATAL_FAILURE(StartServerAndClients(server, clients, kLinks));
     std::vector<std::unique_ptr<net_test::Relay>> relays;
     for (int i = 0; i < kLinks; ++i)
     {
-        clients.emplace_back(new Peer);
-        clients.back()->SetMessageLimits(4 << 20, 4 << 20, 4 << 20);
-        ASSERT_TRUE(clients.back()->Startup(1, 0, "127.0.0.1", false));
         // Each link's back address ends in i + 1: those that stop reading end in an even number.
         relays.emplace_back(new net_test::Relay(server.GetBoundPort(), 500, nullptr, "127.0.0.1",
                                                 "127.0.72." + std::to_string(1 + i)));
-        ASSERT_TRUE(clients.back()->Connect("127.0.0.1", relays.back()->Port(), ""));
+        ASSERT_TRUE(clients[i]->Connect("127.0.0.1", relays.back()->Port(), ""));
     }
     std::vector<uint8_t> bytes(1 << 20);
     for (size_t i = 0; i < bytes.size(); ++i)
@@ -876,17 +886,12 @@ TEST(PeerFarLink, LossyFarLinksThatFinishOrCloseMidMessageLeaveNoGrowth)
 {
     const int kLinks = 12;
     Peer server;
-    server.SetMessageLimits(4 << 20, 4 << 20, 4 << 20);
-    ASSERT_TRUE(server.Startup(kLinks + 2, 0, "127.0.0.1"));
-    server.SetMaximumIncomingConnections(kLinks + 2);
     std::vector<std::unique_ptr<Peer>> clients;
+    ASSERT_NO_FATAL_FAILURE(StartServerAndClients(server, clients, kLinks + 1));
     std::vector<std::unique_ptr<net_test::Relay>> relays;
     const uint64_t every[] = {10, 20, 50, 200};
     for (int i = 0; i <= kLinks; ++i)
     {
-        clients.emplace_back(new Peer);
-        clients.back()->SetMessageLimits(4 << 20, 4 << 20, 4 << 20);
-        ASSERT_TRUE(clients.back()->Startup(1, 0, "127.0.0.1", false));
         // The last link is the near one, and loses nothing; a burst drops five in a row.
         const bool near = i == kLinks;
         const uint64_t n = every[i % 4];
@@ -896,7 +901,7 @@ TEST(PeerFarLink, LossyFarLinksThatFinishOrCloseMidMessageLeaveNoGrowth)
             drop = [seen, n](const uint8_t*, size_t) { return ++*seen % n < (n == 200 ? 5u : 1u); };
         relays.emplace_back(new net_test::Relay(server.GetBoundPort(), near ? 0 : 150, nullptr, "127.0.0.1",
                                                 "127.0.76." + std::to_string(1 + i), nullptr, drop));
-        ASSERT_TRUE(clients.back()->Connect("127.0.0.1", relays.back()->Port(), ""));
+        ASSERT_TRUE(clients[i]->Connect("127.0.0.1", relays.back()->Port(), ""));
     }
     std::vector<uint8_t> bytes(2 << 20);
     for (size_t i = 0; i < bytes.size(); ++i)
