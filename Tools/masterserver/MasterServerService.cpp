@@ -947,16 +947,13 @@ void MasterServer::MarkNewcomer(Queued& q, const SystemAddress& link, bool newco
         return;
     q.newcomer = newcomer;
     m_NewcomerLists += newcomer ? 1 : static_cast<size_t>(-1);
-    m_NewcomerReading = m_NewcomerReading || newcomer;
     peer.SetSlicePaceOf(link, newcomer ? m_NewcomersPace : 0);
 }
 
 void MasterServer::LimitGrowth(bool refreshed)
 {
-    // While newcomers' lists are read, the rooms may grow into half the last quarter; the other half
-    // stays a margin for what the count lags what the links hold between two looks. A newcomer's
-    // list left unread lends them none of it.
-    const size_t budget = m_NewcomerReading ? limits.queuedListBytes / 8 * 7 : AskBudget();
+    // The last quarter stays a margin for what the count lags what the links hold between two looks.
+    const size_t budget = AskBudget();
     const size_t left = budget - std::min(budget, QueuedListBytes());
     peer.SetSliceGrowthRoom(refreshed ? left : std::min(left, peer.GetSliceGrowthRoom()));
 }
@@ -1752,8 +1749,6 @@ void MasterServer::RefreshQueued()
     PruneCopies();
     m_LookedGrowth = peer.GetSliceGrowth();
     std::sort(m_Stalled.begin(), m_Stalled.end(), std::greater<std::pair<uint64_t, SystemAddress>>());
-    m_NewcomerReading =
-        std::any_of(m_Reading.begin(), m_Reading.end(), [](const Reading& r) { return r.newcomer; });
     LimitGrowth(true);
     const size_t shared = SharedPace();
     peer.SetSlicePace(shared);

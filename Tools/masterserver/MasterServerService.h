@@ -496,11 +496,8 @@ private:
     size_t SharedPace() const;
     size_t NewcomersPace(size_t shared) const;
     size_t m_NewcomersPace = SIZE_MAX;
-    // Lists waiting that went on newcomers' asks, and whether one of them is read (or went since the
-    // last look at the links): while one is, the rooms may grow into the last quarter of the lists'
-    // bytes.
+    // Lists waiting that went on newcomers' asks.
     size_t m_NewcomerLists = 0;
-    bool m_NewcomerReading = false;
     // What a link's room still wants of its first burst (a far one's start, see kSlicesStartPerMs).
     static size_t FirstBurstWanted(const Peer::PendingSends& pending);
     // The game type's shared list if it may go to the reader (see kListReuseMs), else null.

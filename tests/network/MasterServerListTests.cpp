@@ -991,12 +991,11 @@ TEST_F(MasterServerTest, ANewcomersFarListIsNotHeldToThePaceACrowdAskingAgainSha
     EXPECT_EQ(looks.heldBelow, 0) << "of " << looks.wanting << " looks";
 }
 
-// The rooms grow into the last quarter only while a newcomer's list is read: one whose reader has
-// stopped reading, its link still open, lends the others none of it. A newcomer asks the list (about
-// 320 KB) and reads no more; beside it a reader reads the list again and again. Once the newcomer's
-// list has gone unread for a second, what the lists count and what the rooms may still grow by stay
-// within the three quarters every ask may take, give or take what a reader's room gives back until
-// the next look at the links (held to the lists queued, seven eighths).
+// A newcomer's list left unread, its link still open, lends the rooms none of the last quarter. A
+// newcomer asks the list (about 320 KB) and reads no more; beside it a reader reads the list again
+// and again. Once the newcomer's list has gone unread for a second, what the lists count and what
+// the rooms may still grow by stay within the three quarters every ask may take, give or take what
+// a reader's room gives back until the next look at the links.
 TEST_F(MasterServerTest, AnUnreadNewcomersListLendsTheRoomsNoneOfTheLastQuarter)
 {
     LargeListReaders readers;
