@@ -795,10 +795,10 @@ TEST_F(MasterServerTest, AFarReadersListGrowsWhileStalledListsFillTheBudget)
 // may take; `far` readers `delayMs` each way (each through a relay of its own, on a network of its
 // own) then ask it. Each far list crosses within `trips` of its relay's round trips from its ask,
 // while the near readers go on being sent lists, and no link is closed. What the lists hold stays
-// within the budget, and within what the master counts of them give or take a piece a link (ENet's
-// own commands, a ping a link, hold no list). With `budget`, the lists' bytes are at least that;
-// with `looks`, the looks at a far room that wants to grow (by more than a slice) are counted, and
-// those at which it may grow to less than the most its round trip takes.
+// within the budget, and what the links hold of lists within what the master counts of them give or
+// take a piece a link. With `budget`, the lists' bytes are at least that; with `looks`, the looks at
+// a far room that wants to grow (by more than a slice) are counted, and those at which it may grow to
+// less than the most its round trip takes.
 struct FarRoomLooks
 {
     int wanting = 0, heldBelow = 0;
@@ -844,7 +844,7 @@ void FarReadersBesideAReadingCrowd(int near, int delayMs, int far, uint64_t trip
     size_t served = 0, peak = 0, lag = 0;
     auto crowd = [&]
     {
-        size_t held = master.SharedListBytes();
+        size_t held = master.SharedListBytes(), listed = held;
         for (const auto& l : master.peer.GetPendingSendsOfAll())
         {
             if (looks && l.first.ToString(false).rfind("127.9.", 0) == 0)
@@ -863,13 +863,15 @@ void FarReadersBesideAReadingCrowd(int near, int delayMs, int far, uint64_t trip
                     looks->heldBelow += l.second.room + l.second.wants < most;
                 }
             }
-            held += master.HeldPieces(std::min(
-                        l.second.pieces,
-                        std::max(l.second.handed, masterserver::MasterServer::Pieces(l.second.room)))) *
-                    masterserver::MasterServer::kPieceKeepBytes;
+            const size_t pieces = master.HeldPieces(
+                std::min(l.second.pieces,
+                         std::max(l.second.handed, masterserver::MasterServer::Pieces(l.second.room))));
+            held += pieces * masterserver::MasterServer::kPieceKeepBytes;
+            // A link that holds a couple of pieces at most holds ENet's own commands (a ping), no list.
+            listed += pieces > 2 ? pieces * masterserver::MasterServer::kPieceKeepBytes : 0;
         }
         peak = std::max(peak, held);
-        lag = std::max(lag, held - std::min(held, master.QueuedListBytes()));
+        lag = std::max(lag, listed - std::min(listed, master.QueuedListBytes()));
         for (size_t i = 0; i < readers.links.size(); ++i)
             if (readers.links[i]->Heard(kIDDatabaseQueryReply) >= asked[i])
             {
