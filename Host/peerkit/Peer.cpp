@@ -1236,6 +1236,7 @@ Peer::PendingSends PendingPieces(const ENetPeer* p, const std::deque<ENetPacket*
     pending.acknowledged = flow ? flow->acknowledged : 0;
     pending.wants = flow ? flow->Wants() : 0;
     pending.waiting = flow ? flow->waiting : 0;
+    pending.grown = flow ? flow->room - std::min(flow->room, kSlicesFirstHeld) + flow->owed : 0;
     pending.window = p->windowSize;
     pending.roundTrip = p->roundTripTime;
     // A datagram timed out goes back to the front of the outgoing commands, its wait doubled.

@@ -269,6 +269,9 @@ public:
         // Of that, what a far room has earned (its first burst, what its acknowledgements grow it by)
         // and waits for: what nearer rooms keep it a part of as they grow.
         size_t waiting = 0;
+        // What the link's room has grown by past its first, and what it gave up that is still on
+        // its way: its part of the peer's growth (see GetSliceGrowth).
+        size_t grown = 0;
         // ENet's window for the link: as it was agreed, but while its room for slices is grown.
         size_t window = 0;
         // ENet's mean round trip for the link.

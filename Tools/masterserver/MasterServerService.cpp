@@ -931,14 +931,19 @@ size_t MasterServer::Counted(const Queued& q) const
 
 void MasterServer::Look(Queued& q, const Peer::PendingSends& pending)
 {
-    // What the link's room has grown by as it is now is in its count, not past it.
-    const size_t grown = pending.room - std::min(pending.room, kSlicesFirstHeld);
-    const size_t was = q.room - std::min(q.room, kSlicesFirstHeld);
-    m_LookedGrowth = m_LookedGrowth + grown - std::min(m_LookedGrowth + grown, was);
     q.pieces = pending.pieces;
     q.handed = pending.handed;
     q.room = pending.room;
     q.resendWait = pending.resendWait;
+    // The link's part of the peer's growth that its count holds: at most what the count holds past
+    // its first room. A room larger than what its list has left holds the rest for nothing here;
+    // the rest is counted with the growth not looked at, so it stays counted once the room gives it
+    // back and another grows by it.
+    const size_t held = Counted(q) - std::min(q.own, q.pieces * kPieceBytes);
+    const size_t first = Pieces(kSlicesFirstHeld + kSliceBytes) * kPieceKeepBytes;
+    const size_t counted = std::min(pending.grown, held - std::min(held, first));
+    m_LookedGrowth = m_LookedGrowth - std::min(m_LookedGrowth, q.grownCounted) + counted;
+    q.grownCounted = counted;
 }
 
 void MasterServer::MarkNewcomer(Queued& q, const SystemAddress& link, bool newcomer)
@@ -947,13 +952,16 @@ void MasterServer::MarkNewcomer(Queued& q, const SystemAddress& link, bool newco
         return;
     q.newcomer = newcomer;
     m_NewcomerLists += newcomer ? 1 : static_cast<size_t>(-1);
+    m_NewcomerReading = m_NewcomerReading || newcomer;
     peer.SetSlicePaceOf(link, newcomer ? m_NewcomersPace : 0);
 }
 
 void MasterServer::LimitGrowth(bool refreshed)
 {
-    // The last quarter stays a margin for what the count lags what the links hold between two looks.
-    const size_t budget = AskBudget();
+    // While newcomers' lists are read, the rooms may grow into half the last quarter; the other half
+    // stays a margin for what the count lags what the links hold between two looks. A newcomer's
+    // list left unread lends them none of it.
+    const size_t budget = m_NewcomerReading ? limits.queuedListBytes / 8 * 7 : AskBudget();
     const size_t left = budget - std::min(budget, QueuedListBytes());
     peer.SetSliceGrowthRoom(refreshed ? left : std::min(left, peer.GetSliceGrowthRoom()));
 }
@@ -1681,6 +1689,7 @@ MasterServer::Unqueue(std::map<SystemAddress, Queued>::iterator queued)
     m_ByProgress.erase({queued->second.progress, queued->first});
     const SystemAddress link = queued->first;
     MarkNewcomer(queued->second, link, false);
+    m_LookedGrowth -= std::min(m_LookedGrowth, queued->second.grownCounted);
     auto next = m_Queued.erase(queued);
     InUse(link, WaitsWithoutRow(link));
     return next;
@@ -1747,8 +1756,9 @@ void MasterServer::RefreshQueued()
         ++it;
     }
     PruneCopies();
-    m_LookedGrowth = peer.GetSliceGrowth();
     std::sort(m_Stalled.begin(), m_Stalled.end(), std::greater<std::pair<uint64_t, SystemAddress>>());
+    m_NewcomerReading =
+        std::any_of(m_Reading.begin(), m_Reading.end(), [](const Reading& r) { return r.newcomer; });
     LimitGrowth(true);
     const size_t shared = SharedPace();
     peer.SetSlicePace(shared);

@@ -496,8 +496,11 @@ private:
     size_t SharedPace() const;
     size_t NewcomersPace(size_t shared) const;
     size_t m_NewcomersPace = SIZE_MAX;
-    // Lists waiting that went on newcomers' asks.
+    // Lists waiting that went on newcomers' asks, and whether one of them is read (or went since the
+    // last look at the links): while one is, the rooms may grow into the last quarter of the lists'
+    // bytes.
     size_t m_NewcomerLists = 0;
+    bool m_NewcomerReading = false;
     // What a link's room still wants of its first burst (a far one's start, see kSlicesStartPerMs).
     static size_t FirstBurstWanted(const Peer::PendingSends& pending);
     // The game type's shared list if it may go to the reader (see kListReuseMs), else null.
@@ -533,6 +536,8 @@ private:
         uint64_t resendWait = 0;
         // Its lists went on a newcomer's ask (and no other since): they read at the newcomers' pace.
         bool newcomer = false;
+        // Of the link's part of the peer's growth, what its count holds.
+        size_t grownCounted = 0;
     };
     void MarkNewcomer(Queued& q, const SystemAddress& link, bool newcomer);
     // What a link's lists count: the pieces ENet holds for it (or its slices' room, if more), and
@@ -565,8 +570,9 @@ private:
     std::vector<std::pair<uint64_t, SystemAddress>> m_Stalled;
     // What the links count, in all and by address and network.
     size_t m_QueuedBytes = 0;
-    // The peer's growth of its links' rooms for slices that their counts hold: what it grew by
-    // past it is counted until the next look.
+    // The peer's growth of its links' rooms for slices that their counts hold: the rest (what the
+    // rooms grew by since they were looked at, and what a room holds past the list it is left
+    // to send) is counted as it is now.
     size_t m_LookedGrowth = 0;
     size_t UnlookedGrowth() const
     {

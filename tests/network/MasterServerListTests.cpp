@@ -794,9 +794,11 @@ TEST_F(MasterServerTest, AFarReadersListGrowsWhileStalledListsFillTheBudget)
 // `near` readers on loopback read the list again and again, their lists filling the budget that asks
 // may take; `far` readers `delayMs` each way (each through a relay of its own, on a network of its
 // own) then ask it. Each far list crosses within `trips` of its relay's round trips from its ask,
-// while the near readers go on being sent lists, and no link is closed. With `budget`, the lists'
-// bytes are at least that; with `looks`, the looks at a far room that wants to grow (by more than a
-// slice) are counted, and those at which it may grow to less than the most its round trip takes.
+// while the near readers go on being sent lists, and no link is closed. What the lists hold stays
+// within the budget, and what the links hold of lists within what the master counts of them give or
+// take a piece a link. With `budget`, the lists' bytes are at least that; with `looks`, the looks at
+// a far room that wants to grow (by more than a slice) are counted, and those at which it may grow to
+// less than the most its round trip takes.
 struct FarRoomLooks
 {
     int wanting = 0, heldBelow = 0;
@@ -839,10 +841,10 @@ void FarReadersBesideAReadingCrowd(int near, int delayMs, int far, uint64_t trip
     master.limits.queuedListBytes = std::max(budget, master.QueuedListBytes() / 3 * 4 + 4);
     // From here each near reader reads, and asks again once its list has come. What the lists hold,
     // counted from the peer's links as they are now, stays within the budget.
-    size_t served = 0, peak = 0;
+    size_t served = 0, peak = 0, lag = 0;
     auto crowd = [&]
     {
-        size_t held = master.SharedListBytes();
+        size_t held = master.SharedListBytes(), listed = held;
         for (const auto& l : master.peer.GetPendingSendsOfAll())
         {
             if (looks && l.first.ToString(false).rfind("127.9.", 0) == 0)
@@ -861,12 +863,15 @@ void FarReadersBesideAReadingCrowd(int near, int delayMs, int far, uint64_t trip
                     looks->heldBelow += l.second.room + l.second.wants < most;
                 }
             }
-            held += master.HeldPieces(std::min(
-                        l.second.pieces,
-                        std::max(l.second.handed, masterserver::MasterServer::Pieces(l.second.room)))) *
-                    masterserver::MasterServer::kPieceKeepBytes;
+            const size_t pieces = master.HeldPieces(
+                std::min(l.second.pieces,
+                         std::max(l.second.handed, masterserver::MasterServer::Pieces(l.second.room))));
+            held += pieces * masterserver::MasterServer::kPieceKeepBytes;
+            // A link that holds a couple of pieces at most holds ENet's own commands (a ping), no list.
+            listed += pieces > 2 ? pieces * masterserver::MasterServer::kPieceKeepBytes : 0;
         }
         peak = std::max(peak, held);
+        lag = std::max(lag, listed - std::min(listed, master.QueuedListBytes()));
         for (size_t i = 0; i < readers.links.size(); ++i)
             if (readers.links[i]->Heard(kIDDatabaseQueryReply) >= asked[i])
             {
@@ -948,6 +953,8 @@ void FarReadersBesideAReadingCrowd(int near, int delayMs, int far, uint64_t trip
         EXPECT_TRUE(readers.Open(static_cast<int>(i))) << "near reader " << i;
     EXPECT_TRUE(closings.empty()) << closings.front();
     EXPECT_LE(peak, master.limits.queuedListBytes) << "the lists held " << peak << " bytes";
+    EXPECT_LE(lag, (readers.links.size() + far) * masterserver::MasterServer::kPieceKeepBytes)
+        << "the lists held " << lag << " bytes more than the master counted";
 }
 
 // Near readers read a list of about 320 KB again and again, their lists holding the budget that asks
@@ -991,11 +998,12 @@ TEST_F(MasterServerTest, ANewcomersFarListIsNotHeldToThePaceACrowdAskingAgainSha
     EXPECT_EQ(looks.heldBelow, 0) << "of " << looks.wanting << " looks";
 }
 
-// A newcomer's list left unread, its link still open, lends the rooms none of the last quarter. A
-// newcomer asks the list (about 320 KB) and reads no more; beside it a reader reads the list again
-// and again. Once the newcomer's list has gone unread for a second, what the lists count and what
-// the rooms may still grow by stay within the three quarters every ask may take, give or take what
-// a reader's room gives back until the next look at the links.
+// The rooms grow into the last quarter only while a newcomer's list is read: one whose reader has
+// stopped reading, its link still open, lends the others none of it. A newcomer asks the list (about
+// 320 KB) and reads no more; beside it a reader reads the list again and again. Once the newcomer's
+// list has gone unread for a second, what the lists count and what the rooms may still grow by stay
+// within the three quarters every ask may take, give or take what a reader's room gives back until
+// the next look at the links (held to the lists queued, seven eighths).
 TEST_F(MasterServerTest, AnUnreadNewcomersListLendsTheRoomsNoneOfTheLastQuarter)
 {
     LargeListReaders readers;
@@ -1029,6 +1037,39 @@ TEST_F(MasterServerTest, AnUnreadNewcomersListLendsTheRoomsNoneOfTheLastQuarter)
     ASSERT_TRUE(readers.Open(1)) << "the newcomer's link closed";
     ASSERT_GT(master.peer.GetPendingSends(readers.Link(1)), 0u) << "the newcomer's list was read";
     EXPECT_LE(most, master.AskBudget() + master.limits.queuedListBytes / 16);
+}
+
+// While a newcomer's list is read, the rooms may grow into half the budget's last quarter, the other
+// half a margin for what the count lags what the links hold. A newcomer 150 ms each way reads a list
+// past a megabyte: while it does, what the lists count and what the rooms may still grow by reach
+// past the three quarters every ask may take, never past seven eighths.
+TEST_F(MasterServerTest, ANewcomersListBeingReadLendsTheRoomsHalfTheLastQuarter)
+{
+    LargeListReaders readers;
+    ASSERT_NO_FATAL_FAILURE(readers.Make(0, 16));
+    masterserver::MasterServer& master = readers.master;
+    net_test::Relay relay(master.address.port, 150, nullptr, "127.0.0.1", "127.9.0.1");
+    SystemAddress to;
+    ASSERT_TRUE(SystemAddress::FromText("127.0.0.1", relay.Port(), to));
+    RawHost far(to, "127.0.0.1", size_t(16) << 20);
+    std::vector<RawHost*> hosts = {&far};
+    for (const auto& h : readers.hosts)
+        hosts.push_back(h.get());
+    ASSERT_TRUE(PumpRaw(master, hosts, [&] { return far.Connected(); }));
+    far.Query("shooter");
+    far.peer.Flush();
+    size_t most = 0;
+    ASSERT_TRUE(PumpRaw(master, hosts,
+                        [&]
+                        {
+                            for (const auto& l : master.peer.GetPendingSendsOfAll())
+                                if (l.first.ToString(false) == "127.9.0.1" && l.second.acknowledged > 0)
+                                    most = std::max(most, master.QueuedListBytes() +
+                                                              master.peer.GetSliceGrowthRoom());
+                            return far.Heard(kIDDatabaseQueryReply) > 0;
+                        }));
+    EXPECT_GT(most, master.AskBudget());
+    EXPECT_LE(most, master.limits.queuedListBytes / 8 * 7);
 }
 
 // Far readers that lose one in 20, and one in 5, of the master's datagrams that carry their list's
