@@ -452,10 +452,12 @@ struct SendFlow
         pacedAt = now;
         credit = std::min(most, credit + perMs * static_cast<size_t>(ms));
     }
+    // The room's part of the peer's growth: what it has grown by past its first, and what it owes.
+    size_t Grown() const { return room - std::min(room, kSlicesFirstHeld) + owed; }
     void Shrink()
     {
         Wait(0);
-        growth->grown -= std::min(growth->grown, room - kSlicesFirstHeld + owed);
+        growth->grown -= std::min(growth->grown, Grown());
         owed = 0;
         room = kSlicesFirstHeld;
     }
@@ -1236,7 +1238,7 @@ Peer::PendingSends PendingPieces(const ENetPeer* p, const std::deque<ENetPacket*
     pending.acknowledged = flow ? flow->acknowledged : 0;
     pending.wants = flow ? flow->Wants() : 0;
     pending.waiting = flow ? flow->waiting : 0;
-    pending.grown = flow ? flow->room - std::min(flow->room, kSlicesFirstHeld) + flow->owed : 0;
+    pending.grown = flow ? flow->Grown() : 0;
     pending.window = p->windowSize;
     pending.roundTrip = p->roundTripTime;
     // A datagram timed out goes back to the front of the outgoing commands, its wait doubled.

@@ -920,13 +920,18 @@ void MasterServer::Review(uint64_t now)
     RoomForGrowth();
 }
 
-size_t MasterServer::Counted(const Queued& q) const
+size_t MasterServer::PiecesCounted(const Queued& q) const
 {
     // A list held back behind what is still on its way (one past what the other side lets a link's
     // messages hold) counts the first room it takes once its slicing starts, as its ask was judged.
     const size_t first = Pieces(kSlicesFirstHeld + kSliceBytes);
     const size_t held = std::min(q.pieces, std::max({q.handed, Pieces(q.room), first}));
-    return HeldPieces(held) * kPieceKeepBytes + std::min(q.own, q.pieces * kPieceBytes);
+    return HeldPieces(held) * kPieceKeepBytes;
+}
+
+size_t MasterServer::Counted(const Queued& q) const
+{
+    return PiecesCounted(q) + std::min(q.own, q.pieces * kPieceBytes);
 }
 
 void MasterServer::Look(Queued& q, const Peer::PendingSends& pending)
@@ -939,7 +944,7 @@ void MasterServer::Look(Queued& q, const Peer::PendingSends& pending)
     // its first room. A room larger than what its list has left holds the rest for nothing here;
     // the rest is counted with the growth not looked at, so it stays counted once the room gives it
     // back and another grows by it.
-    const size_t held = Counted(q) - std::min(q.own, q.pieces * kPieceBytes);
+    const size_t held = PiecesCounted(q);
     const size_t first = Pieces(kSlicesFirstHeld + kSliceBytes) * kPieceKeepBytes;
     const size_t counted = std::min(pending.grown, held - std::min(held, first));
     m_LookedGrowth = m_LookedGrowth - std::min(m_LookedGrowth, q.grownCounted) + counted;

@@ -542,6 +542,7 @@ private:
     void MarkNewcomer(Queued& q, const SystemAddress& link, bool newcomer);
     // What a link's lists count: the pieces ENet holds for it (or its slices' room, if more), and
     // its own lists' bytes.
+    size_t PiecesCounted(const Queued& q) const;
     size_t Counted(const Queued& q) const;
     // Whether the reader's lists have made no progress for kSlowReaderMs and kStalledTrips of its
     // link's mean round trips, and past ENet's wait to send again what was lost on the way, up to as
