@@ -52,6 +52,7 @@
 #include "bench/support/BenchBrief.h"
 #include "bench/support/BenchPlayerChild.h"
 #include "tests/game/GameSandbox.h"
+#include "tests/support/ChildStart.h"
 
 // The collector's running total of bytes allocated, exported by the runtime's Boehm build.
 extern "C" size_t GC_get_total_bytes(void);
@@ -319,6 +320,16 @@ ChildResult CollectChild(pid_t pid, const int fds[2], const std::string& logPath
     return result;
 }
 
+// A child that could not be forked: its reason as its log.
+ChildResult NotForked(const int fds[2], const std::string& why)
+{
+    close(fds[0]);
+    close(fds[1]);
+    ChildResult result;
+    result.log = why;
+    return result;
+}
+
 // A fresh home for each child: the replay is frame-exact only from a fresh sandbox.
 ChildResult RunChild(const char* appDir, const std::string& home, const std::vector<std::string>& args)
 {
@@ -326,7 +337,10 @@ ChildResult RunChild(const char* appDir, const std::string& home, const std::vec
     int fds[2];
     if (pipe(fds) != 0)
         return ChildResult();
-    const pid_t pid = fork();
+    std::string why;
+    const pid_t pid = test_support::ForkAlone(&why);
+    if (pid < 0)
+        return NotForked(fds, why);
     if (pid == 0)
     {
         close(fds[0]);
@@ -347,7 +361,10 @@ ChildResult RunReplayChild(const std::string& path, int frames)
     if (pipe(fds) != 0)
         return ChildResult();
     const std::string logPath = path + ".replay.log";
-    const pid_t pid = fork();
+    std::string why;
+    const pid_t pid = test_support::ForkAlone(&why);
+    if (pid < 0)
+        return NotForked(fds, why);
     if (pid == 0)
     {
         close(fds[0]);

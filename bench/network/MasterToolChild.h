@@ -5,6 +5,7 @@
 // destruction; both ports 0 when the tool did not start. Benches that use it define
 // VELTO_MASTERSERVER_TOOL as the tool's path; VELTO_MASTERSERVER_TOOL_PATH, when set, runs another
 // build's tool in its place (a baseline taken in the same run).
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -22,6 +23,7 @@
 #include "Host/peerkit/Peer.h"
 #include "Runtime/network/MasterServerClient.h"
 #include "bench/support/BenchClock.h"
+#include "tests/support/ChildStart.h"
 
 namespace bench_network
 {
@@ -55,16 +57,12 @@ struct MasterToolChild
     MasterToolChild(const char* logPrefix, const char* keepLogEnv = nullptr) : keepLogEnv_(keepLogEnv)
     {
         snprintf(logPath, sizeof logPath, "/tmp/%s-XXXXXX", logPrefix);
-        const int logFile = mkstemp(logPath);
-        pid = fork();
-        if (pid == 0)
-        {
-            dup2(logFile, 1);
-            const char* other = getenv("VELTO_MASTERSERVER_TOOL_PATH");
-            execl(other ? other : VELTO_MASTERSERVER_TOOL, "masterserver", "--port", "0", "--tester-port",
-                  "0", static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        const int logFile = mkostemp(logPath, O_CLOEXEC);
+        const char* other = getenv("VELTO_MASTERSERVER_TOOL_PATH");
+        pid = test_support::ChildCommand(
+                  {other ? other : VELTO_MASTERSERVER_TOOL, "--port", "0", "--tester-port", "0"})
+                  .Dup(logFile, 1)
+                  .Start();
         close(logFile);
         // Until the tool says where it listens, or ends; the bound only keeps a tool that hangs
         // before listening from holding the run.

@@ -49,6 +49,7 @@
 #include "Runtime/core/files/FileSystem.h"
 #include "bench/support/BenchBrief.h"
 #include "bench/support/BenchPlayerChild.h"
+#include "tests/support/ChildStart.h"
 
 namespace
 {
@@ -182,7 +183,7 @@ double TimeChild(void (*child)(int), ChildSpan span)
     if (BenchHome().empty() || pipe(fds) != 0)
         return -1.0;
     const double forked = RunLoopNow();
-    const pid_t pid = fork();
+    const pid_t pid = test_support::ForkAlone();
     if (pid == 0)
     {
         close(fds[0]);
@@ -284,24 +285,16 @@ ExecTimes TimeExec(const std::vector<std::string>& args, double settleSeconds = 
 {
     ExecTimes times;
     int fds[2];
-    if (pipe(fds) != 0)
+    if (pipe2(fds, O_CLOEXEC) != 0)
         return times;
+    // The child's own copy of the write end, at a number of its own.
+    const int present = 3;
+    test_support::ChildCommand command(args);
+    command.Set("VELTO_FIRST_PRESENT_FD", std::to_string(present)).Dup(fds[1], present);
+    if (getenv("VELTO_BENCH_VERBOSE") == nullptr)
+        command.Open(1, "/dev/null", O_WRONLY).Dup(1, 2);
     const double forked = RunLoopNow();
-    const pid_t pid = fork();
-    if (pid == 0)
-    {
-        close(fds[0]);
-        setenv("VELTO_FIRST_PRESENT_FD", std::to_string(fds[1]).c_str(), 1);
-        if (getenv("VELTO_BENCH_VERBOSE") == nullptr &&
-            (freopen("/dev/null", "w", stdout) == nullptr || freopen("/dev/null", "w", stderr) == nullptr))
-            _exit(2);
-        std::vector<char*> argv;
-        for (const std::string& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
+    const pid_t pid = command.Start();
     close(fds[1]);
     char done = 0;
     const bool reported = pid > 0 && read(fds[0], &done, 1) == 1;

@@ -39,27 +39,17 @@ protected:
     // kills it. False when the line never came.
     bool RunUntilKilled(const std::string& ready, int microseconds, std::string* output) const
     {
-        int fds[2];
-        if (pipe(fds) != 0)
+        pid_t pid = -1;
+        const int fd =
+            test_support::SpawnOnPipe({m_Player, "-batchmode", "--frames", "100000", "--home", Home()}, pid);
+        if (fd < 0)
             return false;
-        const pid_t pid = fork();
-        if (pid == 0)
-        {
-            dup2(fds[1], 1);
-            dup2(fds[1], 2);
-            close(fds[0]);
-            close(fds[1]);
-            execl(m_Player.c_str(), m_Player.c_str(), "-batchmode", "--frames", "100000", "--home",
-                  Home().c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
         bool started = false;
         char buffer[4096];
-        pollfd watch = {fds[0], POLLIN, 0};
+        pollfd watch = {fd, POLLIN, 0};
         while (!started && poll(&watch, 1, 30000) > 0)
         {
-            const ssize_t got = read(fds[0], buffer, sizeof(buffer));
+            const ssize_t got = read(fd, buffer, sizeof(buffer));
             if (got <= 0)
                 break;
             output->append(buffer, size_t(got));
@@ -70,7 +60,7 @@ protected:
         kill(pid, SIGKILL);
         int status = 0;
         waitpid(pid, &status, 0);
-        close(fds[0]);
+        close(fd);
         return started;
     }
 

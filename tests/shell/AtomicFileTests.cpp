@@ -18,6 +18,7 @@
 
 #include "Host/app/AtomicFile.h"
 #include "Host/app/Sandbox.h"
+#include "tests/support/ChildStart.h"
 
 namespace
 {
@@ -57,7 +58,9 @@ protected:
     {
         int ready[2];
         EXPECT_EQ(0, pipe(ready));
-        const pid_t child = fork();
+        std::string why;
+        const pid_t child = test_support::ForkAlone(&why);
+        EXPECT_GE(child, 0) << why;
         if (child == 0)
         {
             close(ready[0]);

@@ -82,8 +82,9 @@ TEST(FrameWatchRun, APlayerStarvedOfCpuIsNoStall)
     std::vector<pid_t> hogs;
     for (int i = 0; i < 1; ++i)
     {
-        const pid_t hog = fork();
-        ASSERT_GE(hog, 0);
+        std::string why;
+        const pid_t hog = test_support::ForkAlone(&why);
+        ASSERT_GE(hog, 0) << why;
         if (hog == 0)
         {
             sched_setaffinity(0, sizeof(one), &one);

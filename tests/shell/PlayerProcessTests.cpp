@@ -10,9 +10,12 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <thread>
 #include <utility>
 #include <string>
@@ -54,28 +57,20 @@ public:
         int fds[2] = {-1, -1};
         if (outputKind == kOutputTerminal)
         {
-            fds[0] = posix_openpt(O_RDWR | O_NOCTTY);
+            fds[0] = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
             const char* name =
                 fds[0] >= 0 && grantpt(fds[0]) == 0 && unlockpt(fds[0]) == 0 ? ptsname(fds[0]) : nullptr;
-            fds[1] = name != nullptr ? open(name, O_RDWR | O_NOCTTY) : -1;
+            fds[1] = name != nullptr ? open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
             if (fds[1] < 0)
                 return;
         }
-        else if (pipe(fds) != 0)
+        else if (pipe2(fds, O_CLOEXEC) != 0)
         {
             return;
         }
-        m_Pid = fork();
-        if (m_Pid == 0)
-        {
-            dup2(fds[1], 1);
-            dup2(fds[1], 2);
-            close(fds[0]);
-            close(fds[1]);
-            std::vector<std::string> argv = {executable};
-            argv.insert(argv.end(), args.begin(), args.end());
-            test_support::ExecChild(argv, leakChecks);
-        }
+        std::vector<std::string> argv = {executable};
+        argv.insert(argv.end(), args.begin(), args.end());
+        m_Pid = test_support::ChildCommand(argv).Output(fds[1]).LeakChecks(leakChecks).Start();
         close(fds[1]);
         m_Output = fds[0];
     }
@@ -189,6 +184,50 @@ bool ReadPngSize(const std::string& path, uint32_t& width, uint32_t& height)
     width = uint32_t(header[16]) << 24 | uint32_t(header[17]) << 16 | uint32_t(header[18]) << 8 | header[19];
     height = uint32_t(header[20]) << 24 | uint32_t(header[21]) << 16 | uint32_t(header[22]) << 8 | header[23];
     return true;
+}
+
+// Players started while other threads of the test allocate hard all run: a child waits on no lock one
+// of them held at its start (the allocator's, the sanitizers' included) before it runs the Player. A
+// child that would run the test's own code is not forked while they run, and says why.
+TEST_F(PlayerProcessTest, PlayersStartedWhileOtherThreadsAllocateHardAllRun)
+{
+    std::atomic<bool> done(false);
+    std::vector<std::thread> allocators;
+    for (int i = 0; i < 3; ++i)
+        allocators.emplace_back(
+            [&done, i]
+            {
+                std::vector<std::unique_ptr<char[]>> held(64);
+                for (size_t n = size_t(i); !done; ++n)
+                {
+                    held[n % held.size()].reset(new char[16 + n * 7919 % 8192]);
+                    std::string text(n % 300, 'x');
+                    held[(n + 1) % held.size()].reset();
+                }
+            });
+    const int kStarts = 200;
+    int ran = 0;
+    std::string failed;
+    for (int i = 0; i < kStarts; ++i)
+    {
+        const test_support::ChildRun run = test_support::RunChild({VELTO_PLAYER_PATH, "--help"});
+        if (run.status == 0 && run.output.find("--frames N") != std::string::npos)
+            ++ran;
+        else if (failed.empty())
+            failed =
+                "start " + std::to_string(i) + ": status " + std::to_string(run.status) + "\n" + run.output;
+    }
+    std::string why;
+    const pid_t forked = test_support::ForkAlone(&why);
+    if (forked == 0)
+        _exit(0);
+    done = true;
+    for (std::thread& allocator : allocators)
+        allocator.join();
+    EXPECT_EQ(kStarts, ran) << failed;
+    EXPECT_EQ(-1, forked);
+    EXPECT_EQ(EDEADLK, errno);
+    EXPECT_NE(std::string::npos, why.find("could wait forever on a lock")) << why;
 }
 
 TEST_F(PlayerProcessTest, TenFramesOnTheBuiltDataFolderLaunchActivateAndQuitWithStatusZero)
@@ -645,9 +684,8 @@ TEST_F(PlayerProcessTest, ASandboxHeldThroughAnotherMountIsRefusedAndAStaleLockN
     const std::string boot = ReadTrimmed("/proc/sys/kernel/random/boot_id");
     ASSERT_FALSE(boot.empty());
     const pid_t self = getpid();
-    const pid_t ended = fork();
-    if (ended == 0)
-        _exit(0);
+    const pid_t ended = test_support::ChildCommand({"true"}).Start();
+    ASSERT_GT(ended, 0);
     ASSERT_EQ(ended, waitpid(ended, nullptr, 0));
     struct Case
     {

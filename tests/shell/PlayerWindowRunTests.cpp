@@ -47,24 +47,20 @@ public:
     // hang only, many times what a loaded machine takes).
     bool Start(std::string& reason, const char* screen = "640x480x24")
     {
+        // The write end is the child's only inherited descriptor besides its standard ones.
         int fds[2];
-        if (pipe(fds) != 0)
+        if (pipe2(fds, O_CLOEXEC) != 0)
         {
             reason = "no pipe";
             return false;
         }
-        m_Pid = fork();
-        if (m_Pid == 0)
-        {
-            close(fds[0]);
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(null, 2);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        const int told = 3;
+        m_Pid = test_support::ChildCommand(
+                    {"Xvfb", "-displayfd", std::to_string(told), "-screen", "0", screen, "-nolisten", "tcp"})
+                    .Dup(fds[1], told)
+                    .Open(1, "/dev/null", O_WRONLY)
+                    .Dup(1, 2)
+                    .Start();
         close(fds[1]);
         std::string number;
         pollfd poller = {fds[0], POLLIN, 0};
@@ -98,15 +94,11 @@ public:
                const std::string& outputPath)
     {
         m_OutputPath = outputPath;
-        m_Pid = fork();
-        if (m_Pid == 0)
-        {
-            const int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(out, 1);
-            dup2(out, 2);
-            setenv("DISPLAY", display.c_str(), 1);
-            test_support::ExecChild(args);
-        }
+        m_Pid = test_support::ChildCommand(args)
+                    .Set("DISPLAY", display)
+                    .Open(1, outputPath, O_WRONLY | O_CREAT | O_TRUNC)
+                    .Dup(1, 2)
+                    .Start();
     }
 
     // Ends it through its normal termination (SIGTERM); its exit status.

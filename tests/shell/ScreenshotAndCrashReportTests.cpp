@@ -22,6 +22,7 @@
 #include "Host/app/Sandbox.h"
 #include "Runtime/camera/RenderManager.h"
 #include "Runtime/core/log/Log.h"
+#include "tests/support/ChildStart.h"
 
 namespace
 {
@@ -147,8 +148,9 @@ TEST_F(CrashReportTest, AWrittenReportReadsBackThroughTheStore)
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 TEST_F(CrashReportTest, AFatalSignalLeavesAReportAndStillEndsTheProcess)
 {
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
+    std::string why;
+    const pid_t child = test_support::ForkAlone(&why);
+    ASSERT_GE(child, 0) << why;
     if (child == 0)
     {
         InstallCrashReporter();

@@ -2,6 +2,7 @@
 // A child process run to its end: its standard output and error together, and its exit status
 // (the negated signal number when a signal ended it); with the Player's paths defined, a bundle of
 // the built Player to run and the readers of what it leaves.
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,6 +21,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/ChildStart.h"
 
 namespace test_support
 {
@@ -53,25 +56,6 @@ struct ChildRun
     int status = -1;
     std::string output;
 };
-
-// In a forked child: runs args (args[0] is the executable's path); 127 when it cannot. Sanitizer
-// builds: the engine's process-wide tables live until the process ends, so leak checks are off
-// unless leakChecks asks for them.
-[[noreturn]] inline void ExecChild(const std::vector<std::string>& args, bool leakChecks = false)
-{
-    if (!leakChecks)
-    {
-        const char* sanitizer = getenv("ASAN_OPTIONS");
-        const std::string options = std::string(sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0";
-        setenv("ASAN_OPTIONS", options.c_str(), 1);
-    }
-    std::vector<char*> argv;
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-}
 
 // A suite built with VELTO_PLAYER_RUNS_WITHOUT_SCREEN_PIXELS runs its Player children (started
 // directly or by env) with --no-screen-pixels: the screen is rasterised only in the frames a
@@ -125,26 +109,21 @@ inline std::vector<std::string> WithoutUnseenScreenPixels(std::vector<std::strin
     return args;
 }
 
-// Starts args with standard output and error on one pipe; its read end, or -1 when no child started.
+// Starts args with standard output and error on one pipe; its read end, or -1 when no child started
+// (errno says why).
 inline int SpawnOnPipe(const std::vector<std::string>& args, pid_t& pid)
 {
     int fds[2];
     pid = -1;
-    if (pipe(fds) != 0)
+    if (pipe2(fds, O_CLOEXEC) != 0)
         return -1;
-    pid = fork();
-    if (pid == 0)
-    {
-        dup2(fds[1], 1);
-        dup2(fds[1], 2);
-        close(fds[0]);
-        close(fds[1]);
-        ExecChild(WithoutUnseenScreenPixels(args));
-    }
+    pid = ChildCommand(WithoutUnseenScreenPixels(args)).Output(fds[1]).Start();
+    const int error = errno;
     close(fds[1]);
     if (pid < 0)
     {
         close(fds[0]);
+        errno = error;
         return -1;
     }
     return fds[0];
@@ -159,7 +138,11 @@ inline ChildRun RunChildUntil(const std::vector<std::string>& args,
     pid_t pid = -1;
     const int fd = SpawnOnPipe(args, pid);
     if (fd < 0)
+    {
+        run.output =
+            "could not start " + (args.empty() ? std::string() : args[0]) + ": " + strerror(errno) + "\n";
         return run;
+    }
     bool sent = false;
     size_t done = 0;
     char buffer[4096];

@@ -16,6 +16,7 @@
 
 #include "Runtime/core/memory/MemoryManager.h"
 #include "Runtime/core/threads/Thread.h"
+#include "tests/support/ChildStart.h"
 
 // Tests force failed allocations with sizes no system can serve; under the address sanitizer
 // those must come back as null, as they do from the C library. The sanitizer's guess at the size
@@ -88,18 +89,15 @@ void PrintStacks(pid_t pid)
     fprintf(stderr, "== process %d: %s\n", int(pid), CommandLine(pid).c_str());
     fflush(stderr);
     const std::string target = std::to_string(pid);
-    const pid_t debugger = fork();
-    if (debugger == 0)
-    {
-        dup2(2, 1);
-        execlp("gdb", "gdb", "-batch", "-nx", "-p", target.c_str(), "-ex", "thread apply all bt",
-               (char*)nullptr);
-        fprintf(stderr, "(no debugger to print its stacks)\n");
-        _exit(127);
-    }
+    const pid_t debugger =
+        test_support::ChildCommand({"gdb", "-batch", "-nx", "-p", target, "-ex", "thread apply all bt"})
+            .Dup(2, 1)
+            .Start();
     int status = 0;
     if (debugger > 0)
         waitpid(debugger, &status, 0);
+    else
+        fprintf(stderr, "(no debugger to print its stacks)\n");
 }
 
 // The test's name as its command line filters it (ctest runs one test a process).
@@ -181,7 +179,11 @@ void WatchTheDeadline()
     if (!(seconds > 0))
         return;
     const pid_t test = getpid();
-    if (fork() != 0)
+    std::string why;
+    const pid_t forked = test_support::ForkAlone(&why);
+    if (forked < 0)
+        fprintf(stderr, "No deadline watch: %s\n", why.c_str());
+    if (forked != 0)
         return;
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != test)
@@ -223,6 +225,9 @@ int main(int argc, char** argv)
     // As the process entry does: the main thread is known and has its allocators before tests run.
     RecordMainThreadID();
     GetMemoryManager().ThreadInitialize(0);
+    // A death test's child is a new process running the test binary again, never a fork of this one
+    // that runs on (a lock another thread holds at the fork would stay held in it).
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

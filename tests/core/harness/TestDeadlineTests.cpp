@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/ChildRun.h"
+#include "tests/support/ChildStart.h"
 
 namespace
 {
@@ -25,38 +25,29 @@ TEST(TestDeadlineChild, Hangs)
     std::this_thread::sleep_for(std::chrono::minutes(10));
 }
 
-// Starts args and returns its process id once it has started (its exec done: the pipe closing on exec
-// says so). An orphan's parent, a process between, ends as soon as it has started it, so that it is
-// no longer below the caller. -1 when it could not start.
+// Starts program with its argument and returns its process id once it has started (its exec done). An
+// orphan's parent, a process between, ends as soon as it has started it, so that it is no longer below
+// the caller. -1 when it could not start.
 pid_t Started(const char* program, const char* argument, bool orphan)
 {
+    const test_support::ChildCommand command({program, argument});
+    if (!orphan)
+        return command.Start();
     int told[2];
     if (pipe2(told, O_CLOEXEC) != 0)
         return -1;
-    const pid_t between = fork();
+    const pid_t between = test_support::ForkAlone();
     if (between == 0)
     {
-        close(told[0]);
-        const pid_t child = orphan ? fork() : 0;
-        if (child == 0)
-        {
-            execl(program, program, argument, (char*)nullptr);
-            _exit(127);
-        }
-        if (write(told[1], &child, sizeof child) != ssize_t(sizeof child))
-            _exit(1);
-        _exit(0);
+        const pid_t child = command.Start();
+        _exit(write(told[1], &child, sizeof child) == ssize_t(sizeof child) ? 0 : 1);
     }
     close(told[1]);
-    pid_t pid = between;
-    if (orphan && read(told[0], &pid, sizeof pid) != ssize_t(sizeof pid))
+    pid_t pid = -1;
+    if (between < 0 || read(told[0], &pid, sizeof pid) != ssize_t(sizeof pid))
         pid = -1;
-    char ignored;
-    while (read(told[0], &ignored, 1) > 0)
-    {
-    }
     close(told[0]);
-    if (orphan)
+    if (between > 0)
         waitpid(between, nullptr, 0);
     return pid;
 }
@@ -70,10 +61,14 @@ pid_t Started(const char* program, const char* argument, bool orphan)
 TEST(TestDeadline, AHungTestNamesItselfShowsItsProcessesAndFails)
 {
     const std::string self = std::filesystem::read_symlink("/proc/self/exe");
+    const test_support::ChildCommand::Prepared hung(
+        test_support::ChildCommand({"/usr/bin/env", "VELTO_TEST_DEADLINE=1", "VELTO_TEST_DEADLINE_CHILD=1",
+                                    self, "--gtest_filter=TestDeadlineChild.Hangs"}));
     int fds[2];
     ASSERT_EQ(0, pipe(fds));
-    const pid_t test = fork();
-    ASSERT_GE(test, 0);
+    std::string why;
+    const pid_t test = test_support::ForkAlone(&why);
+    ASSERT_GE(test, 0) << why;
     if (test == 0)
     {
         setpgid(0, 0);
@@ -85,8 +80,7 @@ TEST(TestDeadline, AHungTestNamesItselfShowsItsProcessesAndFails)
         const pid_t orphan = Started("/bin/sleep", "601", true);
         printf("started %d and %d\n", int(child), int(orphan));
         fflush(stdout);
-        test_support::ExecChild({"/usr/bin/env", "VELTO_TEST_DEADLINE=1", "VELTO_TEST_DEADLINE_CHILD=1", self,
-                                 "--gtest_filter=TestDeadlineChild.Hangs"});
+        hung.Exec();
     }
     setpgid(test, test);
     close(fds[1]);

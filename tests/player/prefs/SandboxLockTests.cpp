@@ -14,6 +14,7 @@
 
 #include "Host/app/Sandbox.h"
 #include "Host/app/UserDefaults.h"
+#include "tests/support/ChildStart.h"
 
 namespace
 {
@@ -43,7 +44,13 @@ template <class Check> int InReadOnlyFolder(const std::string& folder, Check che
     int pipeFds[2];
     if (pipe(pipeFds) != 0)
         return -1;
-    const pid_t child = fork();
+    const pid_t child = test_support::ForkAlone();
+    if (child < 0)
+    {
+        close(pipeFds[0]);
+        close(pipeFds[1]);
+        return -1;
+    }
     if (child == 0)
     {
         close(pipeFds[0]);

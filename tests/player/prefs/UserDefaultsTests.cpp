@@ -3,6 +3,7 @@
 #include "tests/player/prefs/PrefsTestSupport.h"
 
 #include "Host/app/PropertyListText.h"
+#include "tests/support/ChildStart.h"
 
 #include <algorithm>
 #include <csignal>
@@ -96,7 +97,9 @@ protected:
     // file are written (0: not killed); gives the child's wait status.
     int SyncInChild(size_t killAfterBytes)
     {
-        const pid_t child = fork();
+        std::string why;
+        const pid_t child = test_support::ForkAlone(&why);
+        EXPECT_GE(child, 0) << why;
         if (child == 0)
         {
             UserDefaults store(DomainFile());
@@ -225,7 +228,9 @@ TEST_F(UserDefaultsFileTest, KilledSavesLeaveNoTemporaryFilesOnceTheStoreOpensAn
         SCOPED_TRACE(i);
         const bool selfKilled = i % 2 == 0;
         s_KillAfterBytes = i == kKills - 2 ? SIZE_MAX : 1 + size_t(i) * (kPayloadSize / kKills);
-        const pid_t child = fork();
+        std::string why;
+        const pid_t child = test_support::ForkAlone(&why);
+        ASSERT_GE(child, 0) << why;
         if (child == 0)
         {
             if (selfKilled)

@@ -14,6 +14,7 @@ the file folder of its `file "PATH"` values (either may be left empty). Prints t
 outcome by kind of slip and each fault; status 1 when there is a fault."""
 
 import argparse
+import collections
 import concurrent.futures
 import os
 import random
@@ -212,8 +213,9 @@ def mutate(rng, kind, data):
 
 
 def plan(rng, folders, count, kinds):
-    """`count` mutants: (number, folder, file name, kind, bytes, how). A file that gives a kind no
-    place gets a flipped byte, unless only some kinds are asked for: then the next file is tried."""
+    """`count` mutants, made one at a time as they are asked for: (number, folder, file name, kind,
+    bytes, how). A file that gives a kind no place gets a flipped byte, unless only some kinds are
+    asked for: then the next file is tried."""
     sources = []
     for folder in folders:
         content = folder[0]
@@ -221,9 +223,9 @@ def plan(rng, folders, count, kinds):
             if name.endswith(".records"):
                 with open(os.path.join(content, name), "rb") as f:
                     sources.append((folder, name, f.read()))
-    mutants = []
+    made_count = 0
     tries = 0
-    while len(mutants) < count:
+    while made_count < count:
         folder, name, data = sources[tries % len(sources)]
         kind = kinds[(tries // len(sources)) % len(kinds)]
         tries += 1
@@ -235,8 +237,8 @@ def plan(rng, folders, count, kinds):
                 continue
             kind = "flip"
             made = mutate(rng, kind, data)
-        mutants.append((len(mutants), folder, name, kind, made[0], made[1]))
-    return mutants
+        yield (made_count, folder, name, kind, made[0], made[1])
+        made_count += 1
 
 
 def stage(work, number, folder, name, data):
@@ -332,22 +334,32 @@ def main(argv):
     mutants = plan(random.Random(args.random_seed), folders, args.count, kinds)
     counts = {}
     faults = []
+
+    def take(result):
+        number, content, name, kind, how, outcome, detail, root = result
+        counts.setdefault(kind, {}).setdefault(outcome, 0)
+        counts[kind][outcome] += 1
+        if outcome in FAULTS or outcome == "usage":
+            faults.append("m%04d %s/%s %s (%s): %s: %s" % (number, content, name, kind, how, outcome, detail))
+        if not (args.keep and outcome in FAULTS):
+            shutil.rmtree(root, ignore_errors=True)
+
+    # Only the mutants being built are held (a game's records file is megabytes), taken in order.
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
-        for result in pool.map(lambda m: run(args.builder, work, args.timeout, ids, m), mutants):
-            number, content, name, kind, how, outcome, detail, root = result
-            counts.setdefault(kind, {}).setdefault(outcome, 0)
-            counts[kind][outcome] += 1
-            if outcome in FAULTS or outcome == "usage":
-                faults.append("m%04d %s/%s %s (%s): %s: %s" % (number, content, name, kind, how, outcome, detail))
-            if not (args.keep and outcome in FAULTS):
-                shutil.rmtree(root, ignore_errors=True)
+        running = collections.deque()
+        for mutant in mutants:
+            running.append(pool.submit(run, args.builder, work, args.timeout, ids, mutant))
+            if len(running) >= 2 * args.jobs:
+                take(running.popleft().result())
+        while running:
+            take(running.popleft().result())
     outcomes = ["accepted", "refused", "refused-reader-silent", "usage"] + FAULTS
     print("%-15s %s" % ("kind", " ".join("%9s" % o[:9] for o in outcomes)))
     for kind in KINDS:
         row = counts.get(kind, {})
         print("%-15s %s" % (kind, " ".join("%9d" % row.get(o, 0) for o in outcomes)))
     total = {o: sum(row.get(o, 0) for row in counts.values()) for o in outcomes}
-    print("%-15s %s" % ("all %d" % len(mutants), " ".join("%9d" % total[o] for o in outcomes)))
+    print("%-15s %s" % ("all %d" % args.count, " ".join("%9d" % total[o] for o in outcomes)))
     print("(refused-reader-silent: refused for what the reader cannot see, such as a field's type)")
     for fault in faults:
         print("FAULT " + fault)
