@@ -197,12 +197,15 @@ TEST_F(PlayerProcessTest, PlayersStartedWhileOtherThreadsAllocateHardAllRun)
         allocators.emplace_back(
             [&done, i]
             {
-                std::vector<std::unique_ptr<char[]>> held(64);
+                // Batches of the sizes a child's arguments and environment take, made and freed
+                // together: the allocator's shared lists, and their locks, are in use all the time.
+                std::vector<std::unique_ptr<char[]>> held(4096);
                 for (size_t n = size_t(i); !done; ++n)
                 {
-                    held[n % held.size()].reset(new char[16 + n * 7919 % 8192]);
-                    std::string text(n % 300, 'x');
-                    held[(n + 1) % held.size()].reset();
+                    for (size_t k = 0; k < held.size(); ++k)
+                        held[k].reset(new char[16 + (n + k) * 7919 % 2048]);
+                    for (auto& block : held)
+                        block.reset();
                 }
             });
     const int kStarts = 200;
