@@ -405,7 +405,7 @@ def check_tools(source, build):
                                universal_newlines=True, errors='replace', timeout=60)
         if wrong.returncode != 2 or 'usage: ' + tool not in wrong.stderr:
             faults.append('%s --no-such-option ended with %d' % (tool, wrong.returncode))
-    faults += check_bad_inputs(build)
+    faults += check_bad_inputs(source, build)
     faults += check_mistyped_script(source, build)
     if faults:
         sys.exit('\n'.join(faults))
@@ -414,10 +414,11 @@ def check_tools(source, build):
 
 # (tool, arguments, expected status, output that must not be written, what a wrong command line's
 # first line names). In arguments, EMPTY is an empty file, NOISE a file of random bytes, NOTHING an
-# empty folder, OUT a path in the scratch folder and MAINDATA the built game's mainData (a file with
-# scripts); another unwritten output is a name in the scratch folder. A wrong command line (status 2)
-# says on its first line of standard error, "TOOL: ...", the words of the last column: the option and
-# its value, or the argument that is wrong, and the range where there is one.
+# empty folder, OUT a path in the scratch folder, MAINDATA the built game's mainData (a file with
+# scripts) and CONTROLLER the game's Locomotion controller as animtool compiles it; another unwritten
+# output is a name in the scratch folder. A wrong command line (status 2), or a refusal with words in
+# the last column, says on its first line of standard error, "TOOL: ...", the words of the last
+# column: the option and its value, or the argument that is wrong, and the range where there is one.
 BAD_INPUTS = [
     ('physicsprobe', ['--steps', 'abc'], 2, None, ['--steps', "'abc'", '1 to 1000000']),
     ('physicsprobe', ['--steps', '-1'], 2, None, ['--steps', "'-1'", '1 to 1000000']),
@@ -520,6 +521,37 @@ BAD_INPUTS = [
     ('animtool', ['compile', 'EMPTY', ''], 2, None, ["''"]),
     ('animtool', ['pack', 'EMPTY', 'EMPTY', ''], 2, None, ["''"]),
     ('primitivemeshes', ['--check', ''], 2, None, ['--check', "''"]),
+    # Lists, numbers after a word and numbers inside a value: each wrong one is named with its place.
+    ('occlusionwriter', ['--objects', '0:0', '--gates', '-1', '--record'], 2, None,
+     ['--gates', "'-1'", '0 to 2147483647']),
+    ('occlusionwriter', ['--objects', '0:0', '--gates', ' 1', '-o', 'OUT'], 2, 'OUT', ['--gates', "' 1'"]),
+    ('occlusionwriter', ['--objects', '0:0', '--gates', '1,', '--record'], 2, None, ['--gates', 'entry 2']),
+    ('occlusionwriter', ['--objects', '-1:-1', '--record'], 2, None, ['--objects', "'-1:-1'", '0 to 2147483647']),
+    ('occlusionwriter', ['--objects', '0:-1,1:1', '--gates', '2', '-o', 'OUT'], 2, 'OUT',
+     ['--objects', 'entry 2', "'1:1'", '-1 to 0']),
+    ('shaderdump', ['--renderer'], 2, None, ['missing', '--renderer', '8, 10 or 11']),
+    ('shaderdump', ['EMPTY', '--renderer'], 2, None, ['missing', '--renderer', '8, 10 or 11']),
+    ('shaderdump', ['EMPTY', '--renderer', '9'], 2, None, ['--renderer', "'9'", '8, 10 or 11']),
+    ('navmesh', ['query', 'EMPTY', 'path', 'a', 'b', 'c', 'd'], 2, None, ['X0', 'number 1 of 4', 'path', "'a'"]),
+    ('navmesh', ['query', 'EMPTY', 'path', '1', '2', '3', ' 4'], 2, None, ['Z1', 'number 4 of 4', "' 4'"]),
+    ('navmesh', ['query', 'EMPTY', 'ray', '1', '2', '3', '1e39'], 2, None, ['Z1', 'ray', "'1e39'", 'a number from']),
+    ('navmesh', ['query', 'EMPTY', 'edge', '1'], 2, None, ['missing', 'Z', 'number 2 of 2', 'edge']),
+    ('navmesh', ['query', 'EMPTY', 'edge', '1', '2', '3'], 2, None, ["'3'"]),
+    ('navmesh', ['dump', 'EMPTY', '--link', '1', '2', '3', '4', 'x', '6'], 2, None,
+     ['EY', 'number 5 of 6', '--link', "'x'", 'a number from']),
+    ('navmesh', ['dump', 'EMPTY', '--oneway'], 2, None, ["'--oneway'"]),
+    ('spriteprobe', ['NOISE', '--rect', '1, 2,3,4'], 2, None, ['--rect', "'1, 2,3,4'", 'X,Y,W,H']),
+    ('animtool', ['ik', 'EMPTY', '--goal', 'LeftFoot=1, 2,3'], 2, None, ['--goal', "'LeftFoot=1, 2,3'"]),
+    ('animtool', ['override', 'EMPTY', 'EMPTY', '--set'], 2, None, ['missing', '--set']),
+    ('animtool', ['optimize', 'EMPTY', '--expose'], 2, None, ['missing', '--expose']),
+    # A --set value its parameter does not take, known once the controller is read.
+    ('animtool', ['step', 'CONTROLLER', '--set', 'Speed=fast'], 1, None, ['--set Speed', "'fast'", 'a number from']),
+    ('animtool', ['step', 'CONTROLLER', '--set', 'Stance=2.5'], 1, None,
+     ['--set Stance', "'2.5'", 'a whole number from']),
+    ('animtool', ['step', 'CONTROLLER', '--set', 'Grounded=yes'], 1, None,
+     ['--set Grounded', "'yes'", 'true, false, 1 or 0']),
+    ('masterserver', ['--address', 'localhost'], 2, None, ['--address', "'localhost'", 'IPv4']),
+    ('netprobe', ['client', '--frames'], 2, None, ['missing', '--frames', '1 to 1000000']),
 ]
 
 
@@ -557,12 +589,20 @@ def check_mistyped_script(source, build):
 FAILURE_WORDS = re.compile(r'(?i)error|cannot|can not|could not|usage:|no parse tree')
 
 
-def check_bad_inputs(build):
+def check_bad_inputs(source, build):
     faults = []
     with tempfile.TemporaryDirectory() as scratch:
         places = {'EMPTY': os.path.join(scratch, 'empty'), 'NOISE': os.path.join(scratch, 'noise'),
                   'NOTHING': os.path.join(scratch, 'nothing'), 'OUT': os.path.join(scratch, 'out'),
-                  'MAINDATA': os.path.join(build, 'app', 'Data', 'mainData')}
+                  'MAINDATA': os.path.join(build, 'app', 'Data', 'mainData'),
+                  'CONTROLLER': os.path.join(scratch, 'locomotion.controller')}
+        compiled = subprocess.run([os.path.join(build, 'Tools', 'animtool', 'animtool'), 'compile',
+                                   os.path.join(source, 'content', 'controllers', 'Locomotion.controller'),
+                                   places['CONTROLLER']], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                  universal_newlines=True, errors='replace', timeout=120)
+        if compiled.returncode != 0:
+            faults.append('animtool compile of the Locomotion controller ended with %d:\n%s' % (
+                compiled.returncode, compiled.stdout[-400:]))
         open(places['EMPTY'], 'wb').close()
         with open(places['NOISE'], 'wb') as noise:
             noise.write(bytes((i * 151 + 7) % 256 for i in range(4096)))
@@ -583,7 +623,7 @@ def check_bad_inputs(build):
             elif FAILURE_WORDS.search(ran.stdout):
                 faults.append('%s ended with %d and printed its failure on standard output:\n%s' % (
                     line, status, ran.stdout[:400]))
-            elif status == 2 and named:
+            elif named:
                 first = ran.stderr.splitlines()[0]
                 missing = [word for word in named if word not in first]
                 if not first.startswith(tool + ': ') or missing:
