@@ -10,6 +10,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace tool_usage
 {
@@ -134,6 +135,57 @@ inline bool ParseFloat(const char* text, float low, float high, float& out)
     return true;
 }
 
+// `count` numbers from low to high separated by commas, the whole argument ("1,2.5,-3"; not
+// "1, 2", "1,,2" or "1,2,"); false otherwise.
+inline bool ParseFloatList(const char* text, int count, float low, float high, float* out)
+{
+    for (int k = 0; k < count; ++k)
+    {
+        const char* end = std::strchr(text, ',');
+        if ((end != nullptr) != (k + 1 < count))
+            return false;
+        const std::string part = end != nullptr ? std::string(text, end) : std::string(text);
+        if (!ParseFloat(part.c_str(), low, high, out[k]))
+            return false;
+        text = end != nullptr ? end + 1 : text;
+    }
+    return true;
+}
+
+// The words of a text separated by spaces.
+inline std::vector<std::string> Words(const char* text)
+{
+    std::vector<std::string> words;
+    while (*text != '\0')
+    {
+        const size_t length = std::strcspn(text, " ");
+        if (length > 0)
+            words.emplace_back(text, length);
+        text += length + (text[length] == ' ' ? 1 : 0);
+    }
+    return words;
+}
+
+// The words from `words` on (`count` of them left) as numbers from low to high, one for each name
+// of `names` ("X0 Z0 X1 Z1"), the words that follow `after` (an option or a command's word): why
+// the first missing or wrong one is, naming it and its place, or "" when all are right. A long
+// option ("--name") ends the words.
+inline std::string ReadFloats(const std::string& after, char** words, int count, const char* names, float low,
+                              float high, float* out)
+{
+    const std::vector<std::string> named = Words(names);
+    for (size_t k = 0; k < named.size(); ++k)
+    {
+        const std::string which = named[k] + " (number " + std::to_string(k + 1) + " of " +
+                                  std::to_string(named.size()) + " after " + after + ")";
+        if (int(k) >= count || std::strncmp(words[k], "--", 2) == 0)
+            return Missing(which);
+        if (!ParseFloat(words[k], low, high, out[k]))
+            return BadValue(which, words[k], Number(low, high));
+    }
+    return std::string();
+}
+
 // The arguments from `first` on as the paths that `names` names, the first `needed` of them
 // required: why they are wrong (one missing, empty, an option, or one too many), or "" when right.
 inline std::string CheckPaths(int argc, char** argv, int first, std::initializer_list<const char*> names,
@@ -203,12 +255,33 @@ public:
             return false;
         return ParseInt(value, low, high, out) || Fail(BadValue(Current(), value, WholeNumber(low, high)));
     }
+    // A whole number in decimal digits only (ParseDigits); `allowed` says what it is, a whole number
+    // from low to high when empty.
+    bool Digits(unsigned long long low, unsigned long long high, unsigned long long& out,
+                const std::string& allowed = std::string())
+    {
+        const std::string takes = allowed.empty() ? WholeNumber(long(low), long(high)) : allowed;
+        const char* value = nullptr;
+        if (!Text(value, takes.c_str()))
+            return false;
+        return ParseDigits(value, low, high, out) || Fail(BadValue(Current(), value, takes));
+    }
     bool Float(float low, float high, float& out)
     {
         const char* value = nullptr;
         if (!Text(value, Number(low, high).c_str()))
             return false;
         return ParseFloat(value, low, high, out) || Fail(BadValue(Current(), value, Number(low, high)));
+    }
+    // The current option's values: a number from low to high for each name of `names` (ReadFloats).
+    bool Floats(const char* names, float low, float high, float* out)
+    {
+        const std::string why =
+            ReadFloats(Current(), m_Argv + m_Next, m_Argc - m_Next, names, low, high, out);
+        if (!why.empty())
+            return Fail(why);
+        m_Next += int(Words(names).size());
+        return true;
     }
     // A value the caller read with Text and found wrong.
     bool Bad(const std::string& allowed) { return Fail(BadValue(Current(), m_Argv[m_Next - 1], allowed)); }

@@ -38,6 +38,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "Runtime/animator/AnimatorController.h"
@@ -315,9 +316,14 @@ int BuildAvatarFile(const std::string& source, const std::string& kind, const st
 
 bool ParseVector(const std::string& text, tarvel::math::float4& v)
 {
-    int used = 0;
-    return std::sscanf(text.c_str(), "%f,%f,%f%n", &v.x, &v.y, &v.z, &used) == 3 &&
-           text[size_t(used)] == '\0' && std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+    const float most = std::numeric_limits<float>::max();
+    float values[3];
+    if (!tool_usage::ParseFloatList(text.c_str(), 3, -most, most, values))
+        return false;
+    v.x = values[0];
+    v.y = values[1];
+    v.z = values[2];
+    return true;
 }
 
 int RunIK(int argc, char** argv)
@@ -349,7 +355,7 @@ int RunIK(int argc, char** argv)
         tarvel::math::float4 at{0, 0, 0, 0};
         if (goal < 0 || !ParseVector(value.substr(equals + 1), at))
         {
-            args.Bad("NAME=x,y,z with NAME LeftFoot, RightFoot, LeftHand or RightHand");
+            args.Bad("NAME=x,y,z with NAME LeftFoot, RightFoot, LeftHand or RightHand and x, y, z numbers");
             return args.Wrong();
         }
         pose.m_GoalArray[goal].m_X.t = at;

@@ -1,6 +1,8 @@
 #include "Tools/animtool/ControllerStepper.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "Runtime/animator/AnimatorController.h"
 #include "Runtime/animator/runtime/BlendTree.h"
 #include "Runtime/animator/runtime/StateMachine.h"
+#include "Tools/ToolUsage.h"
 
 using namespace tarvel;
 
@@ -70,20 +73,36 @@ bool SetParameters(const AnimatorController& controller, const StepOptions& opti
         if (parameter == nullptr)
             return false;
         const char* text = set.second.c_str();
+        const float most = std::numeric_limits<float>::max();
+        std::string takes;
+        int whole = 0;
         switch (parameter->m_Type)
         {
         case kFloatType:
-            values.m_FloatValues[parameter->m_Index] = std::strtof(text, nullptr);
+            if (!tool_usage::ParseFloat(text, -most, most, values.m_FloatValues[parameter->m_Index]))
+                takes = tool_usage::Number(-most, most);
             break;
         case kIntType:
-            values.m_IntValues[parameter->m_Index] = int32_t(std::strtol(text, nullptr, 10));
+            if (tool_usage::ParseInt(text, INT32_MIN, INT32_MAX, whole))
+                values.m_IntValues[parameter->m_Index] = int32_t(whole);
+            else
+                takes = tool_usage::WholeNumber(INT32_MIN, INT32_MAX);
             break;
         case kBoolType:
         case kTriggerType:
-            values.m_BoolValues[parameter->m_Index] = set.second == "true" || set.second == "1";
+            if (set.second == "true" || set.second == "1" || set.second == "false" || set.second == "0")
+                values.m_BoolValues[parameter->m_Index] = set.second == "true" || set.second == "1";
+            else
+                takes = "true, false, 1 or 0";
             break;
         default:
             std::fprintf(stderr, "animtool: parameter '%s' cannot be set\n", set.first.c_str());
+            return false;
+        }
+        if (!takes.empty())
+        {
+            std::fprintf(stderr, "animtool: %s\n",
+                         tool_usage::BadValue("--set " + set.first, text, takes).c_str());
             return false;
         }
     }

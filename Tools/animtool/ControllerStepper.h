@@ -24,13 +24,15 @@ struct StepOptions
     int frames = 1;
 };
 
-// 0 when stepped; 1 (reported on stderr) for a controller without constant or an unknown parameter.
+// 0 when stepped; 1 (reported on stderr) for a controller without constant, an unknown parameter or
+// a value its parameter does not take.
 int StepController(const AnimatorController& controller, const StepOptions& options, FILE* out);
 
 // The name behind an id of the controller's name table, or "#xxxxxxxx".
 std::string NameOfId(const AnimatorController& controller, uint32_t id);
 // Applies the options' parameter values and triggers; false (reported on stderr) for an unknown
-// parameter or one of the wrong type.
+// parameter, one of the wrong type or a value it does not take (a float parameter a number, an int
+// one a whole number, a bool one true, false, 1 or 0).
 bool SetParameters(const AnimatorController& controller, const StepOptions& options,
                    tarvel::ValueArray& values);
 // Clip index -> the clip id its blend-tree leaves name.

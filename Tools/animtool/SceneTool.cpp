@@ -232,16 +232,18 @@ int OverrideCommand(int argc, char** argv, std::string& why)
         why = tool_usage::Missing(argc < 3 ? "the description" : "the clips");
         return 2;
     }
-    for (int i = 4; i < argc; i += 2)
+    std::vector<std::string> pairs;
+    tool_usage::Arguments args("usage: animtool", argc, argv, 4);
+    while (args.Next())
     {
-        if (std::strcmp(argv[i], "--set") != 0)
-            why = tool_usage::Unexpected(argv[i]);
-        else if (i + 1 >= argc)
-            why = tool_usage::Missing("ORIGINAL=OVERRIDE after --set");
-        else if (std::strchr(argv[i + 1], '=') == nullptr)
-            why = tool_usage::BadValue("--set", argv[i + 1], "ORIGINAL=OVERRIDE");
-        if (!why.empty())
+        const char* value = nullptr;
+        if (!(args.Is("--set") && args.Text(value, "ORIGINAL=OVERRIDE") &&
+              (std::strchr(value, '=') != nullptr || args.Bad("ORIGINAL=OVERRIDE"))))
+        {
+            why = args.Reason();
             return 2;
+        }
+        pairs.push_back(value);
     }
     InitializeEngineClasses();
     CompiledClips clips;
@@ -253,12 +255,9 @@ int OverrideCommand(int argc, char** argv, std::string& why)
     override->Reset();
     override->OnLoaded(4);
     override->SetAnimatorController(controller);
-    for (int i = 4; i < argc; i += 2)
+    for (const std::string& pair : pairs)
     {
-        const std::string pair = argv[i + 1];
         const size_t equals = pair.find('=');
-        if (std::strcmp(argv[i], "--set") != 0 || equals == std::string::npos)
-            return 2;
         AnimationClip* replacement = nullptr;
         for (AnimationClip* clip : clips.clips)
             if (pair.compare(equals + 1, std::string::npos, clip->GetName()) == 0)
@@ -280,14 +279,23 @@ int OverrideCommand(int argc, char** argv, std::string& why)
 // optimize HIERARCHY [--expose PATH]...
 int OptimizeCommand(int argc, char** argv, std::string& why)
 {
-    for (int i = 3; i < argc && why.empty(); i += 2)
-        why = std::strcmp(argv[i], "--expose") != 0 ? tool_usage::Unexpected(argv[i])
-              : i + 1 >= argc                       ? tool_usage::Missing("a path after --expose")
-                                                    : std::string();
     if (argc < 3)
+    {
         why = tool_usage::Missing("the hierarchy");
-    if (!why.empty())
         return 2;
+    }
+    std::vector<core::string> exposed;
+    tool_usage::Arguments args("usage: animtool", argc, argv, 3);
+    while (args.Next())
+    {
+        const char* path = nullptr;
+        if (!(args.Is("--expose") && args.Text(path, "a path")))
+        {
+            why = args.Reason();
+            return 2;
+        }
+        exposed.push_back(path);
+    }
     std::string text, error;
     tarvel::Hierarchy hierarchy;
     if (!ReadAll(argv[2], text) || !ParseHierarchy(text, argv[2], hierarchy, error))
@@ -296,9 +304,6 @@ int OptimizeCommand(int argc, char** argv, std::string& why)
             std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    std::vector<core::string> exposed;
-    for (int i = 3; i < argc; i += 2)
-        exposed.push_back(argv[i + 1]);
     InitializeEngineClasses();
     std::vector<Transform*> nodes;
     for (const tarvel::HierarchyNode& node : hierarchy.m_Nodes)

@@ -41,17 +41,6 @@ const char kUsage[] =
 // The links one server takes: ENet's peers are at most 4095, a few kept for refused links.
 const size_t kMostLinks = 4000;
 
-int Usage()
-{
-    return tool_usage::Wrong(kUsage);
-}
-
-// A wrong value: the option, the value and what it takes, then the usage.
-int BadValue(const std::string& option, const char* value, const std::string& takes)
-{
-    return tool_usage::Wrong(kUsage, tool_usage::BadValue(option, value, takes));
-}
-
 // The options that take a number: where it goes, its range and the unit it is kept in (a MiB
 // option's value is kept in bytes, seconds in milliseconds).
 struct NumberOption
@@ -96,58 +85,47 @@ int main(int argc, char** argv)
         {"--list-mib", 1, kMostMiB, 1 << 20, &limits.queuedListBytes, nullptr},
         {"--idle-seconds", 1, kMostCount, 1000, nullptr, &limits.idleLinkMs},
     };
-    for (int i = 1; i < argc; ++i)
+    tool_usage::Arguments args(kUsage, argc, argv, 1);
+    while (args.Next())
     {
-        const std::string option = argv[i];
-        if (!tool_usage::IsOption(argv[i]))
-        {
-            return tool_usage::Wrong(kUsage, tool_usage::Unexpected(argv[i]) +
-                                                 ": every argument is an option and its value");
-        }
         const NumberOption* number = nullptr;
         for (const NumberOption& n : numbers)
-            number = option == n.name ? &n : number;
-        if (!number && option != "--address" && option != "--port" && option != "--tester-port")
-        {
-            return tool_usage::Wrong(kUsage, tool_usage::Unexpected(argv[i]));
-        }
-        if (i + 1 >= argc)
-        {
-            return tool_usage::Wrong(kUsage, "bad value for " + option + ": missing");
-        }
-        const char* value = argv[++i];
+            number = args.Is(n.name) ? &n : number;
+        const char* value = nullptr;
         unsigned long long parsed = 0;
-        if (option == "--address")
+        if (number)
         {
-            // Bound as given: a name would be looked up, and the peer speaks IPv4 only.
-            in_addr numeric = {};
-            if (inet_pton(AF_INET, value, &numeric) != 1)
-            {
-                fprintf(stderr,
-                        "masterserver: --address takes an IPv4 address in dotted numbers (such as 127.0.0.1 "
-                        "or 0.0.0.0), not \"%s\"\n",
-                        value);
-                return Usage();
-            }
-            address = value;
+            if (!args.Digits(number->low, number->high, parsed))
+                return args.Wrong();
+            if (number->count)
+                *number->count = static_cast<size_t>(parsed * number->unit);
+            else
+                *number->ms = parsed * number->unit;
         }
-        else if (!number)
+        else if (args.Is("--port") || args.Is("--tester-port"))
         {
             // 0 lets the system pick a free port, which the first line names: a caller that needs a
             // free port takes it from there, where one it freed itself could be taken before the
             // tool binds it.
-            if (!tool_usage::ParseDigits(value, 0, 65535, parsed))
-                return BadValue(option, value, "a port from 0 to 65535, 0 for one the system picks");
-            (option == "--port" ? port : testerPort) = static_cast<uint16_t>(parsed);
+            if (!args.Digits(0, 65535, parsed, "a port from 0 to 65535, 0 for one the system picks"))
+                return args.Wrong();
+            (args.Is("--port") ? port : testerPort) = static_cast<uint16_t>(parsed);
         }
-        else if (!tool_usage::ParseDigits(value, number->low, number->high, parsed))
-            return BadValue(option, value,
-                            "a whole number from " + std::to_string(number->low) + " to " +
-                                std::to_string(number->high));
-        else if (number->count)
-            *number->count = static_cast<size_t>(parsed * number->unit);
+        else if (args.Is("--address"))
+        {
+            // Bound as given: a name would be looked up, and the peer speaks IPv4 only.
+            const char kAddress[] = "an IPv4 address in dotted numbers, such as 127.0.0.1 or 0.0.0.0";
+            in_addr numeric = {};
+            if (!args.Text(value, kAddress) ||
+                (inet_pton(AF_INET, value, &numeric) != 1 && !args.Bad(kAddress)))
+                return args.Wrong();
+            address = value;
+        }
+        else if (!tool_usage::IsOption(args.Current()))
+            return args.Wrong(tool_usage::Unexpected(args.Current()) +
+                              ": every argument is an option and its value");
         else
-            *number->ms = parsed * number->unit;
+            return args.Wrong();
     }
     if (port == testerPort && port != 0)
     {

@@ -13,12 +13,12 @@
 // worker threads (0), printing every agent's position, velocity and state every 50 steps; the
 // output does not depend on J.
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -171,34 +171,31 @@ dtNavMesh* LoadMesh(const char* path)
     return mesh;
 }
 
-bool ParseFloats(char** args, int count, float* out);
+// Coordinates: any finite number.
+const float kMostCoordinate = std::numeric_limits<float>::max();
 
 int Dump(int argc, char** argv)
 {
-    // The runtime links, read whole before the mesh.
+    // The runtime links, read whole before the mesh; --oneway goes right after a link's numbers.
     struct Link
     {
         float points[6];
         int bidirectional;
     };
     std::vector<Link> links;
-    for (int i = 3; i < argc; ++i)
+    tool_usage::Arguments args(kUsage, argc, argv, 3);
+    bool linkRead = false;
+    while (args.Next())
     {
-        if (std::strcmp(argv[i], "--link") != 0)
-            return Wrong(tool_usage::Unexpected(argv[i]));
         Link link = {{}, 1};
-        if (i + 6 >= argc)
-            return Wrong(tool_usage::Missing("SX SY SZ EX EY EZ after --link"));
-        if (!ParseFloats(argv + i + 1, 6, link.points))
-            return Wrong("bad value for --link: '" + std::string(argv[i + 1]) + " ... " + argv[i + 6] +
-                         "' (six numbers: SX SY SZ EX EY EZ)");
-        i += 6;
-        if (i + 1 < argc && std::strcmp(argv[i + 1], "--oneway") == 0)
-        {
-            link.bidirectional = 0;
-            ++i;
-        }
-        links.push_back(link);
+        if (args.Is("--link") &&
+            args.Floats("SX SY SZ EX EY EZ", -kMostCoordinate, kMostCoordinate, link.points))
+            links.push_back(link);
+        else if (args.Is("--oneway") && linkRead)
+            links.back().bidirectional = 0;
+        else
+            return args.Wrong();
+        linkRead = args.Is("--link");
     }
     const char* path = argv[2];
     dtNavMesh* mesh = LoadMesh(path);
@@ -225,19 +222,6 @@ int Dump(int argc, char** argv)
     destroyNavMesh(mesh);
     return result;
 }
-bool ParseFloats(char** args, int count, float* out)
-{
-    for (int k = 0; k < count; ++k)
-    {
-        char* end = nullptr;
-        out[k] = std::strtof(args[k], &end);
-        if (end == args[k] || *end != 0 || std::isspace(static_cast<unsigned char>(args[k][0])) ||
-            !std::isfinite(out[k]))
-            return false;
-    }
-    return true;
-}
-
 // The polygon nearest to (x, z) within 2 units across and 100 in height.
 dtPolygonRef PolygonUnder(const dtNavMeshQuery& query, const dtQueryFilter& filter, float x, float z,
                           float* point)
@@ -324,9 +308,12 @@ int Query(int argc, char** argv)
     float args[4];
     if (wanted < 0)
         return Wrong("bad value for the query: " + tool_usage::Quoted(kind) + " (path, ray or edge)");
-    if (argc != 4 + wanted || !ParseFloats(argv + 4, wanted, args))
-        return Wrong(std::string(kind) + " takes " +
-                     (twoPoints ? "four numbers, X0 Z0 X1 Z1" : "two numbers, X Z"));
+    const std::string why = tool_usage::ReadFloats(
+        kind, argv + 4, argc - 4, twoPoints ? "X0 Z0 X1 Z1" : "X Z", -kMostCoordinate, kMostCoordinate, args);
+    if (!why.empty())
+        return Wrong(why);
+    if (argc > 4 + wanted)
+        return Wrong(tool_usage::Unexpected(argv[4 + wanted]));
     dtNavMesh* mesh = LoadMesh(argv[2]);
     if (mesh == nullptr)
         return 1;

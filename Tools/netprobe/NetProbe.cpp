@@ -94,17 +94,6 @@ int Wrong(const std::string& what)
     return tool_usage::Wrong(kUsage, what);
 }
 
-// A whole number in decimal digits only, the whole argument (not " 5", "+5" or "5x"), low to high.
-bool ParseWhole(const char* text, int low, int high, int& out)
-{
-    unsigned long long value = 0;
-    if (!tool_usage::ParseDigits(text, static_cast<unsigned long long>(low),
-                                 static_cast<unsigned long long>(high), value))
-        return false;
-    out = static_cast<int>(value);
-    return true;
-}
-
 // The command line into `o`; -1 when it is whole, else the status to end with.
 int ParseOptions(int argc, char** argv, Options& o)
 {
@@ -113,40 +102,34 @@ int ParseOptions(int argc, char** argv, Options& o)
     o.mode = argv[1];
     if (o.mode != "server" && o.mode != "client")
         return Wrong("bad mode '" + o.mode + "' (server or client)");
-    for (int i = 2; i < argc; ++i)
+    tool_usage::Arguments args(kUsage, argc, argv, 2);
+    // A whole number in decimal digits only, the whole argument (not " 5", "+5" or "5x").
+    auto whole = [&args](unsigned long long low, unsigned long long high, int& out, const char* allowed = "")
     {
-        const std::string option = argv[i];
-        if (option == "--views")
-        {
+        unsigned long long value = 0;
+        if (!args.Digits(low, high, value, allowed))
+            return false;
+        out = static_cast<int>(value);
+        return true;
+    };
+    while (args.Next())
+    {
+        const char* value = nullptr;
+        if (args.Is("--views"))
             o.views = true;
-            continue;
-        }
-        static const char* const kTaking[] = {"--port", "--frames",        "--log-level",
-                                              "--home", "--password-file", "--master-server"};
-        bool known = false;
-        for (const char* name : kTaking)
-            known = known || option == name;
-        if (!known)
-            return Wrong(tool_usage::IsOption(argv[i]) ? "unknown option '" + option + "'"
-                                                       : "unexpected argument '" + option + "'");
-        if (i + 1 >= argc)
-            return Wrong("bad value for " + option + ": missing");
-        const char* value = argv[++i];
-        const std::string bad = "bad value for " + option + ": '" + value + "'";
-        if (option == "--port" && !ParseWhole(value, 1, 65535, o.port))
-            return Wrong(bad + " (a port from 1 to 65535)");
-        if (option == "--frames" && !ParseWhole(value, 1, 1000000, o.frames))
-            return Wrong(bad + " (a whole number from 1 to 1000000)");
-        if (option == "--log-level" && !ParseWhole(value, 0, 2, o.level))
-            return Wrong(bad + " (0, 1 or 2)");
-        if ((option == "--home" || option == "--password-file") && !tool_usage::IsPath(value))
-            return Wrong(bad + " (a path)");
-        if (option == "--home")
+        else if (args.Is("--home") && args.Path(value))
             o.home = value;
-        if (option == "--password-file" && !ReadFirstLine(value, o.password))
-            return Usage();
-        if (option == "--master-server" && !ParseServiceEndpoint(value, o.master))
-            return Wrong(bad + " (HOST:PORT)");
+        else if (args.Is("--password-file") && args.Path(value))
+        {
+            if (!ReadFirstLine(value, o.password))
+                return Usage();
+        }
+        else if (!((args.Is("--port") && whole(1, 65535, o.port, "a port from 1 to 65535")) ||
+                   (args.Is("--frames") && whole(1, 1000000, o.frames)) ||
+                   (args.Is("--log-level") && whole(0, 2, o.level, "0, 1 or 2")) ||
+                   (args.Is("--master-server") && args.Text(value, "HOST:PORT") &&
+                    (ParseServiceEndpoint(value, o.master) || args.Bad("HOST:PORT")))))
+            return args.Wrong();
     }
     for (const char* missing :
          {o.port < 0 ? "--port" : "", o.frames < 0 ? "--frames" : "", o.home.empty() ? "--home" : ""})

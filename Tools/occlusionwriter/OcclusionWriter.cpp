@@ -1,25 +1,18 @@
 #include "Tools/occlusionwriter/OcclusionWriter.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
 
+#include "Tools/ToolUsage.h"
+
 namespace
 {
-bool ParseInt(const std::string& text, int32_t& out)
-{
-    if (text.empty())
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || value < INT32_MIN || value > INT32_MAX)
-        return false;
-    out = int32_t(value);
-    return true;
-}
+// A user index: a place in m_PVSObjectsArray, or past it in m_PVSPortalsArray.
+const long kMostUserIndex = INT32_MAX;
 
 std::vector<std::string> Split(const std::string& text, char separator)
 {
@@ -34,37 +27,54 @@ std::vector<std::string> Split(const std::string& text, char separator)
         parts.push_back(std::string());
     return parts;
 }
+
+// The entry of a list that is wrong, and what each entry takes.
+std::string BadEntry(const char* option, const std::string& list, size_t entry, const std::string& text,
+                     const std::string& takes)
+{
+    return tool_usage::BadValue(option, list.c_str(),
+                                "entry " + std::to_string(entry + 1) + ", " +
+                                    tool_usage::Quoted(text.c_str()) + ": each " + takes);
+}
 } // namespace
 
 bool ParseOcclusionDescription(const std::string& objects, const std::string& gates,
                                OcclusionDescription& out, std::string& error)
 {
     out = OcclusionDescription();
-    for (const std::string& gate : Split(gates, ','))
+    const std::vector<std::string> gateEntries = Split(gates, ',');
+    for (size_t k = 0; k < gateEntries.size(); ++k)
     {
-        int32_t user = 0;
-        if (!ParseInt(gate, user))
+        int user = 0;
+        if (!tool_usage::ParseInt(gateEntries[k].c_str(), 0, kMostUserIndex, user))
         {
-            error = "bad gate user index '" + gate + "'";
+            error = BadEntry("--gates", gates, k, gateEntries[k],
+                             "U " + tool_usage::WholeNumber(0, kMostUserIndex));
             return false;
         }
         out.gateUserIndices.push_back(user);
     }
-    for (const std::string& object : Split(objects, ','))
+    const long lastGate = long(out.gateUserIndices.size()) - 1;
+    const std::string takes = "U:G with U " + tool_usage::WholeNumber(0, kMostUserIndex) + " and G " +
+                              (lastGate < 0 ? std::string("-1, no gate, as --gates lists none")
+                                            : tool_usage::WholeNumber(-1, lastGate) +
+                                                  ", the place of its gate in --gates or -1 for none");
+    const std::vector<std::string> objectEntries = Split(objects, ',');
+    for (size_t k = 0; k < objectEntries.size(); ++k)
     {
+        const std::string& object = objectEntries[k];
         const size_t colon = object.find(':');
         occlusion::StaticObject parsed{0, -1};
-        if (colon == std::string::npos || !ParseInt(object.substr(0, colon), parsed.userIndex) ||
-            !ParseInt(object.substr(colon + 1), parsed.gate))
+        int user = 0, gate = -1;
+        if (colon == std::string::npos ||
+            !tool_usage::ParseInt(object.substr(0, colon).c_str(), 0, kMostUserIndex, user) ||
+            !tool_usage::ParseInt(object.substr(colon + 1).c_str(), -1, lastGate, gate))
         {
-            error = "bad static object '" + object + "' (user:gate expected)";
+            error = BadEntry("--objects", objects, k, object, takes);
             return false;
         }
-        if (parsed.gate < -1 || parsed.gate >= int32_t(out.gateUserIndices.size()))
-        {
-            error = "static object '" + object + "' names no gate";
-            return false;
-        }
+        parsed.userIndex = user;
+        parsed.gate = gate;
         out.objects.push_back(parsed);
     }
     return true;

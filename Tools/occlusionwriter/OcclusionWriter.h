@@ -14,8 +14,9 @@ struct OcclusionDescription
     std::vector<int32_t> gateUserIndices;
 };
 
-// "user:gate,user:gate" (gate -1 for none) and "user,user"; either may be empty. False, with a
-// message, on anything else or on a gate that names no gate.
+// "user:gate,user:gate" (gate -1 for none) and "user,user", user indices from 0; either may be
+// empty. False on anything else or on a gate that names no gate, with what is wrong as the tool
+// says it (the option, its value, the entry and what an entry takes).
 bool ParseOcclusionDescription(const std::string& objects, const std::string& gates,
                                OcclusionDescription& out, std::string& error);
 std::vector<uint8_t> WriteOcclusionBytes(const OcclusionDescription& description);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "Host/app/AtomicFile.h"
 #include "Runtime/core/memory/MemoryManager.h"
@@ -265,36 +266,37 @@ int main(int argc, char** argv)
     GetMemoryManager().ThreadInitialize(0);
 
     int renderer = 11;
-    int firstFile = 1;
-    if (argc > 2 && std::strcmp(argv[1], "--renderer") == 0)
+    std::vector<const char*> files;
+    tool_usage::Arguments args(kUsage, argc, argv, 1);
+    while (args.Next())
     {
+        const char* value = nullptr;
+        if (tool_usage::IsPath(args.Current()))
+            files.push_back(args.Current());
+        else if (args.Current()[0] == '\0')
+            return args.Wrong(tool_usage::BadValue("a shader file", "", tool_usage::kPathAllowed));
         // The device's renderer kinds: OpenGL ES 2.0, OpenGL ES 2.0 on a desktop, OpenGL ES 3.0.
-        if (!tool_usage::ParseInt(argv[2], 8, 11, renderer) || renderer == 9)
-            return tool_usage::Wrong(kUsage, tool_usage::BadValue("--renderer", argv[2], "8, 10 or 11"));
-        firstFile = 3;
+        else if (!(args.Is("--renderer") && args.Text(value, "a renderer (8, 10 or 11)") &&
+                   ((tool_usage::ParseInt(value, 8, 11, renderer) && renderer != 9) ||
+                    args.Bad("8, 10 or 11"))))
+            return args.Wrong();
     }
-    if (firstFile >= argc)
-        return tool_usage::Wrong(kUsage, tool_usage::Missing("a shader file"));
-    for (int i = firstFile; i < argc; ++i)
-        if (!tool_usage::IsPath(argv[i]))
-            return tool_usage::Wrong(
-                kUsage, tool_usage::IsOption(argv[i])
-                            ? tool_usage::Unexpected(argv[i])
-                            : tool_usage::BadValue("a shader file", argv[i], tool_usage::kPathAllowed));
+    if (files.empty())
+        return args.Wrong(tool_usage::Missing("a shader file"));
 
     int status = 0;
-    for (int i = firstFile; i < argc; ++i)
+    for (const char* file : files)
     {
         std::string text;
         std::string reason;
-        if (!ReadFile(argv[i], text, reason))
+        if (!ReadFile(file, text, reason))
         {
-            std::fprintf(stderr, "shaderdump: cannot read %s (%s)\n", argv[i], reason.c_str());
+            std::fprintf(stderr, "shaderdump: cannot read %s (%s)\n", file, reason.c_str());
             status = 1;
             continue;
         }
-        if (argc - firstFile > 1)
-            std::printf("== %s\n", argv[i]);
+        if (files.size() > 1)
+            std::printf("== %s\n", file);
         ShaderErrors errors;
         ParserShader* shader = ParseShaderText(
             text.data(), text.size() > 0x7FFFFFFF ? 0x7FFFFFFF : int(text.size()), renderer, errors);
@@ -303,7 +305,7 @@ int main(int argc, char** argv)
         else
             std::printf("(no parse tree)\n");
         for (const ShaderError& error : errors)
-            std::printf("%s:%d: %s: %s\n", argv[i], error.line, error.warning ? "warning" : "error",
+            std::printf("%s:%d: %s: %s\n", file, error.line, error.warning ? "warning" : "error",
                         error.message.c_str());
         if ((shader == nullptr || errors.HasErrors()) && status == 0)
             status = 1;

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -52,10 +53,12 @@ bool ReadPicture(const char* path, int& width, int& height, std::vector<ColorRGB
 // X,Y,W,H, the whole argument, with a size of at least 0.
 bool ParseRect(const char* text, Rectf& rect)
 {
-    int used = 0;
-    return std::sscanf(text, "%f,%f,%f,%f%n", &rect.x, &rect.y, &rect.width, &rect.height, &used) == 4 &&
-           text[used] == '\0' && std::isfinite(rect.x) && std::isfinite(rect.y) && rect.width >= 0.0F &&
-           rect.height >= 0.0F && std::isfinite(rect.width) && std::isfinite(rect.height);
+    const float most = std::numeric_limits<float>::max();
+    float values[4];
+    if (!tool_usage::ParseFloatList(text, 4, -most, most, values) || values[2] < 0.0F || values[3] < 0.0F)
+        return false;
+    rect = Rectf(values[0], values[1], values[2], values[3]);
+    return true;
 }
 
 void DrawLine(std::vector<uint8_t>& rgba, int width, int height, float x0, float y0, float x1, float y1,

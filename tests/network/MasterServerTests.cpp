@@ -214,9 +214,8 @@ TEST_F(MasterServerTest, TheToolSaysWhatAnAddressIs)
         const test_support::ChildRun run =
             test_support::RunChild({VELTO_MASTERSERVER_PATH, "--address", address, "--port", "1"});
         EXPECT_EQ(run.status, 2) << address << run.output;
-        EXPECT_NE(run.output.find("--address takes an IPv4 address in dotted numbers (such as 127.0.0.1 or "
-                                  "0.0.0.0), not \"" +
-                                  std::string(address) + "\""),
+        EXPECT_NE(run.output.find("masterserver: bad value for --address: '" + std::string(address) +
+                                  "' (an IPv4 address in dotted numbers, such as 127.0.0.1 or 0.0.0.0)"),
                   std::string::npos)
             << run.output;
     }
@@ -246,7 +245,8 @@ TEST_F(MasterServerTest, TheToolNamesTheWrongArgument)
         {{"--game-types", "5 "}, "bad value for --game-types: '5 ' (a whole number from 1 to 1000000)"},
         {{"--rows-per-link", "1000001"},
          "bad value for --rows-per-link: '1000001' (a whole number from 1 to 1000000)"},
-        {{"--links"}, "bad value for --links: missing"},
+        {{"--links"}, "missing a whole number from 1 to 4000 after --links"},
+        {{"--port"}, "missing a port from 0 to 65535, 0 for one the system picks after --port"},
         {{"stray"}, "unexpected argument 'stray'"},
         {{"--port", "0", "stray"}, "unexpected argument 'stray'"},
         {{"--wat", "1"}, "unknown option '--wat'"},

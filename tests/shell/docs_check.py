@@ -22,6 +22,15 @@
       every file of the game's sandbox as it was. A screenshot a command writes must not be one
       colour.
 
+  docs_check.py seams SOURCE_DIR ARCHITECTURE_MD
+      The table under ARCHITECTURE_MD's "Seams the Player fills" heading against the source: each
+      interface it names has a row for every hook its header declares, in the header's order (or
+      one row saying what fills them all alike, "all N hooks" counting them). A row that leaves a
+      hook to the base ("the base", "empty") names a hook no filler of the interface overrides;
+      any other row names a filler (a class of the source derived from the interface) that
+      overrides it, in the file the row names. Every interface a class of Classes/ fills is in
+      the table.
+
   docs_check.py classids CONTENTBUILDER README
       The table under README's "Component class ids" heading lists, row for row, the class ids
       that `CONTENTBUILDER --class-ids` prints.
@@ -396,7 +405,7 @@ def check_tools(source, build):
                                universal_newlines=True, errors='replace', timeout=60)
         if wrong.returncode != 2 or 'usage: ' + tool not in wrong.stderr:
             faults.append('%s --no-such-option ended with %d' % (tool, wrong.returncode))
-    faults += check_bad_inputs(build)
+    faults += check_bad_inputs(source, build)
     faults += check_mistyped_script(source, build)
     if faults:
         sys.exit('\n'.join(faults))
@@ -405,10 +414,11 @@ def check_tools(source, build):
 
 # (tool, arguments, expected status, output that must not be written, what a wrong command line's
 # first line names). In arguments, EMPTY is an empty file, NOISE a file of random bytes, NOTHING an
-# empty folder, OUT a path in the scratch folder and MAINDATA the built game's mainData (a file with
-# scripts); another unwritten output is a name in the scratch folder. A wrong command line (status 2)
-# says on its first line of standard error, "TOOL: ...", the words of the last column: the option and
-# its value, or the argument that is wrong, and the range where there is one.
+# empty folder, OUT a path in the scratch folder, MAINDATA the built game's mainData (a file with
+# scripts) and CONTROLLER the game's Locomotion controller as animtool compiles it; another unwritten
+# output is a name in the scratch folder. A wrong command line (status 2), or a refusal with words in
+# the last column, says on its first line of standard error, "TOOL: ...", the words of the last
+# column: the option and its value, or the argument that is wrong, and the range where there is one.
 BAD_INPUTS = [
     ('physicsprobe', ['--steps', 'abc'], 2, None, ['--steps', "'abc'", '1 to 1000000']),
     ('physicsprobe', ['--steps', '-1'], 2, None, ['--steps', "'-1'", '1 to 1000000']),
@@ -511,6 +521,37 @@ BAD_INPUTS = [
     ('animtool', ['compile', 'EMPTY', ''], 2, None, ["''"]),
     ('animtool', ['pack', 'EMPTY', 'EMPTY', ''], 2, None, ["''"]),
     ('primitivemeshes', ['--check', ''], 2, None, ['--check', "''"]),
+    # Lists, numbers after a word and numbers inside a value: each wrong one is named with its place.
+    ('occlusionwriter', ['--objects', '0:0', '--gates', '-1', '--record'], 2, None,
+     ['--gates', "'-1'", '0 to 2147483647']),
+    ('occlusionwriter', ['--objects', '0:0', '--gates', ' 1', '-o', 'OUT'], 2, 'OUT', ['--gates', "' 1'"]),
+    ('occlusionwriter', ['--objects', '0:0', '--gates', '1,', '--record'], 2, None, ['--gates', 'entry 2']),
+    ('occlusionwriter', ['--objects', '-1:-1', '--record'], 2, None, ['--objects', "'-1:-1'", '0 to 2147483647']),
+    ('occlusionwriter', ['--objects', '0:-1,1:1', '--gates', '2', '-o', 'OUT'], 2, 'OUT',
+     ['--objects', 'entry 2', "'1:1'", '-1 to 0']),
+    ('shaderdump', ['--renderer'], 2, None, ['missing', '--renderer', '8, 10 or 11']),
+    ('shaderdump', ['EMPTY', '--renderer'], 2, None, ['missing', '--renderer', '8, 10 or 11']),
+    ('shaderdump', ['EMPTY', '--renderer', '9'], 2, None, ['--renderer', "'9'", '8, 10 or 11']),
+    ('navmesh', ['query', 'EMPTY', 'path', 'a', 'b', 'c', 'd'], 2, None, ['X0', 'number 1 of 4', 'path', "'a'"]),
+    ('navmesh', ['query', 'EMPTY', 'path', '1', '2', '3', ' 4'], 2, None, ['Z1', 'number 4 of 4', "' 4'"]),
+    ('navmesh', ['query', 'EMPTY', 'ray', '1', '2', '3', '1e39'], 2, None, ['Z1', 'ray', "'1e39'", 'a number from']),
+    ('navmesh', ['query', 'EMPTY', 'edge', '1'], 2, None, ['missing', 'Z', 'number 2 of 2', 'edge']),
+    ('navmesh', ['query', 'EMPTY', 'edge', '1', '2', '3'], 2, None, ["'3'"]),
+    ('navmesh', ['dump', 'EMPTY', '--link', '1', '2', '3', '4', 'x', '6'], 2, None,
+     ['EY', 'number 5 of 6', '--link', "'x'", 'a number from']),
+    ('navmesh', ['dump', 'EMPTY', '--oneway'], 2, None, ["'--oneway'"]),
+    ('spriteprobe', ['NOISE', '--rect', '1, 2,3,4'], 2, None, ['--rect', "'1, 2,3,4'", 'X,Y,W,H']),
+    ('animtool', ['ik', 'EMPTY', '--goal', 'LeftFoot=1, 2,3'], 2, None, ['--goal', "'LeftFoot=1, 2,3'"]),
+    ('animtool', ['override', 'EMPTY', 'EMPTY', '--set'], 2, None, ['missing', '--set']),
+    ('animtool', ['optimize', 'EMPTY', '--expose'], 2, None, ['missing', '--expose']),
+    # A --set value its parameter does not take, known once the controller is read.
+    ('animtool', ['step', 'CONTROLLER', '--set', 'Speed=fast'], 1, None, ['--set Speed', "'fast'", 'a number from']),
+    ('animtool', ['step', 'CONTROLLER', '--set', 'Stance=2.5'], 1, None,
+     ['--set Stance', "'2.5'", 'a whole number from']),
+    ('animtool', ['step', 'CONTROLLER', '--set', 'Grounded=yes'], 1, None,
+     ['--set Grounded', "'yes'", 'true, false, 1 or 0']),
+    ('masterserver', ['--address', 'localhost'], 2, None, ['--address', "'localhost'", 'IPv4']),
+    ('netprobe', ['client', '--frames'], 2, None, ['missing', '--frames', '1 to 1000000']),
 ]
 
 
@@ -548,12 +589,20 @@ def check_mistyped_script(source, build):
 FAILURE_WORDS = re.compile(r'(?i)error|cannot|can not|could not|usage:|no parse tree')
 
 
-def check_bad_inputs(build):
+def check_bad_inputs(source, build):
     faults = []
     with tempfile.TemporaryDirectory() as scratch:
         places = {'EMPTY': os.path.join(scratch, 'empty'), 'NOISE': os.path.join(scratch, 'noise'),
                   'NOTHING': os.path.join(scratch, 'nothing'), 'OUT': os.path.join(scratch, 'out'),
-                  'MAINDATA': os.path.join(build, 'app', 'Data', 'mainData')}
+                  'MAINDATA': os.path.join(build, 'app', 'Data', 'mainData'),
+                  'CONTROLLER': os.path.join(scratch, 'locomotion.controller')}
+        compiled = subprocess.run([os.path.join(build, 'Tools', 'animtool', 'animtool'), 'compile',
+                                   os.path.join(source, 'content', 'controllers', 'Locomotion.controller'),
+                                   places['CONTROLLER']], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                  universal_newlines=True, errors='replace', timeout=120)
+        if compiled.returncode != 0:
+            faults.append('animtool compile of the Locomotion controller ended with %d:\n%s' % (
+                compiled.returncode, compiled.stdout[-400:]))
         open(places['EMPTY'], 'wb').close()
         with open(places['NOISE'], 'wb') as noise:
             noise.write(bytes((i * 151 + 7) % 256 for i in range(4096)))
@@ -574,7 +623,7 @@ def check_bad_inputs(build):
             elif FAILURE_WORDS.search(ran.stdout):
                 faults.append('%s ended with %d and printed its failure on standard output:\n%s' % (
                     line, status, ran.stdout[:400]))
-            elif status == 2 and named:
+            elif named:
                 first = ran.stderr.splitlines()[0]
                 missing = [word for word in named if word not in first]
                 if not first.startswith(tool + ': ') or missing:
@@ -583,6 +632,172 @@ def check_bad_inputs(build):
             if unwritten and os.path.exists(places.get(unwritten, os.path.join(scratch, unwritten))):
                 faults.append('%s wrote %s' % (line, unwritten))
     return faults
+
+
+# The seams table: a row of an interface in bold, `IName` and its header, then a row for each of its
+# hooks in the header's order; or the interface's row alone, saying in its second cell what fills
+# all of its hooks alike ("all N hooks" in its first cell when it counts them).
+SEAM_INTERFACE = re.compile(r'^\|\s*\*\*`(I\w+)` \(`([^`]+)`\)\*\*([^|]*)\|(.*)\|\s*$')
+SEAM_HOOK = re.compile(r'^\|\s*`(\w+)`\s*\|(.*)\|\s*$')
+SEAM_SOURCES = ('Classes', 'Runtime', 'bindings', 'Host')
+# A hook row that says the filler leaves the hook to the interface's own answer.
+SEAM_UNFILLED = re.compile(r'^\s*(the base|empty)\b')
+
+
+def cpp_code(text):
+    """The text without comments, string literals and preprocessor lines."""
+    text = re.sub(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"', ' ', text, flags=re.S)
+    return re.sub(r'(?m)^\s*#[^\n]*', ' ', text)
+
+
+def class_declarations(code, name):
+    """The base clause and the top-level declarations of class `name` in code (nested bodies
+    dropped), or None when the code does not define it."""
+    found = re.search(r'\b(?:class|struct)\s+%s\b(\s+final)?\s*(:[^;{]*)?\{' % re.escape(name), code)
+    if not found:
+        return None
+    depth, at, top = 1, found.end(), []
+    while at < len(code) and depth > 0:
+        c = code[at]
+        if c == '{':
+            depth += 1
+            if depth == 2:
+                top.append(';')
+        elif c == '}':
+            depth -= 1
+        elif depth == 1:
+            top.append(c)
+        at += 1
+    return found.group(2) or '', ''.join(top).split(';')
+
+
+def declared_methods(declarations, marker):
+    """The names of the declarations that carry `marker` (virtual, override), destructors aside."""
+    names = []
+    for declaration in declarations:
+        if not re.search(r'\b%s\b' % marker, declaration) or '~' in declaration:
+            continue
+        name = re.search(r'(\w+)\s*\(', declaration)
+        if name:
+            names.append(name.group(1))
+    return names
+
+
+def source_code(source):
+    """{path relative to source: code} of the C++ files the Player is built from."""
+    files = {}
+    for folder in SEAM_SOURCES:
+        for root, _, names in os.walk(os.path.join(source, folder)):
+            for name in names:
+                if name.endswith(('.h', '.cpp')):
+                    path = os.path.join(root, name)
+                    with open(path, encoding='utf-8', errors='replace') as f:
+                        files[os.path.relpath(path, source)] = cpp_code(f.read())
+    return files
+
+
+def seam_tables(doc):
+    """The interfaces of the seams table in order: (line, name, header, first cell's rest, filled
+    alike, [(line, hook, cell)])."""
+    interfaces, inside = [], False
+    with open(doc, encoding='utf-8') as f:
+        for number, line in enumerate(f, 1):
+            if line.startswith('#'):
+                inside = line.strip('# \n') == 'Seams the Player fills'
+                continue
+            if not inside:
+                continue
+            interface = SEAM_INTERFACE.match(line)
+            hook = SEAM_HOOK.match(line)
+            if interface:
+                interfaces.append((number, interface.group(1), interface.group(2), interface.group(3).strip(),
+                                   interface.group(4).strip(), []))
+            elif hook and interfaces:
+                interfaces[-1][5].append((number, hook.group(1), hook.group(2).strip()))
+    return interfaces
+
+
+def check_seams(source, doc):
+    code = source_code(source)
+    derived = {}
+    for path, text in code.items():
+        for found in re.finditer(r'\b(?:class|struct)\s+(\w+)(?:\s+final)?\s*:([^;{]*)\{', text):
+            for base in re.findall(r'\b(I[A-Z]\w*)\b', found.group(2)):
+                derived.setdefault(base, []).append((found.group(1), path))
+    interfaces = seam_tables(doc)
+    if not interfaces:
+        sys.exit('%s has no "Seams the Player fills" table' % doc)
+    faults, hooks_seen = [], 0
+    named = set()
+    for number, name, header, first, alike, rows in interfaces:
+        named.add(name)
+        where = '%s line %d' % (os.path.basename(doc), number)
+        declared = class_declarations(code.get(header, ''), name)
+        if declared is None:
+            faults.append('%s: %s does not define %s' % (where, header, name))
+            continue
+        hooks = declared_methods(declared[1], 'virtual')
+        if not hooks:
+            faults.append('%s: %s declares no hooks' % (where, name))
+            continue
+        hooks_seen += len(hooks)
+        fillers = {cls: path for cls, path in derived.get(name, [])}
+        overrides = {cls: declared_methods(class_declarations(code[path], cls)[1], 'override')
+                     for cls, path in fillers.items()}
+
+        def named_fillers(cell):
+            return [cls for cls in re.findall(r'`(\w+)(?:::\w+)?`', cell) if cls in fillers]
+
+        def check_cell(line, cell, hook):
+            at = '%s line %d' % (os.path.basename(doc), line)
+            for path in re.findall(r'`([\w/.-]+\.(?:cpp|h))`', cell):
+                if path not in code:
+                    faults.append('%s: %s is not a file of the source' % (at, path))
+            for path, cls in re.findall(r'`([\w/.-]+\.(?:cpp|h))` `(\w+)(?:::\w+)?`', cell):
+                if cls in fillers and fillers[cls] != path:
+                    faults.append('%s: %s is in %s, not in %s' % (at, cls, fillers[cls], path))
+            for cls, method in re.findall(r'`(\w+)::(\w+)`', cell):
+                if cls in fillers and method != hook:
+                    faults.append('%s: the row of %s names %s::%s' % (at, hook, cls, method))
+            if SEAM_UNFILLED.match(cell):
+                filling = [cls for cls in fillers if hook in overrides[cls]]
+                if filling:
+                    faults.append('%s: %s says %s is left to %s, but %s fills it' % (
+                        at, name, hook, SEAM_UNFILLED.match(cell).group(1), ' and '.join(filling)))
+                return
+            mentioned = named_fillers(cell)
+            if not mentioned:
+                faults.append('%s: the row of %s::%s names no class that fills it' % (at, name, hook))
+            elif not any(hook in overrides[cls] for cls in mentioned):
+                faults.append('%s: %s does not fill %s::%s' % (at, ' or '.join(mentioned), name, hook))
+
+        if alike:
+            for _, hook, _ in rows:
+                faults.append('%s: %s is filled alike in its own row, yet has a row for %s' % (where, name, hook))
+            count = re.search(r'\ball (\d+) hooks\b', first)
+            if count and int(count.group(1)) != len(hooks):
+                faults.append('%s: %s has %d hooks, not %s' % (where, name, len(hooks), count.group(1)))
+            for hook in hooks:
+                check_cell(number, alike, hook)
+            continue
+        listed = [hook for _, hook, _ in rows]
+        faults += ['%s: %s (%s) has no row for its hook %s' % (where, name, header, hook)
+                   for hook in hooks if hook not in listed]
+        faults += ['%s line %d: %s has no hook %s' % (os.path.basename(doc), line, name, hook)
+                   for line, hook, _ in rows if hook not in hooks]
+        if not any(hook not in listed for hook in hooks) and listed != hooks:
+            faults.append('%s: the rows of %s are not in the order of %s' % (where, name, header))
+        for line, hook, cell in rows:
+            if hook in hooks:
+                check_cell(line, cell, hook)
+    # Every interface the shell fills is one of the table's.
+    for base, classes in sorted(derived.items()):
+        for cls, path in classes:
+            if path.startswith('Classes/') and base not in named:
+                faults.append('%s fills %s in %s, which %s does not list' % (cls, base, path, os.path.basename(doc)))
+    if faults:
+        sys.exit('\n'.join(faults))
+    print('%d interfaces, %d hooks, the same in the headers and %s' % (len(interfaces), hooks_seen, doc))
 
 
 CLASS_ID_ROW = re.compile(r'^\|\s*`?([A-Za-z0-9_]+)`?\s*\|\s*(\d+)\s*\|\s*$')
@@ -615,6 +830,8 @@ def check_class_ids(builder, readme):
 def main(argv):
     if len(argv) == 4 and argv[1] == 'options':
         check_options(argv[2], argv[3])
+    elif len(argv) == 4 and argv[1] == 'seams':
+        check_seams(os.path.abspath(argv[2]), os.path.abspath(argv[3]))
     elif len(argv) == 4 and argv[1] == 'classids':
         check_class_ids(argv[2], argv[3])
     elif len(argv) == 4 and argv[1] == 'tools':
