@@ -177,11 +177,6 @@ bool InitializeEngineGraphics()
     return true;
 }
 
-bool HasInitializedEngine()
-{
-    return s_ClassCallbacksRegistered;
-}
-
 bool LoadSceneFileObjects(const core::string& path, ObjectAwakeQueue& /*queue*/)
 {
     PersistentManager* persistentManager = GetPersistentManagerPtr();

@@ -15,8 +15,6 @@ bool InitializeEngineNoGraphics();
 // Once per process: the job scheduler, the post-init functions, the message handler table and
 // the graphics services, then callback group 5. Always true; a second call does nothing.
 bool InitializeEngineGraphics();
-// The classes are registered and initialised (InitializeEngineNoGraphics ran), until CleanupEngine.
-bool HasInitializedEngine();
 
 // Opens the file's stream when the persistent manager has none; the loading thread has read the
 // objects into the queue already. False, with the player quitting, for a scene that cannot be

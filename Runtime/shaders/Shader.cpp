@@ -414,6 +414,7 @@ void Shader::QueueForErrorShader(Shader* shader)
 void ProcessQueuedErrorShaders()
 {
     DynamicArray<int>& queue = ErrorShaderQueue();
+    bool switched = false;
     for (uint32_t i = 0; i < queue.Size(); ++i)
     {
         Shader* shader = DynamicObjectCast<Shader>(Object::IDToPointer(queue[i]));
@@ -421,8 +422,13 @@ void ProcessQueuedErrorShaders()
             shader->GetShaderLabShader() == Shader::GetDefaultRuntimeShader())
             continue;
         shader->SwitchToDefaultRuntimeShader();
+        switched = true;
     }
     queue.FreeAndReset();
+    // As after a reparse: the materials keep their sheets, their pass states follow the error
+    // shader's passes.
+    if (switched)
+        UpdateAllMaterialsPassState();
 }
 
 void Shader::SwitchToDefaultRuntimeShader()

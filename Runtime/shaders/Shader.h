@@ -103,7 +103,8 @@ private:
     bool m_NeedsParse;
 };
 
-// Switches every queued shader to the default runtime shader, then empties the queue.
+// Switches every queued shader to the default runtime shader, then empties the queue; after a
+// switch every material recomputes its pass state.
 void ProcessQueuedErrorShaders();
 int GetGlobalMaximumLOD();
 // A new value selects the subshader of every shader with a runtime shader again.

@@ -448,11 +448,12 @@ void DetailDatabase::PreparePreloadAtlas()
     if (atlas == nullptr)
         return;
     atlas->Reset();
-    atlas->OnLoadedOnLoaderThread();
     m_Atlas = atlas;
     m_AtlasPreloaded = true;
     m_AtlasRects.assign(textures.size(), Rectf());
     SetAtlasColorSpace(textures);
     PackTextures(*m_Atlas, kAtlasMaxSize, int(textures.size()), textures.data(), m_AtlasRects.data(), 0,
                  false, false);
+    // Queued for upload only once packed: the main thread may take it up at once.
+    m_Atlas->OnLoadedOnLoaderThread();
 }

@@ -32,6 +32,7 @@ std::vector<Texture2D*>& PendingList()
 }
 
 bool s_LastUploadHeldLock = false;
+void (*s_TextureQueuedHook)(Texture2D& texture) = nullptr;
 
 bool IsPowerOfTwoSize(int value)
 {
@@ -674,6 +675,8 @@ void Texture2D::OnLoadedOnLoaderThread()
         Mutex::AutoLock lock(PendingMutex());
         PendingList().push_back(this);
     }
+    if (s_TextureQueuedHook != nullptr)
+        s_TextureQueuedHook(*this);
     Thread::Sleep(0.001);
 }
 
@@ -706,6 +709,11 @@ int GetPendingUploadCount()
 {
     Mutex::AutoLock lock(PendingMutex());
     return int(PendingList().size());
+}
+
+void SetTextureQueuedHookForTests(void (*hook)(Texture2D& texture))
+{
+    s_TextureQueuedHook = hook;
 }
 
 // ---------------------------------------------------------------------------------------------

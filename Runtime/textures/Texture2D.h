@@ -184,6 +184,9 @@ void UploadPendingTextures();
 bool DidLastPendingUploadHoldLock();
 // Textures queued by the loading thread and not yet uploaded.
 int GetPendingUploadCount();
+// Test seam: called on the loading thread right after it queued a texture (the list unlocked),
+// where the main thread may take the queue up; null for none.
+void SetTextureQueuedHookForTests(void (*hook)(Texture2D& texture));
 
 // Attaches Texture and Texture2D to their class rows and installs the property sheets' texture
 // hooks and the device-reset reloader.

@@ -495,6 +495,48 @@ TEST_P(RenderLoopGLTest, WarmupDrawsSharedProgramsOnceAndLogsItsCount)
     EXPECT_NE(std::string::npos, log.Text().find("Shader warmup: 2 shaders 1 combinations ")) << log.Text();
 }
 
+// A shader whose GLSL fragment program has no vertex half fails at its first draw, which draws on
+// the error shader's programs; the camera then puts the error shader in its place. Its materials
+// draw on with the error shader's state as their own values set it (here the culling, which a
+// material set to cull the quad's face), not as no material set it.
+TEST_P(RenderLoopGLTest, AMaterialWhoseShaderFailedAtDrawTimeDrawsTheErrorShaderWithItsOwnState)
+{
+    const auto culledShaderText = [](const char* name, bool fragmentOnly)
+    {
+        std::string text =
+            ColorShaderText(name, "\"Queue\"=\"Geometry\"", "        Cull [_Cull]\n", 1, false);
+        text.replace(text.find(" }\nSubShader"), 1, " _Cull (\"Cull\", Float) = 0 ");
+        if (fragmentOnly)
+        {
+            // Both halves in the fragment program, none in a vertex program.
+            const size_t emptyFragment = text.find("        Program \"fp\"");
+            text.erase(emptyFragment, text.find('\n', emptyFragment) + 1 - emptyFragment);
+            text.replace(text.find("Program \"vp\""), 12, "Program \"fp\"");
+        }
+        return text;
+    };
+    Shader* error = NewShader(culledShaderText("Test/Error", false));
+    Shader::SetErrorShaderForTests(error);
+    Shader* failing = NewShader(culledShaderText("Test/FragmentOnly", true));
+    ASSERT_TRUE(failing->IsSupported());
+    NewCamera(Vector3f(0, 0, -5), 0);
+    Velto::Material* culled = NewMaterial(failing, ColorRGBAf(1, 1, 1, 1));
+    culled->SetFloat(ShaderLab::FastPropertyName("_Cull"), 1.0F);
+    NewQuad(culled, Vector3f(0, 0, 0));
+    const auto drawn = [this]() { return PixelAt(kTestBackBufferSize / 2, kTestBackBufferSize / 2); };
+    const std::vector<int> black = {0, 0, 0, 255};
+
+    RenderFrame();
+    EXPECT_EQ(black, drawn()) << "its own pass culls the quad";
+    ASSERT_FALSE(failing->IsSupported()) << "the failed shader runs on the error shader now";
+    RenderFrame();
+    EXPECT_EQ(black, drawn()) << "the error shader's pass culls it as the material asks";
+    // Drawn once the material asks for no culling.
+    culled->SetFloat(ShaderLab::FastPropertyName("_Cull"), 0.0F);
+    RenderFrame();
+    EXPECT_NE(black, drawn());
+}
+
 TEST_P(RenderLoopGLTest, BatchesRunsOfOneKindAndDrawsTheRestDirectly)
 {
     Camera* camera = NewCamera(Vector3f(0, 0, -5), 0);

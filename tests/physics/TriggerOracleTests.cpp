@@ -179,213 +179,279 @@ protected:
         return out;
     }
 
+    // One seed's scene: its random draws, the zones and posts with the bodies they hang on, the
+    // holders and pieces, and what the oracle keeps of them.
+    struct SeedScene
+    {
+        explicit SeedScene(unsigned seed) : random(seed), pieces(kOraclePieces, nullptr) {}
+        int Pick(int count) { return int(random() % unsigned(count)); }
+        float Place() { return float(Pick(15) - 7); }
+
+        std::mt19937 random;
+        std::vector<Velto::GameObject*> fixtures, holders, pieces;
+        // What a script counting enters and exits holds, per listener; and who each pair (trigger
+        // collider id, other collider id) told at the last step.
+        std::map<ListenerKey, int> inside;
+        std::map<std::pair<int, int>, std::vector<ListenerKey>> told;
+        // The step's changes, named in a fault.
+        std::string changes;
+    };
+    // What moves a zone or post: the body it hangs on, else its own object.
+    static Velto::GameObject* MovedWith(Velto::GameObject* fixture);
+    static bool IsHolder(const std::string& name);
+    void MakePiece(SeedScene& scene, int p);
+    void BuildScene(SeedScene& scene);
+    void ApplyChange(SeedScene& scene, int kind, int p, int h, int f);
+    void MakeRandomChanges(SeedScene& scene);
+    std::string StepAndCountMessages(SeedScene& scene, int step);
+    std::string CheckOpenCountsAgainstOverlaps(SeedScene& scene, int step);
+    void DestroyScene(SeedScene& scene);
     std::string RunSeed(unsigned seed, int steps);
 
     int m_PieceNames = 0;
     std::map<std::string, long> m_Totals;
 };
 
-std::string TriggerOracle3DTest::RunSeed(unsigned seed, int steps)
+Velto::GameObject* TriggerOracle3DTest::MovedWith(Velto::GameObject* fixture)
 {
-    std::mt19937 random(seed);
-    const auto pick = [&random](int count) { return int(random() % unsigned(count)); };
-    const auto place = [&]() { return float(pick(15) - 7); };
-    // The zones and posts: their objects with the collider, and the bodies they hang on.
-    std::vector<Velto::GameObject*> fixtures = {
-        Fixture("Z0", float(pick(5) - 2), true, false), Fixture("Z1", float(pick(5) - 2), true, true),
-        Fixture("S0", float(pick(5) - 2), false, false), Fixture("S1", float(pick(5) - 2), false, true)};
-    const auto moved = [&](Velto::GameObject* fixture)
-    {
-        Transform* parent = fixture->GetTransform()->GetParent();
-        return parent != nullptr ? parent->GetGameObject() : fixture;
-    };
-    std::vector<Velto::GameObject*> holders, pieces(kOraclePieces, nullptr);
+    Transform* parent = fixture->GetTransform()->GetParent();
+    return parent != nullptr ? parent->GetGameObject() : fixture;
+}
+
+// A holder hears a pair once per collider it holds.
+bool TriggerOracle3DTest::IsHolder(const std::string& name)
+{
+    return name[0] == 'H' || name == "Z1Body" || name == "S1Body";
+}
+
+void TriggerOracle3DTest::MakePiece(SeedScene& scene, int p)
+{
+    scene.pieces[size_t(p)] =
+        Piece(scene.Place(), scene.Pick(3) == 0, scene.Pick(3) == 0, scene.Pick(2) == 0,
+              scene.Pick(2) == 0 ? scene.holders[size_t(scene.Pick(kOracleHolders))] : nullptr);
+}
+
+// The zones and posts (one of each on a body), the holders (most on a body) and most of the pieces.
+void TriggerOracle3DTest::BuildScene(SeedScene& scene)
+{
+    scene.fixtures = {Fixture("Z0", float(scene.Pick(5) - 2), true, false),
+                      Fixture("Z1", float(scene.Pick(5) - 2), true, true),
+                      Fixture("S0", float(scene.Pick(5) - 2), false, false),
+                      Fixture("S1", float(scene.Pick(5) - 2), false, true)};
     for (int h = 0; h < kOracleHolders; ++h)
     {
-        holders.push_back(Named("H" + std::to_string(h), place(), kSilentLayer));
-        if (pick(4) != 0)
-            Body(holders[h], pick(5) == 0);
+        scene.holders.push_back(Named("H" + std::to_string(h), scene.Place(), kSilentLayer));
+        if (scene.Pick(4) != 0)
+            Body(scene.holders[size_t(h)], scene.Pick(5) == 0);
     }
-    const auto make = [&](int p)
-    {
-        pieces[p] = Piece(place(), pick(3) == 0, pick(3) == 0, pick(2) == 0,
-                          pick(2) == 0 ? holders[pick(kOracleHolders)] : nullptr);
-    };
     for (int p = 0; p < kOraclePieces; ++p)
-        if (pick(6) != 0)
-            make(p);
+        if (scene.Pick(6) != 0)
+            MakePiece(scene, p);
+}
 
-    std::map<ListenerKey, int> inside;
-    // Who each pair (trigger collider id, other collider id) told at the last step.
-    std::map<std::pair<int, int>, std::vector<ListenerKey>> told;
-    std::string changes;
-    const auto isHolder = [&](const std::string& name)
-    { return name[0] == 'H' || name == "Z1Body" || name == "S1Body"; };
+// One change of `kind` to piece p (there), holder h or zone or post f.
+void TriggerOracle3DTest::ApplyChange(SeedScene& scene, int kind, int p, int h, int f)
+{
+    Velto::GameObject* piece = scene.pieces[size_t(p)];
+    Velto::GameObject* holder = scene.holders[size_t(h)];
+    Velto::GameObject* fixture = scene.fixtures[size_t(f)];
+    Collider* collider = ColliderOn(piece);
+    switch (kind)
+    {
+    case 0: // onto a holder, or off it, where it stands
+        piece->GetTransform()->SetParent(scene.Pick(4) == 0 ? nullptr : holder->GetTransform());
+        break;
+    case 1:
+        trigger_oracle::BodyComesOrGoes(BodyOn(piece), [&]() { Body(piece, scene.Pick(4) == 0); });
+        break;
+    case 2:
+        trigger_oracle::BodyComesOrGoes(BodyOn(holder), [&]() { Body(holder, scene.Pick(4) == 0); });
+        break;
+    case 3: // a kinematic switch: the piece's body, a holder's, a zone's or a post's
+    {
+        trigger_oracle::SwitchKinematic(scene.Pick(3) == 0 ? BodyOn(MovedWith(fixture))
+                                                           : BodyOn(scene.Pick(2) == 0 ? piece : holder));
+        break;
+    }
+    case 4:
+        if (Rigidbody* body = BodyOn(scene.Pick(2) == 0 ? piece : holder))
+            body->SetCollisionDetectionMode(body->GetCollisionDetectionMode() == 0 ? 1 : 0);
+        break;
+    case 5:
+        holder->GetTransform()->SetPosition(Vector3f(scene.Place(), 0, 0));
+        break;
+    case 6:
+        piece->GetTransform()->SetPosition(Vector3f(scene.Place(), 0, 0));
+        break;
+    case 7: // off and on again in one step, moved or not meanwhile
+        trigger_oracle::OffAndOnAround(collider,
+                                       [&]()
+                                       {
+                                           if (scene.Pick(3) == 0)
+                                               piece->GetTransform()->SetPosition(
+                                                   Vector3f(scene.Place(), 0, 0));
+                                       });
+        break;
+    case 8:
+        if (collider != nullptr)
+            collider->SetEnabled(!collider->GetEnabled());
+        break;
+    case 9: // the piece or its holder inactive and active again in one step, or one of the two
+        ToggleActive(scene.Pick(3) == 0 ? holder : piece, scene.Pick(2) == 0);
+        break;
+    case 10: // a trigger made solid or a solid one a trigger (and so among the others)
+        if (collider != nullptr)
+        {
+            const bool trigger = !collider->GetIsTrigger();
+            collider->SetIsTrigger(trigger);
+            if (piece->GetLayer() != unsigned(kSilentLayer))
+                piece->SetLayer(trigger ? kTriggerLayer : kSolidLayer);
+        }
+        break;
+    case 11: // silent and back
+        if (collider != nullptr)
+            piece->SetLayer(piece->GetLayer() != unsigned(kSilentLayer) ? kSilentLayer
+                            : collider->GetIsTrigger()                  ? kTriggerLayer
+                                                                        : kSolidLayer);
+        break;
+    case 12: // gone: the whole piece, or its collider, or the collider back
+        if (scene.Pick(3) == 0)
+        {
+            if (collider != nullptr)
+                DestroyObjectChecked(collider);
+            else
+            {
+                SphereCollider* sphere = Add<SphereCollider>(piece);
+                sphere->SetRadius(kPieceRadius);
+                sphere->SetIsTrigger(piece->GetLayer() == unsigned(kTriggerLayer));
+            }
+            break;
+        }
+        DestroyGameObjectHierarchy(*piece);
+        scene.pieces[size_t(p)] = nullptr;
+        break;
+    case 13: // the piece's body or its holder's switched off and on with the piece
+        ToggleActive(BodyObjectOf(piece) != nullptr ? BodyObjectOf(piece) : piece, true);
+        break;
+    case 14: // a zone's or post's collider off and on again, or one or the other
+        if (Collider* fixed = ColliderOn(fixture))
+            trigger_oracle::ToggleEnabled(fixed, scene.Pick(2) == 0);
+        break;
+    case 15:
+        ToggleActive(scene.Pick(2) == 0 ? fixture : MovedWith(fixture), scene.Pick(2) == 0);
+        break;
+    case 16:
+        MovedWith(fixture)->GetTransform()->SetPosition(Vector3f(float(scene.Pick(5) - 2), 0, 0));
+        break;
+    default: // a body made elsewhere
+        if (piece == nullptr)
+            MakePiece(scene, p);
+        break;
+    }
+}
+
+// Up to four changes before a step; one to a piece that is gone may make it again instead.
+void TriggerOracle3DTest::MakeRandomChanges(SeedScene& scene)
+{
+    scene.changes.clear();
+    for (int change = scene.Pick(5); change > 0; --change)
+    {
+        const int p = scene.Pick(kOraclePieces), h = scene.Pick(kOracleHolders), f = scene.Pick(4);
+        const int kind = scene.Pick(18);
+        scene.changes += " " + std::to_string(kind) + "/" + std::to_string(p) + "/" + std::to_string(h) +
+                         "/" + std::to_string(f);
+        if (scene.pieces[size_t(p)] == nullptr && kind < 14)
+        {
+            if (scene.Pick(3) == 0)
+                MakePiece(scene, p);
+            continue;
+        }
+        ApplyChange(scene, kind, p, h, f);
+    }
+}
+
+// The step after the changes, every message counted as a script would count it into the open
+// counts. Returns the first fault, or "".
+std::string TriggerOracle3DTest::StepAndCountMessages(SeedScene& scene, int step)
+{
+    // A pair whose collider is disabled, inactive or gone ends without a word at the step.
+    trigger_oracle::EndPairsOfDeadColliders<Collider>(scene.told, scene.inside);
+    RecordedMessages().clear();
+    PhysicsFixedStep();
+    for (const std::string& line : RecordedMessages())
+    {
+        const size_t first = line.find(':'), second = line.find(':', first + 1);
+        const std::string receiver = line.substr(0, first);
+        const std::string message = line.substr(first + 1, second - first - 1);
+        const std::string argument = line.substr(second + 1);
+        ++m_Totals[message];
+        const std::string what = line + ", step " + std::to_string(step) + " after" + scene.changes;
+        if (message.find("Trigger") == std::string::npos)
+            return "a collision message: " + what;
+        const std::string fault =
+            trigger_oracle::CountMessage(scene.inside[ListenerKey(receiver, argument)], message,
+                                         "OnTriggerEnter", "OnTriggerExit", IsHolder(receiver));
+        if (!fault.empty())
+            return fault + what;
+    }
+    return std::string();
+}
+
+// Each listener's open count against the pairs it overlaps in now; who each pair tells is kept for
+// the next step. Returns the first fault, or "".
+std::string TriggerOracle3DTest::CheckOpenCountsAgainstOverlaps(SeedScene& scene, int step)
+{
+    std::map<ListenerKey, int> expected;
+    std::vector<Velto::GameObject*> all(scene.fixtures);
+    for (Velto::GameObject* piece : scene.pieces)
+        if (piece != nullptr)
+            all.push_back(piece);
+    for (Velto::GameObject* a : all)
+        for (Velto::GameObject* b : all)
+        {
+            if (a == b || ColliderOn(a) == nullptr || ColliderOn(b) == nullptr)
+                continue;
+            const std::pair<int, int> pair(ColliderOn(a)->GetInstanceID(), ColliderOn(b)->GetInstanceID());
+            const std::vector<ListenerKey> now = Listeners(a, b);
+            for (const ListenerKey& key : now)
+                ++expected[key];
+            if (now.empty())
+                scene.told.erase(pair);
+            else
+                scene.told[pair] = now;
+        }
+    return trigger_oracle::OpenCountFault(expected, scene.inside,
+                                          "step " + std::to_string(step) + " after" + scene.changes);
+}
+
+void TriggerOracle3DTest::DestroyScene(SeedScene& scene)
+{
+    for (Velto::GameObject* piece : scene.pieces)
+        if (piece != nullptr)
+            DestroyGameObjectHierarchy(*piece);
+    for (Velto::GameObject* holder : scene.holders)
+        DestroyGameObjectHierarchy(*holder);
+    for (Velto::GameObject* fixture : scene.fixtures)
+        DestroyGameObjectHierarchy(*MovedWith(fixture));
+    PhysicsFixedStep();
+    RecordedMessages().clear();
+}
+
+// One seed: `steps` steps, each after up to four changes. Returns the first fault, or "".
+std::string TriggerOracle3DTest::RunSeed(unsigned seed, int steps)
+{
+    SeedScene scene(seed);
+    BuildScene(scene);
     for (int step = 0; step < steps; ++step)
     {
-        changes.clear();
-        for (int change = pick(5); change > 0; --change)
-        {
-            const int p = pick(kOraclePieces), h = pick(kOracleHolders), f = pick(4);
-            Velto::GameObject* piece = pieces[p];
-            Collider* collider = ColliderOn(piece);
-            const int kind = pick(18);
-            changes += " " + std::to_string(kind) + "/" + std::to_string(p) + "/" + std::to_string(h) + "/" +
-                       std::to_string(f);
-            if (piece == nullptr && kind < 14)
-            {
-                if (pick(3) == 0)
-                    make(p);
-                continue;
-            }
-            switch (kind)
-            {
-            case 0: // onto a holder, or off it, where it stands
-                piece->GetTransform()->SetParent(pick(4) == 0 ? nullptr : holders[h]->GetTransform());
-                break;
-            case 1:
-                trigger_oracle::BodyComesOrGoes(BodyOn(piece), [&]() { Body(piece, pick(4) == 0); });
-                break;
-            case 2:
-                trigger_oracle::BodyComesOrGoes(BodyOn(holders[h]),
-                                                [&]() { Body(holders[h], pick(4) == 0); });
-                break;
-            case 3: // a kinematic switch: the piece's body, a holder's, a zone's or a post's
-            {
-                trigger_oracle::SwitchKinematic(pick(3) == 0 ? BodyOn(moved(fixtures[f]))
-                                                             : BodyOn(pick(2) == 0 ? piece : holders[h]));
-                break;
-            }
-            case 4:
-                if (Rigidbody* body = BodyOn(pick(2) == 0 ? piece : holders[h]))
-                    body->SetCollisionDetectionMode(body->GetCollisionDetectionMode() == 0 ? 1 : 0);
-                break;
-            case 5:
-                holders[h]->GetTransform()->SetPosition(Vector3f(place(), 0, 0));
-                break;
-            case 6:
-                piece->GetTransform()->SetPosition(Vector3f(place(), 0, 0));
-                break;
-            case 7: // off and on again in one step, moved or not meanwhile
-                trigger_oracle::OffAndOnAround(collider,
-                                               [&]()
-                                               {
-                                                   if (pick(3) == 0)
-                                                       piece->GetTransform()->SetPosition(
-                                                           Vector3f(place(), 0, 0));
-                                               });
-                break;
-            case 8:
-                if (collider != nullptr)
-                    collider->SetEnabled(!collider->GetEnabled());
-                break;
-            case 9: // the piece or its holder inactive and active again in one step, or one of the two
-                ToggleActive(pick(3) == 0 ? holders[h] : piece, pick(2) == 0);
-                break;
-            case 10: // a trigger made solid or a solid one a trigger (and so among the others)
-                if (collider != nullptr)
-                {
-                    const bool trigger = !collider->GetIsTrigger();
-                    collider->SetIsTrigger(trigger);
-                    if (piece->GetLayer() != unsigned(kSilentLayer))
-                        piece->SetLayer(trigger ? kTriggerLayer : kSolidLayer);
-                }
-                break;
-            case 11: // silent and back
-                if (collider != nullptr)
-                    piece->SetLayer(piece->GetLayer() != unsigned(kSilentLayer) ? kSilentLayer
-                                    : collider->GetIsTrigger()                  ? kTriggerLayer
-                                                                                : kSolidLayer);
-                break;
-            case 12: // gone: the whole piece, or its collider, or the collider back
-                if (pick(3) == 0)
-                {
-                    if (collider != nullptr)
-                        DestroyObjectChecked(collider);
-                    else
-                    {
-                        SphereCollider* sphere = Add<SphereCollider>(piece);
-                        sphere->SetRadius(kPieceRadius);
-                        sphere->SetIsTrigger(piece->GetLayer() == unsigned(kTriggerLayer));
-                    }
-                    break;
-                }
-                DestroyGameObjectHierarchy(*piece);
-                pieces[p] = nullptr;
-                break;
-            case 13: // the piece's body or its holder's switched off and on with the piece
-                ToggleActive(BodyObjectOf(piece) != nullptr ? BodyObjectOf(piece) : piece, true);
-                break;
-            case 14: // a zone's or post's collider off and on again, or one or the other
-                if (Collider* fixed = ColliderOn(fixtures[f]))
-                    trigger_oracle::ToggleEnabled(fixed, pick(2) == 0);
-                break;
-            case 15:
-                ToggleActive(pick(2) == 0 ? fixtures[f] : moved(fixtures[f]), pick(2) == 0);
-                break;
-            case 16:
-                moved(fixtures[f])->GetTransform()->SetPosition(Vector3f(float(pick(5) - 2), 0, 0));
-                break;
-            default: // a body made elsewhere
-                if (piece == nullptr)
-                    make(p);
-                break;
-            }
-        }
-        // A pair whose collider is disabled, inactive or gone ends without a word at the step.
-        trigger_oracle::EndPairsOfDeadColliders<Collider>(told, inside);
-        RecordedMessages().clear();
-        PhysicsFixedStep();
-        for (const std::string& line : RecordedMessages())
-        {
-            const size_t first = line.find(':'), second = line.find(':', first + 1);
-            const std::string receiver = line.substr(0, first);
-            const std::string message = line.substr(first + 1, second - first - 1);
-            const std::string argument = line.substr(second + 1);
-            ++m_Totals[message];
-            const std::string what = line + ", step " + std::to_string(step) + " after" + changes;
-            if (message.find("Trigger") == std::string::npos)
-                return "a collision message: " + what;
-            const std::string fault =
-                trigger_oracle::CountMessage(inside[ListenerKey(receiver, argument)], message,
-                                             "OnTriggerEnter", "OnTriggerExit", isHolder(receiver));
-            if (!fault.empty())
-                return fault + what;
-        }
-        std::map<ListenerKey, int> expected;
-        std::vector<Velto::GameObject*> all(fixtures);
-        for (Velto::GameObject* piece : pieces)
-            if (piece != nullptr)
-                all.push_back(piece);
-        for (Velto::GameObject* a : all)
-            for (Velto::GameObject* b : all)
-            {
-                if (a == b || ColliderOn(a) == nullptr || ColliderOn(b) == nullptr)
-                    continue;
-                const std::pair<int, int> pair(ColliderOn(a)->GetInstanceID(),
-                                               ColliderOn(b)->GetInstanceID());
-                const std::vector<ListenerKey> now = Listeners(a, b);
-                for (const ListenerKey& key : now)
-                    ++expected[key];
-                if (now.empty())
-                    told.erase(pair);
-                else
-                    told[pair] = now;
-            }
-        const std::string fault = trigger_oracle::OpenCountFault(
-            expected, inside, "step " + std::to_string(step) + " after" + changes);
+        MakeRandomChanges(scene);
+        std::string fault = StepAndCountMessages(scene, step);
+        if (fault.empty())
+            fault = CheckOpenCountsAgainstOverlaps(scene, step);
         if (!fault.empty())
             return fault;
     }
-    for (Velto::GameObject* piece : pieces)
-        if (piece != nullptr)
-            DestroyGameObjectHierarchy(*piece);
-    for (Velto::GameObject* holder : holders)
-        DestroyGameObjectHierarchy(*holder);
-    for (Velto::GameObject* fixture : fixtures)
-        DestroyGameObjectHierarchy(*moved(fixture));
-    PhysicsFixedStep();
-    RecordedMessages().clear();
+    DestroyScene(scene);
     return std::string();
 }
 

@@ -173,63 +173,78 @@ protected:
         return out;
     }
 
-    // One seed: `batches` rounds of up to four changes, each followed by two steps (a teleported
-    // body meets what it lands in a step later). Returns the first fault, or "".
-    std::string RunSeed(unsigned seed, int batches)
+    // One seed's scene: its random draws, the zones, holders and pieces, and what the oracle keeps
+    // of them.
+    struct SeedScene
     {
-        std::mt19937 random(seed);
-        const auto pick = [&random](int count) { return int(random() % unsigned(count)); };
-        const auto place = [&]() { return float(pick(15) - 7); };
-        std::vector<Velto::GameObject*> zones, holders, pieces(kOraclePieces, nullptr);
-        zones.push_back(Zone(float(pick(5) - 2), false));
-        zones.push_back(Zone(float(pick(5) - 2), true));
-        for (int h = 0; h < kOracleHolders; ++h)
-        {
-            holders.push_back(MakeObject("holder", Vector3f(place(), 0.0F, 0.0F)));
-            holders[h]->SetLayer(kOraclePieceLayer);
-            if (pick(4) != 0)
-                Body(holders[h], pick(5) == 0);
-        }
-        const auto make = [&](int p)
-        {
-            pieces[p] = Piece(place(), pick(2) == 0, pick(3) == 0, pick(3) == 0,
-                              pick(2) == 0 ? holders[pick(kOracleHolders)] : nullptr);
-        };
-        for (int p = 0; p < kOraclePieces; ++p)
-            if (pick(6) != 0)
-                make(p);
-
-        // What a script counting enters and exits holds, per listener; and who each pair (piece
-        // collider, zone collider) told at the last check.
-        std::map<ListenerKey, int> inside;
-        std::map<ListenerKey, std::vector<ListenerKey>> told;
-        std::set<int> zoneIDs, pieceIDs;
-        std::string changes;
-        const auto isHolder = [&](int id)
+        explicit SeedScene(unsigned seed) : random(seed), pieces(kOraclePieces, nullptr) {}
+        int Pick(int count) { return int(random() % unsigned(count)); }
+        float Place() { return float(Pick(15) - 7); }
+        bool IsHolder(int id) const
         {
             for (Velto::GameObject* holder : holders)
                 if (holder->GetInstanceID() == id)
                     return true;
             return false;
-        };
-        // Listeners that switch a piece, a holder or a zone off and on again (the object or its
-        // collider) as they hear a pair begin or end, while the step's other messages wait.
-        const int switching = pick(3);
+        }
+
+        std::mt19937 random;
+        std::vector<Velto::GameObject*> zones, holders, pieces;
+        // What a script counting enters and exits holds, per listener; and who each pair (piece
+        // collider, zone collider) told at the last check.
+        std::map<ListenerKey, int> inside;
+        std::map<ListenerKey, std::vector<ListenerKey>> told;
+        // The batch's changes, named in a fault.
+        std::string changes;
+        // How often the listeners switch objects off and on (0: never), and whether one did in the
+        // last step.
+        int switching = 0;
         bool switched = false;
-        s_WhileHeard = [&](const std::string& message)
+    };
+
+    void MakePiece(SeedScene& scene, int p)
+    {
+        scene.pieces[size_t(p)] =
+            Piece(scene.Place(), scene.Pick(2) == 0, scene.Pick(3) == 0, scene.Pick(3) == 0,
+                  scene.Pick(2) == 0 ? scene.holders[size_t(scene.Pick(kOracleHolders))] : nullptr);
+    }
+
+    // The two zones, the holders (most on a body) and most of the pieces.
+    void BuildScene(SeedScene& scene)
+    {
+        scene.zones.push_back(Zone(float(scene.Pick(5) - 2), false));
+        scene.zones.push_back(Zone(float(scene.Pick(5) - 2), true));
+        for (int h = 0; h < kOracleHolders; ++h)
         {
-            if (switching == 0 || message == "OnTriggerStay2D" || pick(4 * switching) != 0)
+            scene.holders.push_back(MakeObject("holder", Vector3f(scene.Place(), 0.0F, 0.0F)));
+            scene.holders[size_t(h)]->SetLayer(kOraclePieceLayer);
+            if (scene.Pick(4) != 0)
+                Body(scene.holders[size_t(h)], scene.Pick(5) == 0);
+        }
+        for (int p = 0; p < kOraclePieces; ++p)
+            if (scene.Pick(6) != 0)
+                MakePiece(scene, p);
+    }
+
+    // Listeners that switch a piece, a holder or a zone off and on again (the object or its
+    // collider) as they hear a pair begin or end, while the step's other messages wait.
+    static void SwitchObjectsWhileHeard(SeedScene& scene)
+    {
+        scene.switching = scene.Pick(3);
+        s_WhileHeard = [&scene](const std::string& message)
+        {
+            if (scene.switching == 0 || message == "OnTriggerStay2D" || scene.Pick(4 * scene.switching) != 0)
                 return;
-            const int which = pick(kOraclePieces + kOracleHolders + kOracleZones);
-            Velto::GameObject* object = which < kOraclePieces ? pieces[which]
+            const int which = scene.Pick(kOraclePieces + kOracleHolders + kOracleZones);
+            Velto::GameObject* object = which < kOraclePieces ? scene.pieces[size_t(which)]
                                         : which < kOraclePieces + kOracleHolders
-                                            ? holders[which - kOraclePieces]
-                                            : zones[which - kOraclePieces - kOracleHolders];
+                                            ? scene.holders[size_t(which - kOraclePieces)]
+                                            : scene.zones[size_t(which - kOraclePieces - kOracleHolders)];
             Collider2D* collider = ColliderOn(object);
             if (object == nullptr || !object->IsSelfActive())
                 return;
-            switched = true;
-            if (pick(2) == 0 || collider == nullptr || !collider->GetEnabled())
+            scene.switched = true;
+            if (scene.Pick(2) == 0 || collider == nullptr || !collider->GetEnabled())
             {
                 object->SetActive(false);
                 object->SetActive(true);
@@ -240,193 +255,442 @@ protected:
                 collider->SetEnabled(true);
             }
         };
+    }
+
+    // One change of `kind` to piece p (there), holder h or zone z.
+    void ApplyChange(SeedScene& scene, int kind, int p, int h, int z)
+    {
+        Velto::GameObject* piece = scene.pieces[size_t(p)];
+        Velto::GameObject* holder = scene.holders[size_t(h)];
+        Velto::GameObject* zone = scene.zones[size_t(z)];
+        Collider2D* collider = ColliderOn(piece);
+        switch (kind)
+        {
+        case 0: // onto a holder, or off it, where it stands
+            piece->GetTransform()->SetParent(scene.Pick(4) == 0 ? nullptr : holder->GetTransform());
+            break;
+        case 1: // its own rigidbody comes or goes
+            trigger_oracle::BodyComesOrGoes(BodyOn(piece), [&]() { Body(piece, scene.Pick(4) == 0); });
+            break;
+        case 2: // a holder's rigidbody comes or goes
+            trigger_oracle::BodyComesOrGoes(BodyOn(holder), [&]() { Body(holder, scene.Pick(4) == 0); });
+            break;
+        case 3: // a kinematic switch: the piece's body, a holder's or the moving zone's
+        {
+            trigger_oracle::SwitchKinematic(scene.Pick(3) == 0 ? BodyOn(scene.zones[1])
+                                                               : BodyOn(scene.Pick(2) == 0 ? piece : holder));
+            break;
+        }
+        case 4:
+            holder->GetTransform()->SetPosition(Vector3f(scene.Place(), 0.0F, 0.0F));
+            break;
+        case 5:
+            piece->GetTransform()->SetPosition(Vector3f(scene.Place(), 0.0F, 0.0F));
+            break;
+        case 6: // off and on again in one step, moved or not meanwhile
+            trigger_oracle::OffAndOnAround(collider,
+                                           [&]()
+                                           {
+                                               if (scene.Pick(3) == 0)
+                                                   piece->GetTransform()->SetPosition(
+                                                       Vector3f(scene.Place(), 0.0F, 0.0F));
+                                           });
+            break;
+        case 7:
+            if (collider != nullptr)
+                collider->SetEnabled(!collider->GetEnabled());
+            break;
+        case 8: // inactive and active again in one step, or one or the other: the piece or its holder
+            ToggleActive(scene.Pick(3) == 0 ? holder : piece, scene.Pick(2) == 0);
+            break;
+        case 9: // a trigger made solid or a solid one a trigger (and so among the others)
+            if (collider != nullptr)
+            {
+                collider->SetIsTrigger(!collider->GetIsTrigger());
+                if (piece->GetLayer() != unsigned(kOracleQuietLayer))
+                    piece->SetLayer(collider->GetIsTrigger() ? kOracleTriggerLayer : kOraclePieceLayer);
+            }
+            break;
+        case 10: // quiet and back
+            piece->SetLayer(piece->GetLayer() != unsigned(kOracleQuietLayer)  ? kOracleQuietLayer
+                            : collider != nullptr && collider->GetIsTrigger() ? kOracleTriggerLayer
+                                                                              : kOraclePieceLayer);
+            break;
+        case 11: // ignored by a zone, or no longer
+            if (collider != nullptr && ColliderOn(zone) != nullptr)
+                GetPhysics2DManager()->IgnoreCollision(
+                    collider, ColliderOn(zone),
+                    !GetPhysics2DManager()->GetIgnoreCollision(collider, ColliderOn(zone)));
+            break;
+        case 12: // gone: the whole piece, or its collider, or the collider back
+            if (scene.Pick(3) == 0)
+            {
+                if (collider != nullptr)
+                    DestroyObjectChecked(collider);
+                else
+                {
+                    BoxCollider2D* box = Add<BoxCollider2D>(piece);
+                    box->SetSize(Vector2f(0.5F, 0.5F));
+                    box->SetIsTrigger(piece->GetLayer() == unsigned(kOracleTriggerLayer));
+                }
+                break;
+            }
+            DestroyGameObjectHierarchy(*piece);
+            scene.pieces[size_t(p)] = nullptr;
+            break;
+        case 13: // a zone off and on again, or one or the other
+            if (Collider2D* zoneCollider = ColliderOn(zone))
+                trigger_oracle::ToggleEnabled(zoneCollider, scene.Pick(2) == 0);
+            break;
+        case 14:
+            ToggleActive(zone, scene.Pick(2) == 0);
+            break;
+        case 15:
+            zone->GetTransform()->SetPosition(Vector3f(float(scene.Pick(5) - 2), 0.0F, 0.0F));
+            break;
+        case 16: // a body made elsewhere
+            if (piece == nullptr)
+                MakePiece(scene, p);
+            break;
+        default: // grown or shrunk, its fixture made again
+            if (collider != nullptr)
+                static_cast<BoxCollider2D*>(collider)->SetSize(
+                    static_cast<BoxCollider2D*>(collider)->GetSize().x == 0.5F ? Vector2f(0.8F, 0.8F)
+                                                                               : Vector2f(0.5F, 0.5F));
+            break;
+        }
+    }
+
+    // Up to four changes between two steps; one to a piece that is gone may make it again instead.
+    void MakeRandomChanges(SeedScene& scene)
+    {
+        scene.changes.clear();
+        for (int change = scene.Pick(5); change > 0; --change)
+        {
+            const int p = scene.Pick(kOraclePieces), h = scene.Pick(kOracleHolders),
+                      z = scene.Pick(kOracleZones);
+            const int kind = scene.Pick(18);
+            scene.changes += " " + std::to_string(kind) + "/" + std::to_string(p) + "/" + std::to_string(h) +
+                             "/" + std::to_string(z);
+            if (scene.pieces[size_t(p)] == nullptr && kind < 13)
+            {
+                if (scene.Pick(3) == 0)
+                    MakePiece(scene, p);
+                continue;
+            }
+            ApplyChange(scene, kind, p, h, z);
+        }
+    }
+
+    // The steps after the batch's changes, every message counted as a script would count it into the
+    // open counts. Returns the first fault, or "".
+    std::string StepAndCountMessages(SeedScene& scene, int batch)
+    {
+        // A pair whose collider is disabled, inactive or gone ends without a word at the step.
+        trigger_oracle::EndPairsOfDeadColliders<Collider2D>(scene.told, scene.inside);
+        // What a listener switched takes effect in the next step (a collider made active again
+        // no longer ignores another): a step after its last switch is waited for.
+        for (int settle = 0; settle < 2 || (scene.switched && settle < 8); ++settle)
+        {
+            scene.switched = false;
+            s_Heard.clear();
+            Step(1);
+            for (const HeardMessage& heard : s_Heard)
+            {
+                ++s_HeardTotals[heard.message];
+                std::ostringstream what;
+                what << heard.message << " at " << heard.receiver << " of " << heard.other << ", batch "
+                     << batch << " step " << settle << " after" << scene.changes;
+                Velto::GameObject* receiver =
+                    DynamicObjectCast<Velto::GameObject>(Object::IDToPointer(heard.receiver));
+                // An exit goes to whoever was told the pair began, made inactive since or not.
+                if (receiver == nullptr)
+                    return "a destroyed receiver: " + what.str();
+                if (!receiver->IsActiveInHierarchy() && heard.message != "OnTriggerExit2D")
+                    return "an inactive receiver: " + what.str();
+                if (Object::IDToPointer(heard.other) == nullptr)
+                    return "a destroyed collider passed: " + what.str();
+                if (heard.message.find("Trigger") == std::string::npos)
+                    return "a collision message: " + what.str();
+                const std::string fault = trigger_oracle::CountMessage(
+                    scene.inside[ListenerKey(heard.receiver, heard.other)], heard.message, "OnTriggerEnter2D",
+                    "OnTriggerExit2D", scene.IsHolder(heard.receiver));
+                if (!fault.empty())
+                    return fault + what.str();
+            }
+        }
+        return std::string();
+    }
+
+    // Each listener's open count against the pairs it overlaps in now; who each pair tells is kept
+    // for the next batch. Returns the first fault, or "".
+    std::string CheckOpenCountsAgainstOverlaps(SeedScene& scene, int batch)
+    {
+        std::map<ListenerKey, int> expected;
+        std::vector<Velto::GameObject*> all(scene.zones);
+        for (Velto::GameObject* piece : scene.pieces)
+            if (piece != nullptr && ColliderOn(piece) != nullptr)
+                all.push_back(piece);
+        for (size_t i = 0; i < all.size(); ++i)
+            for (size_t j = i + 1; j < all.size(); ++j)
+            {
+                if (ColliderOn(all[i]) == nullptr || ColliderOn(all[j]) == nullptr)
+                    continue;
+                const int first = ColliderOn(all[i])->GetInstanceID(),
+                          second = ColliderOn(all[j])->GetInstanceID();
+                const ListenerKey pair(std::min(first, second), std::max(first, second));
+                const std::vector<ListenerKey> now = Listeners(all[i], all[j]);
+                for (const ListenerKey& key : now)
+                    ++expected[key];
+                if (now.empty())
+                    scene.told.erase(pair);
+                else
+                    scene.told[pair] = now;
+            }
+        return trigger_oracle::OpenCountFault(expected, scene.inside,
+                                              "batch " + std::to_string(batch) + " after" + scene.changes);
+    }
+
+    void DestroyScene(SeedScene& scene)
+    {
+        s_WhileHeard = nullptr;
+        for (Velto::GameObject* piece : scene.pieces)
+            if (piece != nullptr)
+                DestroyGameObjectHierarchy(*piece);
+        for (Velto::GameObject* holder : scene.holders)
+            DestroyGameObjectHierarchy(*holder);
+        for (Velto::GameObject* zone : scene.zones)
+            DestroyGameObjectHierarchy(*zone);
+        Step(1);
+    }
+
+    // One seed: `batches` rounds of up to four changes, each followed by two steps (a teleported
+    // body meets what it lands in a step later). Returns the first fault, or "".
+    std::string RunSeed(unsigned seed, int batches)
+    {
+        SeedScene scene(seed);
+        BuildScene(scene);
+        SwitchObjectsWhileHeard(scene);
         for (int batch = 0; batch < batches; ++batch)
         {
-            changes.clear();
-            for (int change = pick(5); change > 0; --change)
-            {
-                const int p = pick(kOraclePieces), h = pick(kOracleHolders), z = pick(kOracleZones);
-                Velto::GameObject* piece = pieces[p];
-                Collider2D* collider = ColliderOn(piece);
-                const int kind = pick(18);
-                changes += " " + std::to_string(kind) + "/" + std::to_string(p) + "/" + std::to_string(h) +
-                           "/" + std::to_string(z);
-                if (piece == nullptr && kind < 13)
-                {
-                    if (pick(3) == 0)
-                        make(p);
-                    continue;
-                }
-                switch (kind)
-                {
-                case 0: // onto a holder, or off it, where it stands
-                    piece->GetTransform()->SetParent(pick(4) == 0 ? nullptr : holders[h]->GetTransform());
-                    break;
-                case 1: // its own rigidbody comes or goes
-                    trigger_oracle::BodyComesOrGoes(BodyOn(piece), [&]() { Body(piece, pick(4) == 0); });
-                    break;
-                case 2: // a holder's rigidbody comes or goes
-                    trigger_oracle::BodyComesOrGoes(BodyOn(holders[h]),
-                                                    [&]() { Body(holders[h], pick(4) == 0); });
-                    break;
-                case 3: // a kinematic switch: the piece's body, a holder's or the moving zone's
-                {
-                    trigger_oracle::SwitchKinematic(pick(3) == 0 ? BodyOn(zones[1])
-                                                                 : BodyOn(pick(2) == 0 ? piece : holders[h]));
-                    break;
-                }
-                case 4:
-                    holders[h]->GetTransform()->SetPosition(Vector3f(place(), 0.0F, 0.0F));
-                    break;
-                case 5:
-                    piece->GetTransform()->SetPosition(Vector3f(place(), 0.0F, 0.0F));
-                    break;
-                case 6: // off and on again in one step, moved or not meanwhile
-                    trigger_oracle::OffAndOnAround(collider,
-                                                   [&]()
-                                                   {
-                                                       if (pick(3) == 0)
-                                                           piece->GetTransform()->SetPosition(
-                                                               Vector3f(place(), 0.0F, 0.0F));
-                                                   });
-                    break;
-                case 7:
-                    if (collider != nullptr)
-                        collider->SetEnabled(!collider->GetEnabled());
-                    break;
-                case 8: // inactive and active again in one step, or one or the other: the piece or
-                        // its holder
-                    ToggleActive(pick(3) == 0 ? holders[h] : piece, pick(2) == 0);
-                    break;
-                case 9: // a trigger made solid or a solid one a trigger (and so among the others)
-                    if (collider != nullptr)
-                    {
-                        collider->SetIsTrigger(!collider->GetIsTrigger());
-                        if (piece->GetLayer() != unsigned(kOracleQuietLayer))
-                            piece->SetLayer(collider->GetIsTrigger() ? kOracleTriggerLayer
-                                                                     : kOraclePieceLayer);
-                    }
-                    break;
-                case 10: // quiet and back
-                    piece->SetLayer(piece->GetLayer() != unsigned(kOracleQuietLayer)  ? kOracleQuietLayer
-                                    : collider != nullptr && collider->GetIsTrigger() ? kOracleTriggerLayer
-                                                                                      : kOraclePieceLayer);
-                    break;
-                case 11: // ignored by a zone, or no longer
-                    if (collider != nullptr && ColliderOn(zones[z]) != nullptr)
-                        GetPhysics2DManager()->IgnoreCollision(
-                            collider, ColliderOn(zones[z]),
-                            !GetPhysics2DManager()->GetIgnoreCollision(collider, ColliderOn(zones[z])));
-                    break;
-                case 12: // gone: the whole piece, or its collider, or the collider back
-                    if (pick(3) == 0)
-                    {
-                        if (collider != nullptr)
-                            DestroyObjectChecked(collider);
-                        else
-                        {
-                            BoxCollider2D* box = Add<BoxCollider2D>(piece);
-                            box->SetSize(Vector2f(0.5F, 0.5F));
-                            box->SetIsTrigger(piece->GetLayer() == unsigned(kOracleTriggerLayer));
-                        }
-                        break;
-                    }
-                    DestroyGameObjectHierarchy(*piece);
-                    pieces[p] = nullptr;
-                    break;
-                case 13: // a zone off and on again, or one or the other
-                    if (Collider2D* zoneCollider = ColliderOn(zones[z]))
-                        trigger_oracle::ToggleEnabled(zoneCollider, pick(2) == 0);
-                    break;
-                case 14:
-                    ToggleActive(zones[z], pick(2) == 0);
-                    break;
-                case 15:
-                    zones[z]->GetTransform()->SetPosition(Vector3f(float(pick(5) - 2), 0.0F, 0.0F));
-                    break;
-                case 16: // a body made elsewhere
-                    if (piece == nullptr)
-                        make(p);
-                    break;
-                default: // grown or shrunk, its fixture made again
-                    if (collider != nullptr)
-                        static_cast<BoxCollider2D*>(collider)->SetSize(
-                            static_cast<BoxCollider2D*>(collider)->GetSize().x == 0.5F
-                                ? Vector2f(0.8F, 0.8F)
-                                : Vector2f(0.5F, 0.5F));
-                    break;
-                }
-            }
-            // A pair whose collider is disabled, inactive or gone ends without a word at the step.
-            trigger_oracle::EndPairsOfDeadColliders<Collider2D>(told, inside);
-            // Every message, counted as a script would count it.
-            // What a listener switched takes effect in the next step (a collider made active again
-            // no longer ignores another): a step after its last switch is waited for.
-            for (int settle = 0; settle < 2 || (switched && settle < 8); ++settle)
-            {
-                switched = false;
-                s_Heard.clear();
-                Step(1);
-                for (const HeardMessage& heard : s_Heard)
-                {
-                    ++s_HeardTotals[heard.message];
-                    std::ostringstream what;
-                    what << heard.message << " at " << heard.receiver << " of " << heard.other << ", batch "
-                         << batch << " step " << settle << " after" << changes;
-                    Velto::GameObject* receiver =
-                        DynamicObjectCast<Velto::GameObject>(Object::IDToPointer(heard.receiver));
-                    // An exit goes to whoever was told the pair began, made inactive since or not.
-                    if (receiver == nullptr)
-                        return "a destroyed receiver: " + what.str();
-                    if (!receiver->IsActiveInHierarchy() && heard.message != "OnTriggerExit2D")
-                        return "an inactive receiver: " + what.str();
-                    if (Object::IDToPointer(heard.other) == nullptr)
-                        return "a destroyed collider passed: " + what.str();
-                    if (heard.message.find("Trigger") == std::string::npos)
-                        return "a collision message: " + what.str();
-                    const std::string fault = trigger_oracle::CountMessage(
-                        inside[ListenerKey(heard.receiver, heard.other)], heard.message, "OnTriggerEnter2D",
-                        "OnTriggerExit2D", isHolder(heard.receiver));
-                    if (!fault.empty())
-                        return fault + what.str();
-                }
-            }
-            std::map<ListenerKey, int> expected;
-            std::vector<Velto::GameObject*> all(zones);
-            for (Velto::GameObject* piece : pieces)
-                if (piece != nullptr && ColliderOn(piece) != nullptr)
-                    all.push_back(piece);
-            for (size_t i = 0; i < all.size(); ++i)
-                for (size_t j = i + 1; j < all.size(); ++j)
-                {
-                    if (ColliderOn(all[i]) == nullptr || ColliderOn(all[j]) == nullptr)
-                        continue;
-                    const int first = ColliderOn(all[i])->GetInstanceID(),
-                              second = ColliderOn(all[j])->GetInstanceID();
-                    const ListenerKey pair(std::min(first, second), std::max(first, second));
-                    const std::vector<ListenerKey> now = Listeners(all[i], all[j]);
-                    for (const ListenerKey& key : now)
-                        ++expected[key];
-                    if (now.empty())
-                        told.erase(pair);
-                    else
-                        told[pair] = now;
-                }
-            const std::string fault = trigger_oracle::OpenCountFault(
-                expected, inside, "batch " + std::to_string(batch) + " after" + changes);
+            MakeRandomChanges(scene);
+            std::string fault = StepAndCountMessages(scene, batch);
+            if (fault.empty())
+                fault = CheckOpenCountsAgainstOverlaps(scene, batch);
             if (!fault.empty())
                 return fault;
         }
-        s_WhileHeard = nullptr;
-        for (Velto::GameObject* piece : pieces)
-            if (piece != nullptr)
-                DestroyGameObjectHierarchy(*piece);
-        for (Velto::GameObject* holder : holders)
-            DestroyGameObjectHierarchy(*holder);
-        for (Velto::GameObject* zone : zones)
-            DestroyGameObjectHierarchy(*zone);
-        Step(1);
+        DestroyScene(scene);
         return std::string();
+    }
+
+    // The pair cases below: where the piece hangs, the scene of one case (a zone, a piece inside it,
+    // its holder for kHolderBody, and spare colliders far off that some changes destroy), and a
+    // change with what the zone, the piece and the holder hear in each of the two steps after it
+    // (their enters, stays and exits).
+    enum Carrier
+    {
+        kGround,
+        kOwnBody,
+        kHolderBody,
+    };
+    struct PairScene
+    {
+        std::vector<Velto::GameObject*> spares;
+        Velto::GameObject* zone;
+        Velto::GameObject* piece;
+        Velto::GameObject* holder;
+    };
+    struct PairChange
+    {
+        const char* change;
+        Carrier carrier;
+        bool movingZone;
+        bool elsewhere; // played until the fixtures meet the other way round
+        std::function<void(PairScene&, int)> apply;
+        const char* heard;
+        const char* then;
+    };
+    static const int kSpares = 48;
+
+    void MakeCollidersElsewhere(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            Add<BoxCollider2D>(MakeObject("made", Vector3f(50.0F + 2.0F * float(i), 0.0F, 0.0F)));
+    }
+
+    std::vector<PairChange> PairChanges()
+    {
+        return {
+            {"a piece on the ground inactive and active again", kGround, true, false,
+             [](PairScene& s, int)
+             {
+                 s.piece->SetActive(false);
+                 s.piece->SetActive(true);
+             },
+             "010 010", "010 010"},
+            {"a piece on a body of its own inactive and active again", kOwnBody, false, false,
+             [](PairScene& s, int)
+             {
+                 s.piece->SetActive(false);
+                 s.piece->SetActive(true);
+             },
+             "010 010", "010 010"},
+            {"its holder inactive and active again", kHolderBody, false, false,
+             [](PairScene& s, int)
+             {
+                 s.holder->SetActive(false);
+                 s.holder->SetActive(true);
+             },
+             "010 010 010", "010 010 010"},
+            {"the zone inactive and active again", kOwnBody, true, false,
+             [](PairScene& s, int)
+             {
+                 s.zone->SetActive(false);
+                 s.zone->SetActive(true);
+             },
+             "010 010", "010 010"},
+            {"a piece that gets a rigidbody while inactive", kGround, true, false,
+             [this](PairScene& s, int)
+             {
+                 s.piece->SetActive(false);
+                 Body(s.piece);
+                 s.piece->SetActive(true);
+             },
+             "010 010", "010 010"},
+            {"a piece that loses its rigidbody while inactive", kOwnBody, true, false,
+             [](PairScene& s, int)
+             {
+                 s.piece->SetActive(false);
+                 DestroyObjectChecked(BodyOn(s.piece));
+                 s.piece->SetActive(true);
+             },
+             "010 010", "010 010"},
+            {"a piece whose body turns kinematic while inactive", kOwnBody, true, false,
+             [](PairScene& s, int)
+             {
+                 s.piece->SetActive(false);
+                 BodyOn(s.piece)->SetIsKinematic(true);
+                 s.piece->SetActive(true);
+             },
+             "010 010", "010 010"},
+            {"a holder that loses its rigidbody while inactive, the piece now on the ground", kHolderBody,
+             true, false,
+             [](PairScene& s, int)
+             {
+                 s.holder->SetActive(false);
+                 DestroyObjectChecked(BodyOn(s.holder));
+                 s.holder->SetActive(true);
+             },
+             "010 010 001", "010 010 000"},
+            {"a piece off and on with bodies destroyed elsewhere between", kOwnBody, false, true,
+             [](PairScene& s, int count)
+             {
+                 ColliderOn(s.piece)->SetEnabled(false);
+                 for (int i = 0; i < count; ++i)
+                     DestroyGameObjectHierarchy(*s.spares[size_t(i)]);
+                 ColliderOn(s.piece)->SetEnabled(true);
+             },
+             "010 010", "010 010"},
+            {"the zone off and on with bodies made elsewhere between", kOwnBody, false, true,
+             [this](PairScene& s, int count)
+             {
+                 ColliderOn(s.zone)->SetEnabled(false);
+                 MakeCollidersElsewhere(count);
+                 ColliderOn(s.zone)->SetEnabled(true);
+             },
+             "010 010", "010 010"},
+            {"the zone off and on with bodies destroyed elsewhere between", kOwnBody, false, true,
+             [](PairScene& s, int count)
+             {
+                 ColliderOn(s.zone)->SetEnabled(false);
+                 for (int i = 0; i < count; ++i)
+                     DestroyGameObjectHierarchy(*s.spares[size_t(i)]);
+                 ColliderOn(s.zone)->SetEnabled(true);
+             },
+             "010 010", "010 010"},
+        };
+    }
+
+    // The spares, then the zone and the piece in the order asked.
+    PairScene MakePairScene(const PairChange& change, bool pieceFirst)
+    {
+        PairScene s;
+        for (int i = 0; i < kSpares; ++i)
+        {
+            s.spares.push_back(MakeObject("spare", Vector3f(-50.0F - 2.0F * float(i), 0.0F, 0.0F)));
+            Add<BoxCollider2D>(s.spares.back());
+        }
+        s.holder = change.carrier == kHolderBody ? MakeObject("holder", Vector3f(1.0F, 0.0F, 0.0F)) : nullptr;
+        if (s.holder != nullptr)
+            Body(s.holder);
+        s.zone = pieceFirst ? nullptr : Zone(0.0F, change.movingZone);
+        s.piece = Piece(1.0F, true, change.carrier == kOwnBody, false, s.holder);
+        if (s.zone == nullptr)
+            s.zone = Zone(0.0F, change.movingZone);
+        return s;
+    }
+
+    // One step: the enters, stays and exits of the pair that the zone, the piece and the holder hear
+    // ("100 100 100": one enter each).
+    std::string StepAndCountPairMessages(const PairScene& s)
+    {
+        s_Heard.clear();
+        Step(1);
+        std::string out;
+        std::vector<std::pair<Velto::GameObject*, Collider2D*>> listeners = {{s.zone, ColliderOn(s.piece)},
+                                                                             {s.piece, ColliderOn(s.zone)}};
+        if (s.holder != nullptr)
+            listeners.push_back({s.holder, ColliderOn(s.zone)});
+        for (const auto& listener : listeners)
+        {
+            out += out.empty() ? "" : " ";
+            for (const char* message : {"OnTriggerEnter2D", "OnTriggerStay2D", "OnTriggerExit2D"})
+            {
+                int count = 0;
+                for (const HeardMessage& entry : s_Heard)
+                    count += entry.message == message && entry.receiver == listener.first->GetInstanceID() &&
+                             entry.other == listener.second->GetInstanceID();
+                out += std::to_string(count);
+            }
+        }
+        return out;
+    }
+
+    // Once apart, the pair ends with one exit to each who heard it last, and its record goes.
+    void ExpectPairEndsOnceApart(const PairChange& change, const PairScene& s)
+    {
+        (s.holder != nullptr ? s.holder : s.piece)->GetTransform()->SetPosition(Vector3f(20.0F, 0.0F, 0.0F));
+        const std::string ended = std::string(change.then) == "010 010 000" ? "001 001 000"
+                                  : s.holder != nullptr                     ? "001 001 001"
+                                                                            : "001 001";
+        EXPECT_EQ(ended, StepAndCountPairMessages(s));
+        EXPECT_EQ(nullptr, GetCollisionListener2D().FindRecord(ColliderOn(s.zone), ColliderOn(s.piece)));
+    }
+
+    // One play of a change with `count` bodies made or destroyed between: the pair begins, goes on
+    // over the change and ends once apart. `turned` tells whether its fixtures met the other way
+    // round after the change. False when the pair left no record to look at.
+    bool PlayPairChange(const PairChange& change, int count, bool pieceFirst, bool& turned)
+    {
+        PairScene s = MakePairScene(change, pieceFirst);
+        EXPECT_EQ(s.holder != nullptr ? "100 100 100" : "100 100", StepAndCountPairMessages(s));
+        const CollisionRecord2D* record =
+            GetCollisionListener2D().FindRecord(ColliderOn(s.zone), ColliderOn(s.piece));
+        if (record == nullptr)
+        {
+            ADD_FAILURE() << "no record of the pair";
+            return false;
+        }
+        const bool zoneFirst = record->colliderA == ColliderOn(s.zone);
+        change.apply(s, count);
+        EXPECT_EQ(change.heard, StepAndCountPairMessages(s));
+        record = GetCollisionListener2D().FindRecord(ColliderOn(s.zone), ColliderOn(s.piece));
+        turned = record != nullptr && zoneFirst != (record->colliderA == ColliderOn(s.zone));
+        EXPECT_NE(nullptr, record);
+        EXPECT_EQ(change.then, StepAndCountPairMessages(s));
+        ExpectPairEndsOnceApart(change, s);
+        return true;
     }
 };
 } // namespace
@@ -454,126 +718,9 @@ TEST_F(TriggerOracleTest, RandomChangesGiveEveryListenerOneEnterAndOneExitPerPai
 // between until the order turns.
 TEST_F(TriggerOracleTest, ACollidersPairGoesOnOverEveryChangeOfOneStep)
 {
-    enum Carrier
-    {
-        kGround,
-        kOwnBody,
-        kHolderBody,
-    };
-    struct Scene
-    {
-        std::vector<Velto::GameObject*> spares;
-        Velto::GameObject* zone;
-        Velto::GameObject* piece;
-        Velto::GameObject* holder;
-    };
-    const int kSpares = 48;
     const auto failures = []
     { return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count(); };
-    const auto makeElsewhere = [this](int count)
-    {
-        for (int i = 0; i < count; ++i)
-            Add<BoxCollider2D>(MakeObject("made", Vector3f(50.0F + 2.0F * float(i), 0.0F, 0.0F)));
-    };
-    const struct
-    {
-        const char* change;
-        Carrier carrier;
-        bool movingZone;
-        bool elsewhere; // played until the fixtures meet the other way round
-        std::function<void(Scene&, int)> apply;
-        const char* heard;
-        const char* then;
-    } cases[] = {
-        {"a piece on the ground inactive and active again", kGround, true, false,
-         [](Scene& s, int)
-         {
-             s.piece->SetActive(false);
-             s.piece->SetActive(true);
-         },
-         "010 010", "010 010"},
-        {"a piece on a body of its own inactive and active again", kOwnBody, false, false,
-         [](Scene& s, int)
-         {
-             s.piece->SetActive(false);
-             s.piece->SetActive(true);
-         },
-         "010 010", "010 010"},
-        {"its holder inactive and active again", kHolderBody, false, false,
-         [](Scene& s, int)
-         {
-             s.holder->SetActive(false);
-             s.holder->SetActive(true);
-         },
-         "010 010 010", "010 010 010"},
-        {"the zone inactive and active again", kOwnBody, true, false,
-         [](Scene& s, int)
-         {
-             s.zone->SetActive(false);
-             s.zone->SetActive(true);
-         },
-         "010 010", "010 010"},
-        {"a piece that gets a rigidbody while inactive", kGround, true, false,
-         [this](Scene& s, int)
-         {
-             s.piece->SetActive(false);
-             Body(s.piece);
-             s.piece->SetActive(true);
-         },
-         "010 010", "010 010"},
-        {"a piece that loses its rigidbody while inactive", kOwnBody, true, false,
-         [](Scene& s, int)
-         {
-             s.piece->SetActive(false);
-             DestroyObjectChecked(BodyOn(s.piece));
-             s.piece->SetActive(true);
-         },
-         "010 010", "010 010"},
-        {"a piece whose body turns kinematic while inactive", kOwnBody, true, false,
-         [](Scene& s, int)
-         {
-             s.piece->SetActive(false);
-             BodyOn(s.piece)->SetIsKinematic(true);
-             s.piece->SetActive(true);
-         },
-         "010 010", "010 010"},
-        {"a holder that loses its rigidbody while inactive, the piece now on the ground", kHolderBody, true,
-         false,
-         [](Scene& s, int)
-         {
-             s.holder->SetActive(false);
-             DestroyObjectChecked(BodyOn(s.holder));
-             s.holder->SetActive(true);
-         },
-         "010 010 001", "010 010 000"},
-        {"a piece off and on with bodies destroyed elsewhere between", kOwnBody, false, true,
-         [](Scene& s, int count)
-         {
-             ColliderOn(s.piece)->SetEnabled(false);
-             for (int i = 0; i < count; ++i)
-                 DestroyGameObjectHierarchy(*s.spares[size_t(i)]);
-             ColliderOn(s.piece)->SetEnabled(true);
-         },
-         "010 010", "010 010"},
-        {"the zone off and on with bodies made elsewhere between", kOwnBody, false, true,
-         [&](Scene& s, int count)
-         {
-             ColliderOn(s.zone)->SetEnabled(false);
-             makeElsewhere(count);
-             ColliderOn(s.zone)->SetEnabled(true);
-         },
-         "010 010", "010 010"},
-        {"the zone off and on with bodies destroyed elsewhere between", kOwnBody, false, true,
-         [](Scene& s, int count)
-         {
-             ColliderOn(s.zone)->SetEnabled(false);
-             for (int i = 0; i < count; ++i)
-                 DestroyGameObjectHierarchy(*s.spares[size_t(i)]);
-             ColliderOn(s.zone)->SetEnabled(true);
-         },
-         "010 010", "010 010"},
-    };
-    for (const auto& change : cases)
+    for (const PairChange& change : PairChanges())
     {
         SCOPED_TRACE(change.change);
         bool turned = false;
@@ -585,73 +732,11 @@ TEST_F(TriggerOracleTest, ACollidersPairGoesOnOverEveryChangeOfOneStep)
             const int count = attempt / 2 + 1;
             SCOPED_TRACE(std::to_string(count) + " between, the " + (pieceFirst ? "piece" : "zone") +
                          " made first");
-            Scene s;
-            for (int i = 0; i < kSpares; ++i)
-            {
-                s.spares.push_back(MakeObject("spare", Vector3f(-50.0F - 2.0F * float(i), 0.0F, 0.0F)));
-                Add<BoxCollider2D>(s.spares.back());
-            }
-            s.holder =
-                change.carrier == kHolderBody ? MakeObject("holder", Vector3f(1.0F, 0.0F, 0.0F)) : nullptr;
-            if (s.holder != nullptr)
-                Body(s.holder);
-            s.zone = pieceFirst ? nullptr : Zone(0.0F, change.movingZone);
-            s.piece = Piece(1.0F, true, change.carrier == kOwnBody, false, s.holder);
-            if (s.zone == nullptr)
-                s.zone = Zone(0.0F, change.movingZone);
-            const auto heard = [&]()
-            {
-                s_Heard.clear();
-                Step(1);
-                std::string out;
-                std::vector<std::pair<Velto::GameObject*, Collider2D*>> listeners = {
-                    {s.zone, ColliderOn(s.piece)}, {s.piece, ColliderOn(s.zone)}};
-                if (s.holder != nullptr)
-                    listeners.push_back({s.holder, ColliderOn(s.zone)});
-                for (const auto& listener : listeners)
-                {
-                    out += out.empty() ? "" : " ";
-                    for (const char* message : {"OnTriggerEnter2D", "OnTriggerStay2D", "OnTriggerExit2D"})
-                    {
-                        int count = 0;
-                        for (const HeardMessage& entry : s_Heard)
-                            count += entry.message == message &&
-                                     entry.receiver == listener.first->GetInstanceID() &&
-                                     entry.other == listener.second->GetInstanceID();
-                        out += std::to_string(count);
-                    }
-                }
-                return out;
-            };
-            EXPECT_EQ(s.holder != nullptr ? "100 100 100" : "100 100", heard());
-            const CollisionRecord2D* record =
-                GetCollisionListener2D().FindRecord(ColliderOn(s.zone), ColliderOn(s.piece));
-            if (record == nullptr)
-            {
-                ADD_FAILURE() << "no record of the pair";
-                TearDown();
-                SetUp();
-                break;
-            }
-            const bool zoneFirst = record->colliderA == ColliderOn(s.zone);
-            change.apply(s, count);
-            EXPECT_EQ(change.heard, heard());
-            record = GetCollisionListener2D().FindRecord(ColliderOn(s.zone), ColliderOn(s.piece));
-            turned = record != nullptr && zoneFirst != (record->colliderA == ColliderOn(s.zone));
-            EXPECT_NE(nullptr, record);
-            EXPECT_EQ(change.then, heard());
-            (s.holder != nullptr ? s.holder : s.piece)
-                ->GetTransform()
-                ->SetPosition(Vector3f(20.0F, 0.0F, 0.0F));
-            const std::string ended = std::string(change.then) == "010 010 000" ? "001 001 000"
-                                      : s.holder != nullptr                     ? "001 001 001"
-                                                                                : "001 001";
-            EXPECT_EQ(ended, heard());
-            EXPECT_EQ(nullptr, GetCollisionListener2D().FindRecord(ColliderOn(s.zone), ColliderOn(s.piece)));
+            const bool played = PlayPairChange(change, count, pieceFirst, turned);
             TearDown();
             SetUp();
             // A case that failed is not played again.
-            if (failures() != parts)
+            if (!played || failures() != parts)
                 break;
         }
         if (change.elsewhere && failures() == parts)

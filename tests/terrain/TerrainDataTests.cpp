@@ -9,6 +9,7 @@
 #include "Runtime/core/transfer/GenerateIDFunctor.h"
 #include "Runtime/core/transfer/ReferenceRemapTransfer.h"
 #include "Runtime/core/transfer/TypeTreeTransfer.h"
+#include "Runtime/gfx/gles/GraphicsCaps.h"
 #include "Runtime/objects/ComponentRequirement.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/GameObjectUtility.h"
@@ -19,7 +20,9 @@
 #include "Runtime/shaders/Material.h"
 #include "Runtime/terrain/TerrainData.h"
 #include "Runtime/textures/BuiltinTextures.h"
+#include "Runtime/textures/Texture2D.h"
 #include "tests/core/log/LogListenerCapture.h"
+#include "tests/gfx/TestGfxDevice.h"
 #include "tests/serialize/TransferTestUtility.h"
 #include "tests/terrain/TerrainTestSupport.h"
 
@@ -610,6 +613,78 @@ TEST_F(TerrainDataTest, DetailPrototypesBecomeMeshesInOneAtlas)
     data->GetDetailDatabase().RemoveDetailPrototype(0);
     EXPECT_TRUE(log.Contains("only implemented in editor"));
     EXPECT_EQ(4U, built.size());
+}
+
+namespace
+{
+// Records the 2D uploads with their pixels.
+class UploadRecordingDevice : public TestGfxDevice
+{
+public:
+    struct Upload
+    {
+        int textureID, width, height;
+        std::vector<uint8_t> data;
+    };
+    void UploadTexture2D(int textureID, int, const uint8_t* data, int size, int width, int height, int, int,
+                         uint32_t, int, int, int) override
+    {
+        uploads.push_back(
+            {textureID, width, height,
+             data != nullptr ? std::vector<uint8_t>(data, data + size) : std::vector<uint8_t>()});
+    }
+    std::vector<Upload> uploads;
+};
+
+// The main thread at its worst: it takes the upload queue up the moment the loading thread queues.
+void UploadAsSoonAsQueued(Texture2D&)
+{
+    UploadPendingTextures();
+}
+} // namespace
+
+// The detail atlas of stored atlas textures is packed on the loading thread and only then queued
+// for upload: the main thread, which drains the queue every frame, uploads the packed pixels.
+TEST_F(TerrainDataTest, ThePreloadedDetailAtlasIsQueuedForUploadOncePacked)
+{
+    TerrainData* data = NewTerrain("Meadow");
+    Texture2D* grass = NewSplatTexture(8);
+    Texture2D* flowers = NewSplatTexture(4);
+    m_Objects.push_back(grass);
+    m_Objects.push_back(flowers);
+    DetailDatabase& details = data->GetDetailDatabase();
+    std::vector<DetailPrototype> prototypes(2);
+    prototypes[0].prototypeTexture = grass;
+    prototypes[1].prototypeTexture = flowers;
+    details.prototypes = prototypes;
+    details.preloadTextureAtlasData = {PPtr<Texture2D>(grass), PPtr<Texture2D>(flowers)};
+
+    const GraphicsCaps savedCaps = gGraphicsCaps;
+    gGraphicsCaps.npotSupport = kNPOTFull;
+    gGraphicsCaps.maxTextureSize = 4096;
+    UploadRecordingDevice device;
+    SetGfxDevice(&device);
+    SetTextureQueuedHookForTests(&UploadAsSoonAsQueued);
+    data->OnLoadedOnLoaderThread();
+    SetTextureQueuedHookForTests(nullptr);
+    SetGfxDevice(nullptr);
+    gGraphicsCaps = savedCaps;
+
+    Texture2D* atlas = details.GetAtlas();
+    ASSERT_NE(nullptr, atlas);
+    ASSERT_NE(nullptr, atlas->GetRawImageData());
+    // The grass's first texel sits in the packed atlas.
+    EXPECT_EQ(Bytes(Texel(*grass, 0, 0)), Bytes(Texel(*atlas, 0, 0)));
+    const UploadRecordingDevice::Upload* upload = nullptr;
+    for (const UploadRecordingDevice::Upload& entry : device.uploads)
+        if (entry.textureID == int(atlas->GetTextureID()))
+            upload = &entry;
+    ASSERT_NE(nullptr, upload) << "the atlas was not uploaded as it was queued";
+    EXPECT_EQ(atlas->GetDataWidth(), upload->width);
+    EXPECT_EQ(atlas->GetDataHeight(), upload->height);
+    ASSERT_LE(upload->data.size(), size_t(atlas->GetCompleteImageSize()));
+    EXPECT_TRUE(!upload->data.empty() &&
+                std::equal(upload->data.begin(), upload->data.end(), atlas->GetRawImageData()));
 }
 
 TEST_F(TerrainDataTest, StoredDetailGridsAndResolutionsThatDoNotFitAreReset)

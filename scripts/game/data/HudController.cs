@@ -1,6 +1,7 @@
 using System.Collections;
 using System.Collections.Generic;
 using VeltoEngine;
+using PlayerState = Player.PlayerState;
 
 // The root of the in-game interface: keeps it scaled to the screen, turns touches into the player's
 // press, release and hold during a run, shows the busy screen while the profile store syncs, and
@@ -262,7 +263,7 @@ public class HudController : SceneSingleton<HudController>
         Player player = Player.Instance;
         held = buttonDown && !overWidget && states != null && states.state == GameState.Playing &&
                Time.timeScale > 0F &&
-               (tutorial == null || !tutorial.touchRestricted || (player != null && player.state == 0));
+               (tutorial == null || !tutorial.touchRestricted || (player != null && player.state == PlayerState.Waiting));
         return held && wentDown ? TouchAction.Press
                : !held && wentUp && !widgetTouch ? TouchAction.Release : TouchAction.Hold;
     }

@@ -1,4 +1,5 @@
 using VeltoEngine;
+using PlayerState = Player.PlayerState;
 
 // One pickup type of the level: kind 0 counts into the chain, 1 scores at once, 2 is only announced.
 [System.Serializable]
@@ -106,7 +107,7 @@ public class LevelController : PersistentSingleton<LevelController>
             Player player = m_Player;
             if ((keepPlayerFlagMask & (1 << (index & 31))) == 0 && player != null)
                 player.chainFlag = false;
-            bool counts = player != null && player.state == 1 ? countIt : true;
+            bool counts = player != null && player.state == PlayerState.Riding ? countIt : true;
             if (counts)
             {
                 chainValue = unchecked(chainValue + entry.value);

@@ -1,4 +1,5 @@
 using VeltoEngine;
+using PlayerState = Player.PlayerState;
 
 // The scene side of a Condition mission: its mission updates and resets it and completes when it is done.
 public class MissionCondition : MonoBehaviour
@@ -48,12 +49,12 @@ public class MissionCondition : MonoBehaviour
     // A spell: the player in the air (3) or spinning (4).
     protected static bool InSpell(Player player)
     {
-        return player.state == 3 || player.state == 4;
+        return player.state == PlayerState.Air || player.state == PlayerState.Spinning;
     }
 
     protected static bool Landed(Player player)
     {
-        return player.state == 1 || player.state == 2;
+        return player.state == PlayerState.Riding || player.state == PlayerState.Rail;
     }
 }
 

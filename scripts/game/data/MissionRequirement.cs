@@ -86,7 +86,7 @@ public class MissionRequirement : IXmlSerializable
         {
             case RequirementKind.PlayerStateIn:
                 return player != null && allowedStates != null &&
-                       Array.IndexOf(allowedStates, (Player.PlayerState)player.state) >= 0;
+                       Array.IndexOf(allowedStates, player.state) >= 0;
             case RequirementKind.HeightRange:
                 return player != null && InRange(minHeight, player.effectiveHeight, maxHeight);
             case RequirementKind.SpeedRange:

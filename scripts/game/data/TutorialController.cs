@@ -1,5 +1,6 @@
 using System.Collections;
 using VeltoEngine;
+using PlayerState = Player.PlayerState;
 
 // The first-run tutorial: a sequence of steps, each adding its ground and asking for its missions.
 // While it runs the run cannot end; a failed step puts the player back at its start.
@@ -150,7 +151,7 @@ public class TutorialController : SceneSingleton<TutorialController>
         touchRestricted = false;
         // A rider that crashed while the tutorial held the run's end (its missions already done) ends
         // the run now, as that crash would have after the tutorial; left lying, the run would never end.
-        if (player != null && player.state == 6 && !player.respawning)
+        if (player != null && player.state == PlayerState.Crashed && !player.respawning)
         {
             GameStateController game = GameStateController.Instance;
             if (game != null && game.state == GameState.Playing)
@@ -250,7 +251,7 @@ public class TutorialController : SceneSingleton<TutorialController>
             else if (player != null)
                 player.Respawn(step.startPoint);
         }
-        if (player == null || player.state != 6 || !player.overPit)
+        if (player == null || player.state != PlayerState.Crashed || !player.overPit)
             return;
         if (step.beginCount == 0)
         {

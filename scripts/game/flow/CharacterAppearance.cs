@@ -1,4 +1,5 @@
 using VeltoEngine;
+using PlayerState = Player.PlayerState;
 
 // The game modes the character can be shown in; their members come with the character appearance.
 public enum GameMode
@@ -257,28 +258,28 @@ public class CharacterAppearance : SceneSingleton<CharacterAppearance>
     }
 
     // The mode and pose of a movement state; other states keep both.
-    public static void ModeAndPose(int state, float v, ref int mode, ref int pose)
+    public static void ModeAndPose(PlayerState state, float v, ref int mode, ref int pose)
     {
         int falling = v >= 0F ? 0 : 2;
         switch (state)
         {
-            case 1:
+            case PlayerState.Riding:
             {
                 int b = SpeedBand(v);
                 mode = b == 4 ? 0 : b + 1;
                 pose = b == 0 ? 1 : falling;
                 break;
             }
-            case 0: mode = 9; pose = 0; break;
-            case 2: mode = 7; pose = falling; break;
-            case 3: mode = 5; pose = falling; break;
-            case 4: mode = 6; pose = 1; break;
-            case 6: mode = 8; pose = 3; break;
-            case 7: mode = 10; pose = 4; break;
+            case PlayerState.Waiting: mode = 9; pose = 0; break;
+            case PlayerState.Rail: mode = 7; pose = falling; break;
+            case PlayerState.Air: mode = 5; pose = falling; break;
+            case PlayerState.Spinning: mode = 6; pose = 1; break;
+            case PlayerState.Crashed: mode = 8; pose = 3; break;
+            case PlayerState.Flight: mode = 10; pose = 4; break;
         }
     }
 
-    public void Follow(int state, float v)
+    public void Follow(PlayerState state, float v)
     {
         int m = mode;
         int p = pose;

@@ -1,5 +1,6 @@
 using System.Collections;
 using VeltoEngine;
+using PlayerState = Player.PlayerState;
 
 // The in-play display: the clock from the sky's time of day, the boost gauge, and the 3-2-1-go
 // countdown on real time that lets the game go on after a pause.
@@ -80,7 +81,7 @@ public class PlayHud : SceneSingleton<PlayHud>
         float g = 0F;
         if (available)
         {
-            g = router.state == 7 ? reducedAlpha : activeAlpha;
+            g = router.state == PlayerState.Flight ? reducedAlpha : activeAlpha;
             TunablesHolder tunables = TunablesHolder.Instance;
             float range = router.boostFullLevel - router.boostOffLevel;
             if (gaugeFill != null && tunables != null)

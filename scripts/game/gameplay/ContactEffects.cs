@@ -1,5 +1,6 @@
 using System;
 using VeltoEngine;
+using PlayerState = Player.PlayerState;
 
 // A sound the contact responders play by its audio-kit ID; an empty ID plays nothing.
 [Serializable]
@@ -130,7 +131,7 @@ public class ContactEffects : MonoBehaviour
             return;
         float h = player.ground.height;
         float nearness = h < 5F ? (float)((5.0 - h) / 5.0) : 0F;
-        if (player.state == 7 && !player.overPit)
+        if (player.state == PlayerState.Flight && !player.overPit)
         {
             if (anchor != null)
                 anchor.position = player.transform.position - Vector3.up * (float)((double)h + 0.1);

@@ -1,6 +1,7 @@
 #if VELTO_DEV_MENU
 using System.Collections.Generic;
 using VeltoEngine;
+using PlayerState = Player.PlayerState;
 
 // One pooled object as it stood when a dolly move began.
 public class ObjectSnapshot
@@ -178,7 +179,7 @@ public class DebugController : SceneSingleton<DebugController>
         if (player.primaryController != null)
             player.primaryController.driveSpeed = savedDriveSpeed;
         player.position = savedPosition;
-        player.state = 1;
+        player.state = PlayerState.Riding;
     }
 
     private static float Steer(float value, bool up, bool down, float dt)

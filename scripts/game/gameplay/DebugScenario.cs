@@ -41,6 +41,7 @@ public class DebugScenario
     public bool skipObjects;
     public Vector3 velocity;
     public float angle;
+    // A Player.PlayerState, written as its number in the saved cue lists.
     public int playerState;
     public int boostLevel;
     public float duration;
@@ -129,7 +130,7 @@ public class DebugScenario
         if (ride == null)
             return;
         ride.driveSpeed = speed;
-        ride.SetState(playerState);
+        ride.SetState((Player.PlayerState)playerState);
         ride.boostLevel = boostLevel;
     }
 

@@ -65,7 +65,7 @@ public partial class Player : SceneSingleton<Player>
     public bool effectsSuppressed;
 
     public int controlMode;
-    public int state;
+    public PlayerState state;
     public int contactStatus;
     public bool variantFlag;
     public bool boostWarningActive;
@@ -521,11 +521,11 @@ public partial class Player : SceneSingleton<Player>
         float alpha = flashQuad != null ? flashQuad.colour.a : 0F;
         if (flashQuad != null)
         {
-            bool riding = state == 1 || state == 2;
+            bool riding = state == PlayerState.Riding || state == PlayerState.Rail;
             if (flashTimer > 0F)
             {
                 flashTimer -= dt;
-                if (riding || state == 7)
+                if (riding || state == PlayerState.Flight)
                     alpha = Mathf.Lerp(alpha, flashAlpha, EasingCurves.EaseFactor(5F, dt));
                 else
                     alpha = Mathf.Lerp(alpha, 0F, EasingCurves.EaseFactor(10F, dt));
@@ -554,7 +554,7 @@ public partial class Player : SceneSingleton<Player>
             }
             if (jitterSprite != null)
             {
-                bool detached = state == 7;
+                bool detached = state == PlayerState.Flight;
                 jitterSprite.localPosition = detached ? JitterPositionDetached : JitterPosition;
                 jitterSprite.localScale = (detached ? JitterScaleDetached : JitterScale) + Vector3.right * jitterOffset;
             }
@@ -569,7 +569,7 @@ public partial class Player : SceneSingleton<Player>
         {
             wasOverPit = true;
         }
-        else if (wasOverPit && state != 8)
+        else if (wasOverPit && state != PlayerState.Respawning)
         {
             wasOverPit = false;
             leftPit = true;
@@ -586,7 +586,7 @@ public partial class Player : SceneSingleton<Player>
         ModeSwitch item = ModeSwitch.Selected;
         if (item != null && item.linkedObject != null)
             item.linkedObject.Apply(ground);
-        if (detachEventPending && (state == 1 || state == 2) && !detachReturnLatched)
+        if (detachEventPending && (state == PlayerState.Riding || state == PlayerState.Rail) && !detachReturnLatched)
         {
             detachEventPending = false;
             detachReturnLatched = true;
@@ -749,7 +749,7 @@ public partial class Player : SceneSingleton<Player>
             float x = cachedTransform.position.x;
             inZone = SpanMarker.span.x <= x && x <= SpanMarker.span.y;
         }
-        if (state == 7 && !inZone && ground.height < 5F)
+        if (state == PlayerState.Flight && !inZone && ground.height < 5F)
         {
             contactStatus = 1;
             return;
@@ -759,12 +759,12 @@ public partial class Player : SceneSingleton<Player>
             contactStatus = 0;
             return;
         }
-        if (!variantFlag && state == 1)
+        if (!variantFlag && state == PlayerState.Riding)
         {
             contactStatus = inZone ? 2 : 1;
             return;
         }
-        if (state == 2)
+        if (state == PlayerState.Rail)
         {
             GameObject under = primaryController != null ? primaryController.surface.hitObject : null;
             contactStatus = under != null && under.CompareTag(TargetTag) ? 4 : 3;
@@ -842,7 +842,7 @@ public partial class Player : SceneSingleton<Player>
     // each ride step of the path (RespawnRideStep), without it by the frame.
     public void RespawnStep(float value)
     {
-        state = 8;
+        state = PlayerState.Respawning;
         if (Cadence != null && m_RespawnPathRuns)
             return;
         float dt = Time.deltaTime;
@@ -874,7 +874,7 @@ public partial class Player : SceneSingleton<Player>
         if (!(at > m_RespawnPathFrom + RespawnStepSlack))
             return;
         if (at > m_RespawnPathFrom + dt + RespawnStepSlack)
-            state = 8;
+            state = PlayerState.Respawning;
         if (body != null && dt > 0F)
             body.rotation = Quaternion.Lerp(body.rotation, Quaternion.identity, EasingCurves.EaseFactor(2F, dt));
     }
@@ -955,7 +955,7 @@ public partial class Player : SceneSingleton<Player>
             rigidBody.velocity = Vector2.zero;
         position = cachedTransform.position;
         ResetDrawing();
-        state = 1;
+        state = PlayerState.Riding;
         TutorialController tutorial = TutorialController.Instance;
         if (tutorial != null && tutorial.blockRunOver)
             tutorial.ShowMessage(tutorial.messagePanel);
@@ -1026,7 +1026,7 @@ public partial class Player : SceneSingleton<Player>
                     SetEnabled(p.secondaryController, false);
                     p.PlayBurst(10F, 0F, 0F, 1F, 0.2F);
                     if (p.primaryController != null)
-                        p.primaryController.SetState(3);
+                        p.primaryController.SetState(PlayerState.Air);
                     p.controlMode = m_Mode;
                     return false;
                 }
@@ -1035,9 +1035,10 @@ public partial class Player : SceneSingleton<Player>
                     p.controlMode = m_Mode;
                     return false;
                 }
-                if ((p.state == 1 || p.state == 2) && p.primaryController != null && p.body != null)
+                if ((p.state == PlayerState.Riding || p.state == PlayerState.Rail) && p.primaryController != null &&
+                    p.body != null)
                 {
-                    p.primaryController.Launch(p.body.up * RideController.JumpSpeed, 3);
+                    p.primaryController.Launch(p.body.up * RideController.JumpSpeed, PlayerState.Air);
                     Current = new WaitForSeconds(0.2F);
                 }
                 else
@@ -1049,7 +1050,7 @@ public partial class Player : SceneSingleton<Player>
             if (m_Step == 1)
             {
                 m_Step = 2;
-                p.state = 7;
+                p.state = PlayerState.Flight;
                 SetEnabled(p.primaryController, false);
                 SetEnabled(p.secondaryController, true);
                 if (p.body != null)
@@ -1120,7 +1121,7 @@ public partial class Player : SceneSingleton<Player>
             if (p.bodyCollider != null)
                 p.bodyCollider.enabled = false;
             if (p.primaryController != null)
-                p.primaryController.SetState(3);
+                p.primaryController.SetState(PlayerState.Air);
             GameWorld world = GameWorld.Instance;
             if (world != null)
                 world.BuildGroundBackTo(m_Target.x);

@@ -69,7 +69,7 @@ public partial class Player
         Vector3 p = cachedTransform.position;
         int run = primaryController != null ? primaryController.CadenceRuns : 0;
         bool follows = m_DrawSteps && index == m_DrawStepIndex + 1 && run == m_DrawCadenceRun && !respawning &&
-                       state != 8 && (p - m_DrawTo).length <= TeleportDistance;
+                       state != PlayerState.Respawning && (p - m_DrawTo).length <= TeleportDistance;
         m_DrawFrom = follows ? m_DrawTo : p;
         m_DrawFromTime = follows ? m_DrawStepTime : at;
         m_DrawTo = p;
@@ -101,7 +101,7 @@ public partial class Player
             ResetDrawing();
         float dt = Time.deltaTime;
         double length = ride != null ? ride.StepLength : 0.0;
-        if (ride == null || !m_DrawSteps || respawning || state == 8 || !(dt > 0F) ||
+        if (ride == null || !m_DrawSteps || respawning || state == PlayerState.Respawning || !(dt > 0F) ||
             !(length > 0.0) || dt >= length * (1.0 - 1e-3))
         {
             m_DrawFrameTime = -1F;

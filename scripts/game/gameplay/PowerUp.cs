@@ -1,5 +1,6 @@
 using System.Collections.Generic;
 using VeltoEngine;
+using PlayerState = Player.PlayerState;
 
 // A named effect of the level (magnet, shield, ...): once activated it stays on for a time that grows
 // with its upgrade level, tints the screen through its tint slot and switches itself off.
@@ -318,7 +319,7 @@ public class ShieldPowerUp : PowerUp
             return;
         }
         float target = 0F;
-        if (active && player != null && player.state != 4 && player.state != 7)
+        if (active && player != null && player.state != PlayerState.Spinning && player.state != PlayerState.Flight)
             target = Mathf.Clamp(1F - player.ground.height / 7F, 0.01F, 1F);
         strength = Mathf.Lerp(strength, target, StepTime * 4F);
         if (effect != null)
@@ -343,8 +344,8 @@ public class ShieldPowerUp : PowerUp
         if (player != null)
         {
             player.variantFlag = false;
-            if (player.state == 1 && player.primaryController != null)
-                player.primaryController.Launch(Vector3.zero, 3);
+            if (player.state == PlayerState.Riding && player.primaryController != null)
+                player.primaryController.Launch(Vector3.zero, PlayerState.Air);
         }
         if (effect != null)
             effect.Stop();

@@ -1,5 +1,6 @@
 using System.Collections;
 using VeltoEngine;
+using PlayerState = Player.PlayerState;
 
 public enum PursuerMode
 {
@@ -352,7 +353,7 @@ public class Pursuer : MonoBehaviour
             if (biteCooldown > 0F)
                 biteCooldown -= dt;
         }
-        float target = player.state == 0 && speed < startSpeed ? startSpeed : player.speed + CatchUpTerm(gapToPlayer, dt);
+        float target = player.state == PlayerState.Waiting && speed < startSpeed ? startSpeed : player.speed + CatchUpTerm(gapToPlayer, dt);
         if (target <= stopSpeed)
             target = 0F;
         speed = Mathf.Lerp(speed, target, EasingCurves.EaseFactor(speedBlendRate, dt));
@@ -370,13 +371,13 @@ public class Pursuer : MonoBehaviour
             return term;
         }
         float h = player != null ? player.ground.height : 0F;
-        int state = player != null ? player.state : 0;
+        PlayerState state = player != null ? player.state : PlayerState.Waiting;
         float desired;
         bool plain = false;
-        if (state == 1 || state == 2 || h <= 5F)
+        if (state == PlayerState.Riding || state == PlayerState.Rail || h <= 5F)
         {
-            desired = state == 2 ? baseGap + gapBySpeed : baseGap;
-            plain = state != 2;
+            desired = state == PlayerState.Rail ? baseGap + gapBySpeed : baseGap;
+            plain = state != PlayerState.Rail;
         }
         else
         {

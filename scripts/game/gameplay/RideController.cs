@@ -1,5 +1,6 @@
 using System.Collections;
 using VeltoEngine;
+using PlayerState = Player.PlayerState;
 
 // The player's primary movement: rides the ground and rails on a kinematic body at a speed of its
 // own, hands the body to physics in the air, and keeps the run's trick bookkeeping (flips, boost
@@ -182,13 +183,13 @@ public partial class RideController : MonoBehaviour
             return;
         GameState game = GameStateNow;
         if ((game == GameState.MissionReview || game == GameState.RunOver || game == GameState.Results) &&
-            (player.state == 1 || player.state == 2))
-            SetState(0);
+            (player.state == PlayerState.Riding || player.state == PlayerState.Rail))
+            SetState(PlayerState.Waiting);
         if (game == GameState.MissionReview || game == GameState.RunOver || game == GameState.Results)
             HoldViewOverPit();
         driveSpeed = ComputeSpeed(driveSpeed, dt);
         player.hoverOffset = UpdateHover(player.hoverOffset, dt);
-        if (player.state != 8)
+        if (player.state != PlayerState.Respawning)
             FollowSurface(driveSpeed, dt);
         UpdateDepthRail(dt);
         DetectFlip(player.bodyAngle);
@@ -223,32 +224,32 @@ public partial class RideController : MonoBehaviour
         }
     }
 
-    public void SetState(int newState)
+    public void SetState(PlayerState newState)
     {
         if (player == null || newState == player.state)
             return;
         switch (newState)
         {
-            case 0:
+            case PlayerState.Waiting:
                 SetKinematic(true);
                 SetBoostLevel(0, 0);
                 StartRoutine(new TimedFlagRoutine(this, on => startLocked = on, startLockTime, true));
                 break;
-            case 1:
-            case 2:
+            case PlayerState.Riding:
+            case PlayerState.Rail:
                 SetKinematic(true);
                 break;
-            case 3:
-            case 4:
+            case PlayerState.Air:
+            case PlayerState.Spinning:
                 SetKinematic(false);
                 if (player.detachable != null)
                     player.detachable.SetActive(false);
                 airControlReady = false;
                 airControlFrom = RideNow + airControlDelay;
                 break;
-            case 6:
+            case PlayerState.Crashed:
                 SetKinematic(false);
-                player.state = 6;
+                player.state = PlayerState.Crashed;
                 if (body != null)
                     EasingCurves.TurnToDirection(body, player.velocity, 100F, 0F, true);
                 break;
@@ -296,7 +297,7 @@ public partial class RideController : MonoBehaviour
             floorSpeed = Mathf.StepTowards(floorSpeed, cruiseFloor, dt * boostFallRate);
         float target;
         float rate;
-        if (player.state == 0 || player.state == 8)
+        if (player.state == PlayerState.Waiting || player.state == PlayerState.Respawning)
         {
             target = 0F;
             rate = stopRate.Lerp(player.normalizedSpeed);
@@ -378,7 +379,7 @@ public partial class RideController : MonoBehaviour
         return Mathf.Clamp(offset, 0F, hoverHeight * 2F);
     }
 
-    public void Launch(Vector3 velocity, int nextState)
+    public void Launch(Vector3 velocity, PlayerState nextState)
     {
         StartRoutine(new LaunchRoutine(this, velocity, nextState));
     }
@@ -470,10 +471,10 @@ public partial class RideController : MonoBehaviour
     {
         private readonly RideController m_Owner;
         private readonly Vector3 m_Velocity;
-        private readonly int m_NextState;
+        private readonly PlayerState m_NextState;
         private int m_Step;
 
-        public LaunchRoutine(RideController owner, Vector3 velocity, int nextState)
+        public LaunchRoutine(RideController owner, Vector3 velocity, PlayerState nextState)
         {
             m_Owner = owner;
             m_Velocity = velocity;

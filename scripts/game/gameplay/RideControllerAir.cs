@@ -1,4 +1,5 @@
 using VeltoEngine;
+using PlayerState = Player.PlayerState;
 
 // The touch in ride mode (jump, double jump, spin), the landing judged by angle, crashes, and the
 // reactions to the character's trigger and collision contacts.
@@ -25,18 +26,18 @@ public partial class RideController
 
     public void OnPress()
     {
-        if (player == null || !IsKinematic || player.state == 8 || launching || startLocked)
+        if (player == null || !IsKinematic || player.state == PlayerState.Respawning || launching || startLocked)
             return;
         Vector3 up = body != null ? body.up : Vector3.up;
         Vector3 right = body != null ? body.right : Vector3.right;
         Vector3 v;
-        if (player.state == 0)
+        if (player.state == PlayerState.Waiting)
             v = right * startLaunch.x + up * startLaunch.y;
         else if (onTargetSurface)
             v = right * targetJumpRight + up * JumpSpeed;
         else
             v = up * JumpSpeed;
-        Launch(v, 3);
+        Launch(v, PlayerState.Air);
         jumped = true;
         sinceJump = 0F;
     }
@@ -44,10 +45,10 @@ public partial class RideController
     public void OnRelease()
     {
         if (GameStateNow == GameState.Playing && CanDoubleJump && doubleJumpArmed && sinceJump <= 1F && !doubleJumped &&
-            (player.state == 3 || player.state == 4) && !IsKinematic && holdTime <= 0.2F)
+            (player.state == PlayerState.Air || player.state == PlayerState.Spinning) && !IsKinematic && holdTime <= 0.2F)
         {
             PlaySound(DoubleJumpSound, 1F);
-            Launch(Vector3.up * DoubleJumpSpeed, 3);
+            Launch(Vector3.up * DoubleJumpSpeed, PlayerState.Air);
             doubleJumped = true;
         }
         holdTime = 0F;
@@ -64,7 +65,7 @@ public partial class RideController
     {
         if (held)
             holdTime += dt;
-        if (player.state == 6 || player.state == 8)
+        if (player.state == PlayerState.Crashed || player.state == PlayerState.Respawning)
             return;
         if (!IsKinematic && Time.timeScale > 0F && !airControlReady && RideNow - airControlFrom >= AirControlSlack)
         {
@@ -77,7 +78,7 @@ public partial class RideController
         {
             if (held)
             {
-                player.state = 4;
+                player.state = PlayerState.Spinning;
                 rigidBody.drag = SpinDrag;
                 if (body != null)
                     body.rotation = body.rotation * Quaternion.Euler(Vector3.forward * (180F * dt * SpinRate));
@@ -87,13 +88,13 @@ public partial class RideController
             }
             else
             {
-                player.state = 3;
+                player.state = PlayerState.Air;
                 rigidBody.drag = AirDrag;
                 if (body != null)
                     EasingCurves.TurnToDirection(body, player.velocity, AirTurnRate, 0F, dt);
             }
         }
-        if (!held && startLocked && IsKinematic && player.state != 0)
+        if (!held && startLocked && IsKinematic && player.state != PlayerState.Waiting)
             startLocked = false;
     }
 
@@ -104,7 +105,7 @@ public partial class RideController
     {
         // The spin came at the last frame, or at the last ride step where frames between steps ride none.
         bool lastSpun = spinFrame == Time.frameCount - 1 || spinStep == rideSteps;
-        if (player.state != 4 || IsKinematic || body == null || !lastSpun)
+        if (player.state != PlayerState.Spinning || IsKinematic || body == null || !lastSpun)
             return;
         int frames = Mathf.FloorToInt((now - spinTime) * 60F - 0.01F);
         if (frames <= 0)
@@ -137,26 +138,26 @@ public partial class RideController
         player.targetTilt = 0.3F;
         player.tilt = 0.3F;
         player.sampleIndex = 0;
-        if (player.variantFlag && player.state != 5)
+        if (player.variantFlag && player.state != PlayerState.Unused)
             PlaySound(VariantLandingSound, 1F);
         landingSpeed = player.speed;
         driveSpeed = player.speed;
         if ((!player.variantFlag || onRail) && body != null)
             body.rotation = Quaternion.AngleAxis(surface.angle, -body.forward);
-        if (player.state == 3 || player.state == 4)
+        if (player.state == PlayerState.Air || player.state == PlayerState.Spinning)
         {
             bool good = IsLandingGood(player.rideSurface.angle);
             LevelController level = LevelController.InstanceIfExists;
             if (onRail)
             {
-                SetState(2);
+                SetState(PlayerState.Rail);
             }
             else if (good)
             {
                 int n = level != null ? level.BankChain() : 0;
                 if (n > 0)
                     AddBoost(n);
-                SetState(1);
+                SetState(PlayerState.Riding);
                 Player.RaiseLandingResolved(true);
             }
             else
@@ -170,7 +171,7 @@ public partial class RideController
                 }
                 if (player.variantFlag)
                 {
-                    SetState(1);
+                    SetState(PlayerState.Riding);
                 }
                 else
                 {
@@ -189,14 +190,14 @@ public partial class RideController
             if (good)
                 CountGoodLanding();
         }
-        else if (player.state == 6)
+        else if (player.state == PlayerState.Crashed)
         {
-            SetState(0);
+            SetState(PlayerState.Waiting);
             Player.RaiseLandingResolved(false);
         }
         else if (!IsKinematic)
         {
-            // A rider put back by a respawn comes down already riding (state 1): it rides on from here,
+            // A rider put back by a respawn comes down already in the Riding state: it rides on from here,
             // otherwise the next surface step would land it again and again.
             SetKinematic(true);
         }
@@ -251,12 +252,12 @@ public partial class RideController
             camera.Shake(0.6F, 0.4F);
         if (push != Vector3.zero || player.overPit)
         {
-            Launch(push, 6);
+            Launch(push, PlayerState.Crashed);
             player.LaunchDetachable(crashThrow + push, crashSpin, true, Vector3.zero);
         }
         else
         {
-            SetState(0);
+            SetState(PlayerState.Waiting);
             player.LaunchDetachable(crashThrowStanding, crashSpin, false, Vector3.zero);
         }
         float min = Player.SpeedRange.min;
@@ -326,14 +327,14 @@ public partial class RideController
 
     private void HitObstacle(BreakableProp obstacle)
     {
-        int s = player.state;
-        if (landingGuard <= 0F && obstacle.canHit && (s == 3 || s == 4 || s == 2))
+        PlayerState s = player.state;
+        if (landingGuard <= 0F && obstacle.canHit && (s == PlayerState.Air || s == PlayerState.Spinning || s == PlayerState.Rail))
         {
             obstacle.Hit();
-            if (s == 2)
+            if (s == PlayerState.Rail)
             {
                 Vector3 up = body != null ? body.up : Vector3.up;
-                Launch(up * JumpSpeed, 3);
+                Launch(up * JumpSpeed, PlayerState.Air);
             }
             else
             {
@@ -354,7 +355,7 @@ public partial class RideController
             if (camera != null)
                 camera.Shake(0.4F, 0.3F);
         }
-        else if (obstacle.canTouch && !player.variantFlag && s != 6 && s != 0)
+        else if (obstacle.canTouch && !player.variantFlag && s != PlayerState.Crashed && s != PlayerState.Waiting)
         {
             if (player.controlMode == 1)
                 player.SwitchControlMode(0);
@@ -481,11 +482,11 @@ public partial class RideController
         }
         GameObject other = contact.gameObject;
         bool landingSurface = other != null && (other.CompareTag(LandingTag) || other.CompareTag(Player.TargetTag));
-        if (landingSurface && !player.overPit && landingGuard <= 0F && player.state != 1 && player.state != 0)
+        if (landingSurface && !player.overPit && landingGuard <= 0F && player.state != PlayerState.Riding && player.state != PlayerState.Waiting)
         {
             Land();
         }
-        else if (player.overPit && landingGuard <= 0F && player.state != 6)
+        else if (player.overPit && landingGuard <= 0F && player.state != PlayerState.Crashed)
         {
             bool overAfter = GameStateNow == GameState.RunOver;
             bool shielded = HasShield;
@@ -504,7 +505,7 @@ public partial class RideController
             if (!shielded && !overAfter)
                 ShowHint(ImpactHint);
         }
-        else if (player.overPit && landingGuard <= 0F && player.state == 6 && player.effectiveHeight > -1F)
+        else if (player.overPit && landingGuard <= 0F && player.state == PlayerState.Crashed && player.effectiveHeight > -1F)
         {
             rigidBody.AddForce(new Vector2(-pushBackForce, 0F));
             Debug.Log(PushBackText + Time.frameCount);

@@ -1,4 +1,5 @@
 using VeltoEngine;
+using PlayerState = Player.PlayerState;
 
 // Surface following: the probes down from just ahead of the character, the step along the surface,
 // the take-off test, landing detection in the air, and the rail depth and grind bookkeeping.
@@ -172,7 +173,7 @@ public partial class RideController
                           (detachGuard <= 0F && surface.height > -0.5F && CanTakeOff(surface.angle));
             if (detach)
             {
-                Launch(Vector3.zero, 3);
+                Launch(Vector3.zero, PlayerState.Air);
                 player.rideSurface = surface;
             }
             if (launching)
@@ -199,7 +200,7 @@ public partial class RideController
         }
         if (onRail && surface.height >= groundBelow.height)
         {
-            SetState(1);
+            SetState(PlayerState.Riding);
             onRail = false;
             Land();
             LevelController level = LevelController.InstanceIfExists;
@@ -288,7 +289,7 @@ public partial class RideController
                 onRail = true;
             if (onRail)
             {
-                if (groundBelow.height < rail.height || player.state == 6 ||
+                if (groundBelow.height < rail.height || player.state == PlayerState.Crashed ||
                     (rail.height <= 0F && !IsLandingGood(rail.angle)))
                     onRail = false;
                 surface = rail;
@@ -311,7 +312,7 @@ public partial class RideController
             Land();
             FollowSurface(driveSpeed, dt);
         }
-        if (player.state == 6 && body != null)
+        if (player.state == PlayerState.Crashed && body != null)
             EasingCurves.TurnToDirection(body, player.velocity, AirTurnRate, 0F, dt);
     }
 
@@ -369,7 +370,7 @@ public partial class RideController
             if (found != null)
                 depthRail = Usable(found.Root());
         }
-        else if (onRail && depthRail != null && player.state == 2)
+        else if (onRail && depthRail != null && player.state == PlayerState.Rail)
         {
             depthRail.Ride(RideNow);
             grindLength += player.speed * dt;

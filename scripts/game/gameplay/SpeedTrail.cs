@@ -1,4 +1,5 @@
 using VeltoEngine;
+using PlayerState = Player.PlayerState;
 
 // Shows the player's trail while it flies high holding on or while the secondary mode runs, its widths
 // scaled by a smoothed factor; a thin trail switches its renderer off.
@@ -38,9 +39,9 @@ public class SpeedTrail : MonoBehaviour
     {
         if (player == null)
             return;
-        if (player.ground.height > minHeight && player.state == 4)
+        if (player.ground.height > minHeight && player.state == PlayerState.Spinning)
             widthFactor = Mathf.Lerp(widthFactor, 1F, EasingCurves.EaseFactor(riseRate, dt));
-        else if (player.state == 7)
+        else if (player.state == PlayerState.Flight)
             widthFactor = Mathf.Lerp(widthFactor, player.normalizedSpeed, EasingCurves.EaseFactor(riseRate, dt));
         else
             widthFactor = Mathf.Lerp(widthFactor, 0F, EasingCurves.EaseFactor(fallRate, dt));

@@ -1,4 +1,5 @@
 using VeltoEngine;
+using PlayerState = Player.PlayerState;
 
 // Counts the player's hits, crossings and passes of a stretch in the statistics.
 public class StatTriggerZone : MonoBehaviour
@@ -28,13 +29,13 @@ public class StatTriggerZone : MonoBehaviour
         Player player = FindObjectOfType(typeof(Player)) as Player;
         if (player == null)
             return;
-        if (player.state == 3 || player.state == 4)
+        if (player.state == PlayerState.Air || player.state == PlayerState.Spinning)
         {
             count += 1;
             if (hitStat != null)
                 hitStat.AddToCounters(1);
         }
-        else if (player.state == 1 && player.chainFlag && crossStat != null)
+        else if (player.state == PlayerState.Riding && player.chainFlag && crossStat != null)
         {
             crossStat.AddToCounters(1);
         }

@@ -4,7 +4,6 @@ using VeltoEngine;
 // from a sequence of its own, so the run's shared one (and every recorded run) is untouched.
 public class KnockOverProp : MonoBehaviour
 {
-    public const int RidingState = 2;
     private const int Seed = 2919;
     private readonly System.Random m_Random = new System.Random(Seed);
 
@@ -64,7 +63,7 @@ public class KnockOverProp : MonoBehaviour
     public void Knock()
     {
         // Knocked once: it tumbles on from there.
-        if (controller == null || controller.state != RidingState || body == null || body.gravityScale != 0F)
+        if (controller == null || controller.state != Player.PlayerState.Rail || body == null || body.gravityScale != 0F)
             return;
         body.gravityScale = Draw(gravityRange);
         body.AddForce(new Vector2(1F, 0F) * Draw(forceRange));

@@ -1,4 +1,5 @@
 using VeltoEngine;
+using PlayerState = Player.PlayerState;
 
 // The game's camera: follows the player ahead and above, widens with speed and lift, re-frames inside
 // marked stretches, slows time inside slow stretches and publishes the visible bounds of the play
@@ -412,7 +413,7 @@ public class GameCamera : SceneSingleton<GameCamera>
                     float end = segment.end.x;
                     float start = end - segment.size.x;
                     zoneFactor = Mathf.Max(zoneFactor, ZoneWeight(start, end, px));
-                    if (segment.thirdFlag && controller.state != 7 && controller.state != 8 &&
+                    if (segment.thirdFlag && controller.state != PlayerState.Flight && controller.state != PlayerState.Respawning &&
                         start + slowZoneRange.x < px && px <= end + slowZoneRange.y)
                         request = slowTimeRange.Lerp(segment.size.x / 35F * (speed01 + 0.5F));
                 }

@@ -36,7 +36,7 @@ public class RideDrawProbe : MonoBehaviour
                 look = child;
         }
         Camera main = Camera.main;
-        Debug.Log(LinePrefix + Time.frameCount + " state " + player.state + " x " + Number(player.cachedTransform.position.x) +
+        Debug.Log(LinePrefix + Time.frameCount + " state " + (int)player.state + " x " + Number(player.cachedTransform.position.x) +
                   " drawn " + Number(player.DrawnPosition.x) + " look " +
                   Number(look != null ? look.position.x : float.NaN) + " camera " +
                   Number(main != null ? main.transform.position.x : float.NaN));

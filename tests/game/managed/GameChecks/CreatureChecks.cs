@@ -240,7 +240,7 @@ namespace GameChecks
                 PursuerVariant variant = new PursuerVariant();
                 PursuitDirector director = Director(scene, variant);
                 scene.player.transform.position = new Vector3(10.9F, 10F, 0F);
-                scene.player.state = 1;
+                scene.player.state = Player.PlayerState.Riding;
                 scene.SetView(new Bounds(new Vector3(5F, 0F, 0F), new Vector3(20F, 40F, 0F)),
                               new Bounds(new Vector3(5F, 0F, 0F), new Vector3(30F, 60F, 0F)));
                 Pursuer pursuer = MakePursuer(scene, 0.2F);
@@ -357,17 +357,17 @@ namespace GameChecks
                 // Player state, height, ground angle, own x, gap: the speed term.
                 object[][] cases =
                 {
-                    new object[] {"riding at the desired gap", 1, 0F, 10F, 50F, 1F, 0F},
-                    new object[] {"riding 5 too far: the full catch-up speed", 1, 0F, 10F, 50F, 6F, 8F},
-                    new object[] {"wholly left of the far box: boosted 2.5 times", 1, 0F, 10F, 17F, 6F, 20F},
-                    new object[] {"3 too close: half the slow-down", 1, 0F, 10F, 50F, -2F, -7.5F},
-                    new object[] {"in the air at height 15 the gap grows by half of 4", 3, 15F, 0F, 50F, 3F, 0F},
-                    new object[] {"and by 0.2 per degree uphill", 3, 15F, 10F, 50F, 3F, -3.75F},
-                    new object[] {"state 2 keeps the speed gap and the slope on the ground", 2, 0F, 10F, 50F, 5F, -3.75F},
+                    new object[] {"riding at the desired gap", Player.PlayerState.Riding, 0F, 10F, 50F, 1F, 0F},
+                    new object[] {"riding 5 too far: the full catch-up speed", Player.PlayerState.Riding, 0F, 10F, 50F, 6F, 8F},
+                    new object[] {"wholly left of the far box: boosted 2.5 times", Player.PlayerState.Riding, 0F, 10F, 17F, 6F, 20F},
+                    new object[] {"3 too close: half the slow-down", Player.PlayerState.Riding, 0F, 10F, 50F, -2F, -7.5F},
+                    new object[] {"in the air at height 15 the gap grows by half of 4", Player.PlayerState.Air, 15F, 0F, 50F, 3F, 0F},
+                    new object[] {"and by 0.2 per degree uphill", Player.PlayerState.Air, 15F, 10F, 50F, 3F, -3.75F},
+                    new object[] {"on the rail it keeps the speed gap and the slope on the ground", Player.PlayerState.Rail, 0F, 10F, 50F, 5F, -3.75F},
                 };
                 foreach (object[] c in cases)
                 {
-                    scene.player.state = (int)c[1];
+                    scene.player.state = (Player.PlayerState)c[1];
                     scene.player.ground.height = (float)c[2];
                     pursuer.ground.angle = (float)c[3];
                     pursuer.transform.position = new Vector3((float)c[4], 10F, 0F);
@@ -414,7 +414,7 @@ namespace GameChecks
                 Director(scene, new PursuerVariant());
                 Pursuer pursuer = MakePursuer(scene, 0F);
                 scene.player.transform.position = new Vector3(100F, 10F, 0F);
-                scene.player.state = 1;
+                scene.player.state = Player.PlayerState.Riding;
                 scene.player.speed = 20F;
                 pursuer.SetMode((int)PursuerMode.Chasing);
                 int frames = Mathf.RoundToInt(0.3F / dt);

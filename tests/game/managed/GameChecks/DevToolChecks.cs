@@ -290,7 +290,7 @@ namespace GameChecks
                 table.Same("kind 0 places the player", scene.player.transform.position, new Vector3(3F, 4F, 0F));
                 table.Near("turns its body about the forward axis", scene.player.body.eulerAngles.z, 30F, 1e-3F);
                 table.Bool("and the ride's state and boost level and the player's position",
-                           scene.player.state == 3 && scene.ride.boostLevel == 3 &&
+                           scene.player.state == Player.PlayerState.Air && scene.ride.boostLevel == 3 &&
                                scene.player.position == new Vector3(3F, 4F, 0F),
                            true);
 
@@ -304,11 +304,11 @@ namespace GameChecks
                 table.Bool("the free camera keeps the run from ending", menu.levelDebugSwitch, true);
                 scene.player.transform.position = new Vector3(50F, 0F, 0F);
                 scene.ride.driveSpeed = 1F;
-                scene.player.state = 4;
+                scene.player.state = Player.PlayerState.Spinning;
                 tools.EndDolly();
                 table.Bool("a release without a dolly restores the last save",
                            scene.player.transform.position == new Vector3(3F, 4F, 0F) && scene.ride.driveSpeed == 15F &&
-                               scene.player.state == 1,
+                               scene.player.state == Player.PlayerState.Riding,
                            true);
                 tools.dollyRunning = true;
                 tools.SetFreeCamera(false);

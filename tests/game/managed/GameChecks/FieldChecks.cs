@@ -175,14 +175,14 @@ namespace GameChecks
             prop.SendMessage("Start");
             table.Same("an active prop floats", body.gravityScale, 0F);
             bool quiet = true;
-            foreach (int state in new[] {0, 1, 3})
+            foreach (Player.PlayerState state in new[] {Player.PlayerState.Waiting, Player.PlayerState.Riding, Player.PlayerState.Air})
             {
                 player.state = state;
                 prop.SendMessage("OnTriggerEnter2D", player.bodyCollider);
                 quiet &= body.gravityScale == 0F && sounds.Count == 0 && scene.tracker.run.countA == 0;
             }
             table.Bool("a touch outside the riding state does nothing", quiet, true);
-            player.state = 2;
+            player.state = Player.PlayerState.Rail;
             prop.SendMessage("OnTriggerEnter2D", passing);
             table.Bool("on the rail anything but the rider passes through", body.gravityScale == 0F && sounds.Count == 0,
                        true);

@@ -316,19 +316,19 @@ namespace GameChecks
             float third = 4F / 12F;
             var rows = new[]
             {
-                new { s = 1, v = 0.5F, mode = 1, pose = 1 },
-                new { s = 1, v = third, mode = 2, pose = 0 },
-                new { s = 1, v = 0.2F, mode = 3, pose = 0 },
-                new { s = 1, v = 0.1F, mode = 4, pose = 0 },
-                new { s = 1, v = 0F, mode = 0, pose = 0 },
-                new { s = 1, v = -1F, mode = 0, pose = 2 },
-                new { s = 0, v = 1F, mode = 9, pose = 0 },
-                new { s = 2, v = -1F, mode = 7, pose = 2 },
-                new { s = 3, v = 0F, mode = 5, pose = 0 },
-                new { s = 4, v = -1F, mode = 6, pose = 1 },
-                new { s = 6, v = 1F, mode = 8, pose = 3 },
-                new { s = 7, v = 1F, mode = 10, pose = 4 },
-                new { s = 8, v = 1F, mode = 3, pose = 3 },
+                new { s = Player.PlayerState.Riding, v = 0.5F, mode = 1, pose = 1 },
+                new { s = Player.PlayerState.Riding, v = third, mode = 2, pose = 0 },
+                new { s = Player.PlayerState.Riding, v = 0.2F, mode = 3, pose = 0 },
+                new { s = Player.PlayerState.Riding, v = 0.1F, mode = 4, pose = 0 },
+                new { s = Player.PlayerState.Riding, v = 0F, mode = 0, pose = 0 },
+                new { s = Player.PlayerState.Riding, v = -1F, mode = 0, pose = 2 },
+                new { s = Player.PlayerState.Waiting, v = 1F, mode = 9, pose = 0 },
+                new { s = Player.PlayerState.Rail, v = -1F, mode = 7, pose = 2 },
+                new { s = Player.PlayerState.Air, v = 0F, mode = 5, pose = 0 },
+                new { s = Player.PlayerState.Spinning, v = -1F, mode = 6, pose = 1 },
+                new { s = Player.PlayerState.Crashed, v = 1F, mode = 8, pose = 3 },
+                new { s = Player.PlayerState.Flight, v = 1F, mode = 10, pose = 4 },
+                new { s = Player.PlayerState.Respawning, v = 1F, mode = 3, pose = 3 },
             };
             foreach (var r in rows)
             {
@@ -380,7 +380,7 @@ namespace GameChecks
 
             appearance.Select(0);
             appearance.player = scene.Add<Player>("player");
-            appearance.player.state = 7;
+            appearance.player.state = Player.PlayerState.Flight;
             MethodInfo update = typeof(CharacterAppearance).GetMethod("Update", BindingFlags.NonPublic | BindingFlags.Instance);
             float scale = Time.timeScale;
             Time.timeScale = 0F;
@@ -389,7 +389,7 @@ namespace GameChecks
             update.Invoke(appearance, null);
             table.Equal("time scale 0 freezes mode and pose", appearance.mode + "/" + appearance.pose, "2/1");
             Time.timeScale = 1F;
-            appearance.player.state = 4;
+            appearance.player.state = Player.PlayerState.Spinning;
             update.Invoke(appearance, null);
             table.Equal("running, the frame follows the state", appearance.mode + "/" + appearance.pose,
                         "6/1");

@@ -344,7 +344,7 @@ namespace GameChecks
             MissionRequirement unknown = bad.missions[0].requirements[0];
             table.Bool("an unknown kind keeps kind 0 without states", unknown.kind == RequirementKind.PlayerStateIn &&
                                                                      unknown.allowedStates.Length == 0, true);
-            scene.player.state = 3;
+            scene.player.state = Player.PlayerState.Air;
             table.Bool("and never holds", unknown.IsMet() || bad.missions[0].RequirementsMet(), false);
             table.Bool("reading goes on with the next mission and its default mode",
                        bad.missions.Length == 2 && bad.missions[1].title == "Next" &&
@@ -376,7 +376,7 @@ namespace GameChecks
                 ride.boostLevel = level;
                 table.Bool("BoostLevelRange 2..3 at " + level, boost.IsMet(), level == 2 || level == 3);
             }
-            scene.player.state = 3;
+            scene.player.state = Player.PlayerState.Air;
             table.Bool("PlayerStateIn with no states never holds", new MissionRequirement().IsMet(), false);
             table.Bool("PlayerStateIn with the state holds",
                        new MissionRequirement {allowedStates = new[] {Player.PlayerState.Air}}.IsMet(), true);
@@ -399,7 +399,8 @@ namespace GameChecks
             scene.Clear();
         }
 
-        private static void Frame(Player player, RunStats run, MissionCondition condition, int state, int flips, bool overPit)
+        private static void Frame(Player player, RunStats run, MissionCondition condition, Player.PlayerState state,
+                                  int flips, bool overPit)
         {
             player.state = state;
             run.countE += flips;
@@ -418,17 +419,17 @@ namespace GameChecks
             spells.ResetCondition();
             var spellCases = new[]
             {
-                new {name = "a spell gaining 3 that crosses a pit and lands in state 1 counts", end = 1, gain = 3, pit = true, counts = true},
-                new {name = "the same spell ending in state 5 does not", end = 5, gain = 3, pit = true, counts = false},
-                new {name = "a spell that never crosses a pit does not", end = 2, gain = 3, pit = false, counts = false},
-                new {name = "a spell gaining 2 does not", end = 1, gain = 2, pit = true, counts = false},
+                new {name = "a spell gaining 3 that crosses a pit and lands riding counts", end = Player.PlayerState.Riding, gain = 3, pit = true, counts = true},
+                new {name = "the same spell ending in state Unused does not", end = Player.PlayerState.Unused, gain = 3, pit = true, counts = false},
+                new {name = "a spell that never crosses a pit does not", end = Player.PlayerState.Rail, gain = 3, pit = false, counts = false},
+                new {name = "a spell gaining 2 does not", end = Player.PlayerState.Riding, gain = 2, pit = true, counts = false},
             };
             foreach (var c in spellCases)
             {
                 int before = spells.successes;
-                Frame(player, run, spells, 3, 1, false);
-                Frame(player, run, spells, 4, c.gain - 1, c.pit);
-                Frame(player, run, spells, 3, 0, false);
+                Frame(player, run, spells, Player.PlayerState.Air, 1, false);
+                Frame(player, run, spells, Player.PlayerState.Spinning, c.gain - 1, c.pit);
+                Frame(player, run, spells, Player.PlayerState.Air, 0, false);
                 Frame(player, run, spells, c.end, 0, false);
                 table.Bool(c.name, spells.successes == before + 1, c.counts);
                 table.Int(c.name + ", and its gain is gone", spells.gained, 0);
@@ -781,10 +782,10 @@ namespace GameChecks
             GameCamera.Instance = view;
             var falls = new[]
             {
-                new {name = "a pit fall on the first pass respawns at the step start", begin = 0, state = 6, overPit = true, at = new Vector3(30F, -2F, 0F)},
-                new {name = "a pit fall on the second pass respawns 5 right of the keypoint under the player", begin = 1, state = 6, overPit = true, at = new Vector3(35F, -2F, 0F)},
-                new {name = "a crash away from a pit respawns nobody", begin = 1, state = 6, overPit = false, at = Vector3.zero},
-                new {name = "a pit fall on a later pass respawns nobody", begin = 2, state = 6, overPit = true, at = Vector3.zero},
+                new {name = "a pit fall on the first pass respawns at the step start", begin = 0, state = Player.PlayerState.Crashed, overPit = true, at = new Vector3(30F, -2F, 0F)},
+                new {name = "a pit fall on the second pass respawns 5 right of the keypoint under the player", begin = 1, state = Player.PlayerState.Crashed, overPit = true, at = new Vector3(35F, -2F, 0F)},
+                new {name = "a crash away from a pit respawns nobody", begin = 1, state = Player.PlayerState.Crashed, overPit = false, at = Vector3.zero},
+                new {name = "a pit fall on a later pass respawns nobody", begin = 2, state = Player.PlayerState.Crashed, overPit = true, at = Vector3.zero},
             };
             foreach (var f in falls)
             {
@@ -877,17 +878,24 @@ namespace GameChecks
             GameStateController states = scene.stats.Add<GameStateController>("states");
             GameStateController.Instance = states;
             scene.director.musicOn = false;
-            foreach (int rider in new[] {6, 2, -6})
+            var riders = new[]
+            {
+                new {state = Player.PlayerState.Crashed, respawning = false},
+                new {state = Player.PlayerState.Rail, respawning = false},
+                new {state = Player.PlayerState.Crashed, respawning = true},
+            };
+            foreach (var rider in riders)
             {
                 states.state = GameState.Playing;
-                scene.player.state = rider < 0 ? -rider : rider;
-                scene.player.respawning = rider < 0;
+                scene.player.state = rider.state;
+                scene.player.respawning = rider.respawning;
                 tutorial.stepIndex = 2;
                 tutorial.EndTutorial(scene.player.transform.position.x);
                 table.Equal("the tutorial's end with the rider in state " + scene.player.state +
                                 (scene.player.respawning ? " respawning" : ""),
                             states.state.ToString(),
-                            (rider == 6 ? GameState.RunOver : GameState.Playing).ToString());
+                            (rider.state == Player.PlayerState.Crashed && !rider.respawning ? GameState.RunOver
+                                                                                             : GameState.Playing).ToString());
             }
             scene.player.respawning = false;
             GameStateController.Instance = null;
@@ -924,7 +932,7 @@ namespace GameChecks
             table.Bool("waking silences every entry's particles and starts them",
                        systems[0].emissionRate == 0F && systems[0].isPlaying && systems[1].isPlaying, true);
             player.contactStatus = 2;
-            player.state = 7;
+            player.state = Player.PlayerState.Flight;
             player.normalizedSpeed = 1F;
             player.ground.height = 1F;
             player.transform.position = new Vector3(3F, 4F, 0F);
@@ -934,9 +942,9 @@ namespace GameChecks
             table.Bool("its start size follows speed and nearness", systems[0].startSize == 2.6F, true);
             table.Bool("the anchor sits on the ground under the player",
                        anchor.transform.position == new Vector3(3F, 2.9F, 0F) && effects.anchored, true);
-            player.state = 1;
+            player.state = Player.PlayerState.Riding;
             effects.Update();
-            table.Bool("leaving state 7 puts the anchor back and silences every entry",
+            table.Bool("leaving the flight puts the anchor back and silences every entry",
                        anchor.transform.localPosition == Vector3.zero && !effects.anchored && systems[0].emissionRate == 0F &&
                        effects.entries[0].startDelay == ContactEffects.RestartDelay, true);
 

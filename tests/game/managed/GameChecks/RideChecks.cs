@@ -110,8 +110,8 @@ namespace GameChecks
             return n;
         }
 
-        // Air: a dynamic body in state 3 or 4.
-        public void Fly(int state)
+        // Air: a dynamic body in the air or spinning.
+        public void Fly(Player.PlayerState state)
         {
             player.state = state;
             rigidBody.isKinematic = false;
@@ -280,7 +280,7 @@ namespace GameChecks
             // Waiting and respawning: the speed decays toward 0 at rate 4 (still) down to 2 (full speed).
             scene.rigidBody.isKinematic = true;
             float[,] decay = {{0F, 4F}, {0.5F, 3F}, {1F, 2F}};
-            foreach (int state in new[] {0, 8})
+            foreach (Player.PlayerState state in new[] {Player.PlayerState.Waiting, Player.PlayerState.Respawning})
             {
                 for (int i = 0; i < decay.GetLength(0); i++)
                 {
@@ -297,7 +297,7 @@ namespace GameChecks
             }
 
             // The zone entry gains one level and a boost of the item's duration, once per entry.
-            scene.player.state = 1;
+            scene.player.state = Player.PlayerState.Riding;
             scene.player.contactStatus = 2;
             ride.boostLevel = 0;
             ride.wasInZone = false;
@@ -413,7 +413,7 @@ namespace GameChecks
             overlay.current.weight = 0F;
             SpeedTrail trail = scene.Add<SpeedTrail>("trail");
             trail.player = scene.player;
-            scene.player.state = 4;
+            scene.player.state = Player.PlayerState.Spinning;
             scene.player.ground.height = 10F;
             int frames = Mathf.RoundToInt(0.3F / dt);
             for (int i = 0; i < frames; i++)
@@ -431,7 +431,7 @@ namespace GameChecks
         private static float SpinAtLanding(RideScene scene, float gap, int framesSinceSpin)
         {
             RideController ride = scene.ride;
-            scene.Fly(4);
+            scene.Fly(Player.PlayerState.Spinning);
             scene.player.body.rotation = Quaternion.identity;
             ride.spinFrame = Time.frameCount - framesSinceSpin;
             ride.spinTime = 10F;
@@ -458,14 +458,14 @@ namespace GameChecks
                            (int)c[2] * perFrame, 1e-3F);
             table.Same("a frame of 1/60 s lands on its angle bit for bit", SpinAtLanding(scene, 1F / 60F, 1), 0F);
             table.Same("no spin the frame before: none added", SpinAtLanding(scene, 0.1F, 2), 0F);
-            scene.Fly(3);
+            scene.Fly(Player.PlayerState.Air);
             ride.spinFrame = Time.frameCount - 1;
             ride.SpinToLanding(ride.spinTime + 0.1F);
             table.Same("let go, flying: none added", player.body.localEulerAngles.z, 0F);
 
             // 60 degrees off at the frame's start, 13.5 spun by the step 0.1 s on: short frames land it
             // at 46.5, inside the tolerance.
-            scene.Fly(4);
+            scene.Fly(Player.PlayerState.Spinning);
             player.body.rotation = Quaternion.Euler(0F, 0F, 300F);
             player.ReadBodyAngle();
             player.rideSurface.angle = 0F;
@@ -570,12 +570,12 @@ namespace GameChecks
 
             // A bad landing of the variant: riding again, no crash, the chain cancelled.
             scene.level.CollectPickup("coin", true);
-            scene.Fly(3);
+            scene.Fly(Player.PlayerState.Air);
             player.variantFlag = true;
             player.bodyAngle = 90F;
             player.rideSurface.angle = 0F;
             ride.Land();
-            table.Int("the variant lands badly in state 1", player.state, 1);
+            table.Equal("the variant lands badly, riding", player.state, Player.PlayerState.Riding);
             table.Int("the chain is gone", scene.level.chainValue, 0);
             table.Int("its count set to 1", scene.level.chainCount, 1);
             table.Int("one landing reported", scene.landings.Count, 1);
@@ -591,7 +591,7 @@ namespace GameChecks
             Player.PushBackHandler push = units => pushed += units;
             Player.PushBack += push;
             ride.boostLevel = 0;
-            scene.Fly(3);
+            scene.Fly(Player.PlayerState.Air);
             player.bodyAngle = 10F;
             ride.flipCount = 2;
             int sampled = scene.tracker.run.sampledCounter;
@@ -600,17 +600,17 @@ namespace GameChecks
             table.Int("the banked multiplier becomes boost levels", ride.boostLevel, 3);
             table.Int("and pushes back as far", pushed, 3);
             table.Near("the boost lasts the item's range at intensity (3 - 1) / 9", ride.boostTimer, 2F * (2F / 9F), 1e-6F);
-            table.Int("a good landing rides on", player.state, 1);
+            table.Equal("a good landing rides on", player.state, Player.PlayerState.Riding);
             table.Bool("reported as good", scene.landings.Count == 2 && scene.landings[1], true);
             table.Int("flips counted in the run", scene.tracker.run.sampledCounter - sampled, 2);
             table.Int("and one flipped landing in the profile", scene.profile.Stat17, 1);
             table.Int("the flip count starts again", ride.flipCount, 0);
 
             // A bad landing without the variant crashes and ends the run.
-            scene.Fly(4);
+            scene.Fly(Player.PlayerState.Spinning);
             player.bodyAngle = 120F;
             ride.Land();
-            table.Int("a crash stops the character", player.state, 0);
+            table.Equal("a crash stops the character", player.state, Player.PlayerState.Waiting);
             table.Bool("and ends the run", scene.game.state == GameState.RunOver, true);
             table.Int("a crash landing in the profile", scene.profile.Stat24, 1);
             table.Int("and in the run", scene.tracker.run.crashCount, 1);
@@ -625,21 +625,21 @@ namespace GameChecks
             }
             ride.launchPoint = new Vector3(10F, 3F, 0F);
             player.transform.position = new Vector3(32.9F, 0F, 0F);
-            scene.Fly(3);
+            scene.Fly(Player.PlayerState.Air);
             player.bodyAngle = 0F;
             ride.Land();
             table.Int("a landing measures from the launch point", scene.profile.Stat23, 22);
             player.transform.position = new Vector3(200F, 0F, 0F);
-            scene.Fly(3);
+            scene.Fly(Player.PlayerState.Air);
             ride.Land();
             table.Int("a second landing without a launch records nothing", scene.profile.Stat23, 22);
 
-            // A rider put back by a respawn comes down already riding (state 1, body still dynamic):
+            // A rider put back by a respawn comes down already riding (its body still dynamic):
             // landing puts it on the ground, so the next surface step follows the ground.
-            scene.Fly(1);
+            scene.Fly(Player.PlayerState.Riding);
             ride.Land();
             table.Bool("a respawned rider lands onto the ground", scene.rigidBody.isKinematic, true);
-            table.Int("and rides on", player.state, 1);
+            table.Equal("and rides on", player.state, Player.PlayerState.Riding);
             scene.Clear();
         }
 
@@ -649,11 +649,11 @@ namespace GameChecks
             RideController ride = scene.ride;
             Player player = scene.player;
             scene.rigidBody.isKinematic = true;
-            player.state = 0;
+            player.state = Player.PlayerState.Waiting;
             ride.OnPress();
             scene.FinishRoutine();
             System.Collections.IEnumerator launch = ride.lastRoutine;
-            table.Int("into the air", player.state, 3);
+            table.Equal("into the air", player.state, Player.PlayerState.Air);
             table.Bool("jumped", ride.jumped, true);
             table.Int("a launch counts in the run", scene.tracker.run.counter11, 1);
             table.Int("and in the profile", scene.profile.Stat31, 1);
@@ -687,7 +687,7 @@ namespace GameChecks
                 ride.jumped = true;
                 ride.doubleJumpArmed = true;
                 ride.doubleJumped = false;
-                scene.Fly(4);
+                scene.Fly(Player.PlayerState.Spinning);
                 scene.game.state = (GameState)c[2];
                 ride.holdTime = (float)c[0];
                 ride.sinceJump = (float)c[1];
@@ -698,14 +698,14 @@ namespace GameChecks
             scene.game.state = GameState.Playing;
 
             // Holding in the air spins the body at 180 × 0.9 degrees a second and switches the drag.
-            scene.Fly(3);
+            scene.Fly(Player.PlayerState.Air);
             ride.airControlReady = true;
             player.body.rotation = Quaternion.identity;
             ride.UpdateHold(true, 0.5F);
-            table.Int("held: spinning", player.state, 4);
+            table.Equal("held: spinning", player.state, Player.PlayerState.Spinning);
             table.Near("81 degrees after half a second", player.body.localEulerAngles.z, 81F, 1e-3F);
             ride.UpdateHold(false, 0.1F);
-            table.Int("let go: flying", player.state, 3);
+            table.Equal("let go: flying", player.state, Player.PlayerState.Air);
             scene.Clear();
         }
 
@@ -757,7 +757,7 @@ namespace GameChecks
             GameWorld.track.Append(ref flat);
             GameWorld.track.Append(ref pit);
             GameWorld.track.Append(ref after);
-            foreach (int state in new[] {8, 3})
+            foreach (Player.PlayerState state in new[] {Player.PlayerState.Respawning, Player.PlayerState.Air})
             {
                 scene.collected.Clear();
                 player.state = state;
@@ -769,8 +769,8 @@ namespace GameChecks
                     player.ground.point = new Vector2(x, 0F);
                     player.Step(0.02F);
                 }
-                table.Int("state " + state + ": pit-cleared keys", scene.Count(Player.PitClearedKey), state == 8 ? 0 : 1);
-                table.Bool("state " + state + ": a pit was left", player.leftPit, state != 8);
+                table.Int("state " + state + ": pit-cleared keys", scene.Count(Player.PitClearedKey), state == Player.PlayerState.Respawning ? 0 : 1);
+                table.Bool("state " + state + ": a pit was left", player.leftPit, state != Player.PlayerState.Respawning);
             }
             player.ground.point = new Vector2(15F, 0F);
             player.ground.height = 2F;
@@ -780,18 +780,25 @@ namespace GameChecks
             // Contact status: the variant never rests on the ground; on a rail it does not matter.
             scene.rigidBody.isKinematic = true;
             player.ground.point = new Vector2(5F, 0F);
-            int[,] status = {{0, 1, 1}, {1, 1, 0}, {0, 2, 3}, {1, 2, 3}, {0, 3, 0}};
-            for (int i = 0; i < status.GetLength(0); i++)
+            var status = new[]
             {
-                player.variantFlag = status[i, 0] == 1;
-                player.state = status[i, 1];
+                new {variant = false, state = Player.PlayerState.Riding, contact = 1},
+                new {variant = true, state = Player.PlayerState.Riding, contact = 0},
+                new {variant = false, state = Player.PlayerState.Rail, contact = 3},
+                new {variant = true, state = Player.PlayerState.Rail, contact = 3},
+                new {variant = false, state = Player.PlayerState.Air, contact = 0},
+            };
+            foreach (var c in status)
+            {
+                player.variantFlag = c.variant;
+                player.state = c.state;
                 player.UpdateContactStatus();
-                table.Int("variant " + status[i, 0] + ", state " + status[i, 1], player.contactStatus, status[i, 2]);
+                table.Int("variant " + (c.variant ? 1 : 0) + ", state " + c.state, player.contactStatus, c.contact);
             }
             player.variantFlag = false;
             SpanMarker.activeCount = 1;
             SpanMarker.span = new Vector2(-1F, 1F);
-            player.state = 1;
+            player.state = Player.PlayerState.Riding;
             player.transform.position = Vector3.zero;
             player.UpdateContactStatus();
             table.Int("resting inside the start zone", player.contactStatus, 2);
@@ -836,7 +843,7 @@ namespace GameChecks
             table.Same("a full flash lasts 2 s", player.flashTimer, 2F);
             table.Same("toward 0.8", player.flashAlpha, 0.8F);
             // In the air the flash fades by time: one frame of 0.1 s as six of 1/60 s.
-            player.state = 3;
+            player.state = Player.PlayerState.Air;
             player.flashQuad.set_alpha(0.6F);
             for (int i = 0; i < 6; i++)
                 player.Step(1F / 60F);
@@ -945,7 +952,7 @@ namespace GameChecks
             rail.width = 1000F;
             ride.onRail = true;
             ride.surface.hitObject = rail.gameObject;
-            player.state = 2;
+            player.state = Player.PlayerState.Rail;
             player.speed = 60F;
             ride.boostLevel = 0;
             ride.grindLength = 0F;
@@ -976,7 +983,7 @@ namespace GameChecks
             foreach (float grind in grinds)
             {
                 scene.collected.Clear();
-                scene.Fly(3);
+                scene.Fly(Player.PlayerState.Air);
                 ride.onRail = true;
                 ride.grindLength = grind;
                 ride.landingGuard = 1F;
@@ -992,7 +999,7 @@ namespace GameChecks
             flat.leftEdge = new Vector3(100F, 0F, 1F);
             flat.width = 0F;
             scene.rigidBody.isKinematic = true;
-            player.state = 2;
+            player.state = Player.PlayerState.Rail;
             ride.onRail = true;
             ride.depthRail = null;
             ride.surface.hitObject = flat.gameObject;
@@ -1039,7 +1046,7 @@ namespace GameChecks
             prop.canBreak = true;
             prop.canTouch = true;
             prop.hintText = "hint_prop";
-            scene.Fly(3);
+            scene.Fly(Player.PlayerState.Air);
             ride.landingGuard = 0F;
             ride.HandleTrigger(obstacle);
             table.Int("in the air a bouncy obstacle bounces", prop.hits, 1);
@@ -1051,7 +1058,7 @@ namespace GameChecks
             table.Int("a boosted character breaks it instead", prop.breaks, 1);
             table.Int("with a small shake", camera.shakes, 1);
             player.flashVisible = false;
-            player.state = 1;
+            player.state = Player.PlayerState.Riding;
             scene.rigidBody.isKinematic = true;
             ride.HandleTrigger(obstacle);
             table.Int("riding into a harmful obstacle touches it", prop.touches, 1);
@@ -1059,7 +1066,7 @@ namespace GameChecks
             table.Equal("with its hint", hints.lastHint, "hint_prop");
             table.Int("the crash shakes the camera", camera.shakes, 2);
             scene.FinishRoutine();
-            table.Int("and throws the character after the physics step", player.state, 6);
+            table.Equal("and throws the character after the physics step", player.state, Player.PlayerState.Crashed);
             scene.game.state = GameState.Playing;
 
             // A prop without its component is ignored, the pit camera included.
@@ -1077,7 +1084,7 @@ namespace GameChecks
             GameWorld.track.Append(ref after);
             scene.item.Shields = 1;
             player.transform.position = new Vector3(10F, -5F, 0F);
-            scene.Fly(3);
+            scene.Fly(Player.PlayerState.Air);
             Collider2D pit = Trigger(scene, RideController.PitTag, new Vector3(10F, -20F, 0F));
             ride.HandleTrigger(pit);
             table.Int("a pit spends the shield", RideController.Shields, 0);
@@ -1101,7 +1108,7 @@ namespace GameChecks
             ride.onRail = false;
 
             Collider2D deadly = Trigger(scene, RideController.DeadlyTag, Vector3.zero);
-            scene.Fly(3);
+            scene.Fly(Player.PlayerState.Air);
             ride.HandleTrigger(deadly);
             table.Bool("a deadly object ends the run", scene.game.state == GameState.RunOver, true);
             table.Equal("with its hint", hints.lastHint, RideController.DeadlyHint);

@@ -284,7 +284,7 @@ namespace GameChecks
                 scene.tutorial.touchRestricted = true;
                 Player player = scene.Add<Player>("player");
                 Player.Instance = player;
-                int[] playerStates = {0, 3};
+                Player.PlayerState[] playerStates = {Player.PlayerState.Waiting, Player.PlayerState.Air};
                 string[] restricted = {"press hold1 release hold0", "hold0 hold0 release hold0"};
                 for (int i = 0; i < playerStates.Length; i++)
                 {

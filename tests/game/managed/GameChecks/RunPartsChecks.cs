@@ -177,7 +177,7 @@ namespace GameChecks
                 shield.Activate();
                 table.Bool("on: the player is shielded", player.variantFlag, true);
                 table.Bool("and the effect shows", glow.activeSelf, true);
-                int[] playerStates = {0, 0, 4};
+                Player.PlayerState[] playerStates = {Player.PlayerState.Waiting, Player.PlayerState.Waiting, Player.PlayerState.Spinning};
                 float[] heights = {3.5F, 10F, 1F};
                 float[] strengths = {0.5F, 0.01F, 0F};
                 for (int i = 0; i < playerStates.Length; i++)
@@ -189,7 +189,7 @@ namespace GameChecks
                     table.Near("strength at height " + heights[i] + " in state " + playerStates[i], shield.strength,
                                strengths[i], 1e-6F);
                 }
-                player.state = 0;
+                player.state = Player.PlayerState.Waiting;
                 shield.Deactivate();
                 table.Bool("off: the shield is gone", player.variantFlag, false);
 
@@ -379,17 +379,17 @@ namespace GameChecks
                 trail.trail = trail.gameObject.AddComponentOfType<TrailRenderer>();
                 trail.player = player;
                 trail.startWidth = 1F;
-                player.state = 4;
+                player.state = Player.PlayerState.Spinning;
                 player.ground.height = 6F;
                 trail.endWidth = 1F;
                 trail.widthFactor = 0F;
                 trail.Step(1F / 60F);
                 table.Near("it fades in at 0.5 a second", trail.widthFactor, 0.5F / 60F, 1e-6F);
-                player.state = 0;
+                player.state = Player.PlayerState.Waiting;
                 trail.widthFactor = 1F;
                 trail.Step(1F / 60F);
                 table.Near("and out at 5 a second", trail.widthFactor, 1F - 5F / 60F, 1e-6F);
-                player.state = 4;
+                player.state = Player.PlayerState.Spinning;
                 float[] ends = {0.05F, 0.06F, 0.04F};
                 bool[] shown = {false, true, false};
                 for (int i = 0; i < ends.Length; i++)

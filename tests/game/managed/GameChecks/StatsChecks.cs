@@ -149,10 +149,10 @@ namespace GameChecks
             table.Int("a direct pickup scores at once", level.score, 330);
             table.Int("and reports its index", lastIndex, 1);
             Player player = scene.Add<Player>("player");
-            player.state = 1;
+            player.state = Player.PlayerState.Riding;
             player.chainFlag = true;
             level.CollectPickup("coin", false);
-            table.Bool("uncounted in state 1: straight to the score with the plain sound",
+            table.Bool("uncounted while riding: straight to the score with the plain sound",
                        level.score == 340 && level.chainValue == 0 && played == "plain", true);
             table.Bool("the player's chain flag is cleared", player.chainFlag, false);
             table.Bool("an unknown key gives none", level.CollectPickup("nothing", true) == null, true);
@@ -160,7 +160,7 @@ namespace GameChecks
             // Scene data without chain sounds: the pickup still counts and is announced.
             level.chainSounds = new string[0];
             lastIndex = -2;
-            player.state = 0;
+            player.state = Player.PlayerState.Waiting;
             level.CollectPickup("coin", true);
             table.Bool("no chain sounds: counted and announced", level.chainValue == 10 && lastIndex == 2, true);
             level.CollectPickup("coin", true);

@@ -97,7 +97,7 @@ namespace GameScenes
 
             m_Player = Make<Player>("player");
             m_Player.enabled = false;
-            m_Player.state = 1;
+            m_Player.state = Player.PlayerState.Riding;
             m_Player.transform.position = new Vector3(20F, 5F, 0F);
 
             m_Director = Make<PursuitDirector>("pursuit");

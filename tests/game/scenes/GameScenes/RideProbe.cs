@@ -27,7 +27,7 @@ namespace GameScenes
         private RunTracker m_Tracker;
         private LevelController m_Level;
         private int m_Frame;
-        private int m_LastState;
+        private Player.PlayerState m_LastState;
         private bool m_ReportJump;
         private bool m_WasRespawning;
         private Vector3 m_RespawnTarget;
@@ -180,7 +180,7 @@ namespace GameScenes
                 Vector3 at = m_Player.transform.position;
                 Vector2 v = m_Player.rigidBody.velocity;
                 Say("respawned after " + F(Time.time - m_RespawnStart) + " s at " + F(at.x - m_RespawnTarget.x) + " " +
-                    F(at.y - m_RespawnTarget.y) + " state " + m_Player.state + " velocity " + F(v.x) + " " + F(v.y));
+                    F(at.y - m_RespawnTarget.y) + " state " + (int)m_Player.state + " velocity " + F(v.x) + " " + F(v.y));
             }
             m_WasRespawning = m_Player.respawning;
             bool down = Input.GetMouseButtonDown(0);
@@ -195,7 +195,7 @@ namespace GameScenes
 
             if (m_Player.state != m_LastState)
             {
-                Say("state " + m_LastState + " -> " + m_Player.state + " at frame " + m_Frame);
+                Say("state " + (int)m_LastState + " -> " + (int)m_Player.state + " at frame " + m_Frame);
                 m_LastState = m_Player.state;
             }
             if (RideController.Shields != m_LastShields)
