@@ -177,7 +177,7 @@ public:
             m_Environment.push_back(name + "detect_leaks=0");
         }
 
-        // The path to exec: name itself when it has a slash, else the first runnable one in PATH.
+        // The path to exec: name itself when it has a slash, else the first runnable file in PATH.
         static std::string Resolve(const std::string& name)
         {
             if (name.find('/') != std::string::npos)
@@ -191,7 +191,10 @@ public:
                     end = folders.size();
                 const std::string folder = end > start ? folders.substr(start, end - start) : ".";
                 const std::string candidate = folder + "/" + name;
-                if (access(candidate.c_str(), X_OK) == 0)
+                struct stat file;
+                // A folder of that name is passed over, as the shell does.
+                if (stat(candidate.c_str(), &file) == 0 && S_ISREG(file.st_mode) &&
+                    access(candidate.c_str(), X_OK) == 0)
                     return candidate;
                 start = end + 1;
             }
