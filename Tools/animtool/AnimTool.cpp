@@ -572,7 +572,7 @@ int main(int argc, char** argv)
         return Dump(argv[2]);
     if (command == "roundtrip" && argc == 3)
         return RoundTrip(argv[2]);
-    if (command == "step")
+    if (command == "step" && argc >= 3)
         return Step(argc, argv);
     if (command == "pack")
         return Pack(argc, argv);
@@ -592,8 +592,8 @@ int main(int argc, char** argv)
     {
         const char* command;
         int words;
-    } kWords[] = {{"traits", 2},  {"build-avatar", 6}, {"ik", 5},        {"avatar", 3},
-                  {"compile", 4}, {"dump", 3},         {"roundtrip", 3}, {"evaluate", 3}};
+    } kWords[] = {{"traits", 2}, {"build-avatar", 6}, {"ik", 5},       {"avatar", 3}, {"compile", 4},
+                  {"dump", 3},   {"roundtrip", 3},    {"evaluate", 3}, {"step", 3}};
     for (const auto& entry : kWords)
         if (command == entry.command)
             return Wrong(argc < entry.words ? tool_usage::Missing("arguments of " + command)

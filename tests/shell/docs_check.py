@@ -544,6 +544,7 @@ BAD_INPUTS = [
     ('animtool', ['ik', 'EMPTY', '--goal', 'LeftFoot=1, 2,3'], 2, None, ['--goal', "'LeftFoot=1, 2,3'"]),
     ('animtool', ['override', 'EMPTY', 'EMPTY', '--set'], 2, None, ['missing', '--set']),
     ('animtool', ['optimize', 'EMPTY', '--expose'], 2, None, ['missing', '--expose']),
+    ('animtool', ['step'], 2, None, ['missing', 'step']),
     # A --set value its parameter does not take, known once the controller is read.
     ('animtool', ['step', 'CONTROLLER', '--set', 'Speed=fast'], 1, None, ['--set Speed', "'fast'", 'a number from']),
     ('animtool', ['step', 'CONTROLLER', '--set', 'Stance=2.5'], 1, None,
