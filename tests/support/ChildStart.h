@@ -244,7 +244,10 @@ inline std::vector<std::string> ThreadNames()
             const ssize_t got = fd >= 0 ? read(fd, name, sizeof name - 1) : 0;
             if (fd >= 0)
                 close(fd);
-            std::string text(name, got > 0 ? size_t(got) : 0);
+            // A thread that has just ended may still be listed a moment, with no name to read.
+            if (got <= 0)
+                continue;
+            std::string text(name, size_t(got));
             if (!text.empty() && text.back() == '\n')
                 text.pop_back();
             names.insert(entry->d_name == self ? names.begin() : names.end(), text);
@@ -259,7 +262,13 @@ inline std::vector<std::string> ThreadNames()
 // why (when given) saying so.
 inline pid_t ForkAlone(std::string* why = nullptr)
 {
-    const std::vector<std::string> threads = ThreadNames();
+    // A thread just joined leaves the list a little after: looked at again for a while (0.1 s).
+    std::vector<std::string> threads = ThreadNames();
+    for (int look = 0; look < 100 && threads.size() > 1; ++look)
+    {
+        usleep(1000);
+        threads = ThreadNames();
+    }
     if (threads.size() != 1)
     {
         if (why != nullptr)

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "tests/support/ChildRun.h"
 
@@ -36,5 +39,22 @@ TEST(ChildStart, ANameRunsTheFirstRunnableFileInPath)
     EXPECT_EQ("runnable\n", found.output);
     EXPECT_EQ(-1, missing.status);
     EXPECT_EQ("could not start velto-no-such-program: No such file or directory\n", missing.output);
+}
+
+// A thread that has been joined is no reason to refuse a fork, though the system may list it a moment
+// longer (refused once in 2 000 before).
+TEST(ChildStart, AForkRightAfterAThreadIsJoinedIsNotRefused)
+{
+    for (int i = 0; i < 500; ++i)
+    {
+        std::thread([] {}).join();
+        std::string why;
+        const pid_t child = test_support::ForkAlone(&why);
+        if (child == 0)
+            _exit(0);
+        ASSERT_GT(child, 0) << "fork " << i << ": " << why;
+        int status = 0;
+        ASSERT_EQ(child, waitpid(child, &status, 0));
+    }
 }
 } // namespace
