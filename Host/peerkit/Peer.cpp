@@ -14,6 +14,7 @@
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 #include <linux/sockios.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/random.h>
 #include <sys/time.h>
@@ -796,6 +797,19 @@ bool Peer::WaitForTraffic(int timeoutMs)
     return enet_socket_wait(m_Host->socket, &condition, static_cast<enet_uint32>(std::max(timeoutMs, 0))) ==
                0 &&
            (condition & ENET_SOCKET_WAIT_RECEIVE) != 0;
+}
+
+bool Peer::WaitForTrafficOnEither(const Peer& a, const Peer& b, int timeoutMs)
+{
+    pollfd sockets[2];
+    nfds_t count = 0;
+    for (const Peer* peer : {&a, &b})
+        if (peer->m_Host)
+            sockets[count++] = {peer->m_Host->socket, POLLIN, 0};
+    if (count == 0)
+        return false;
+    // A signal (the tool's stop) ends the wait early, as traffic does.
+    return poll(sockets, count, std::max(timeoutMs, 0)) > 0;
 }
 
 uint16_t Peer::GetBoundPort() const

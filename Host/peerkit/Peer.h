@@ -341,6 +341,8 @@ public:
     static size_t ReplyCreditBytesPerEntry();
     // Waits at most timeoutMs for a datagram to arrive; true when one is there.
     bool WaitForTraffic(int timeoutMs);
+    // The same on two peers' sockets at once: true when a datagram is there for either.
+    static bool WaitForTrafficOnEither(const Peer& a, const Peer& b, int timeoutMs);
 
     void RegisterRPC(const std::string& name, RPCHandler handler);
     // Writes: u8 11, bit timestamp (u64 time), name, u32 payload bit count, payload bits.

@@ -148,13 +148,18 @@ int main(int argc, char** argv)
     signal(SIGTERM, &Stop);
     Print("master server on " + master.address.ToString() + ", connection tester on " +
           tester.address.ToString());
+    // Both sockets are waited on at once, so that traffic for either wakes the tool at once. While
+    // either has been heard within the last second (a link's pings keep it so), a wait lasts 2 ms at
+    // most, as ENet's timers and the scans of the links want; a master with no traffic that long
+    // waits a quarter of a second, and sleeps until a datagram or the stop wakes it.
+    uint64_t heard = PeerTimeMs();
     while (!g_Stop)
     {
         master.Pump();
         tester.Pump();
-        // Woken by the master's traffic at once, so that a flood never waits in the socket.
-        if (!master.peer.WaitForTraffic(2))
-            tester.peer.WaitForTraffic(0);
+        const bool quiet = PeerTimeMs() - heard > 1000;
+        if (Peer::WaitForTrafficOnEither(master.peer, tester.peer, quiet ? 250 : 2))
+            heard = PeerTimeMs();
     }
     Print("stopped");
     return 0;

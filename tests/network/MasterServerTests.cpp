@@ -2,6 +2,11 @@
 // the replies a hostile or broken master server may send, and the master server tool's command line.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <fstream>
+
+#include "tests/network/LiveChild.h"
 #include "tests/network/MasterServerTestSupport.h"
 
 // In the helpers' namespace: a unity build puts other files beside these, so no using-directive.
@@ -128,6 +133,47 @@ TEST_F(MasterServerTest, TheToolOnPortZeroNamesThePortsItListensOn)
     EXPECT_NE(masterPort, testerPort) << run.output;
     EXPECT_TRUE(masterLinked) << run.output;
     EXPECT_TRUE(testerLinked) << run.output;
+}
+
+// The tool with no client sleeps until traffic wakes it: quiet for a second, it wakes a few times a
+// second (it woke some 1 300 times a second, at every 2 ms wait), and a dial then still links. Only
+// its own waits and traffic wake it, so a busy machine can only make the count smaller.
+TEST_F(MasterServerTest, TheIdleToolSleepsUntilTrafficWakesIt)
+{
+    net_test::LiveChild tool({VELTO_MASTERSERVER_PATH, "--port", "0", "--tester-port", "0"});
+    const std::string listening = "masterserver: master server on 127.0.0.1:";
+    ASSERT_TRUE(tool.WaitFor(listening)) << tool.output;
+    ASSERT_TRUE(tool.WaitFor("\n")) << tool.output;
+    unsigned masterPort = 0;
+    ASSERT_EQ(
+        1, sscanf(tool.output.c_str() + tool.output.find(listening) + listening.size(), "%u", &masterPort));
+    auto wakes = [&tool]
+    {
+        std::ifstream status("/proc/" + std::to_string(tool.pid) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.compare(0, 24, "voluntary_ctxt_switches:") == 0)
+                return std::stol(line.substr(24));
+        return -1L;
+    };
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const long before = wakes();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const long after = wakes();
+    ASSERT_GE(before, 0);
+    EXPECT_LE(after - before, 40) << "woke " << (after - before) << " times in 2 s";
+    SystemAddress master;
+    ASSERT_TRUE(SystemAddress::FromText("127.0.0.1", static_cast<uint16_t>(masterPort), master));
+    RawHost host(master);
+    // A bound for a server that never answers, many times what a loaded machine takes.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!host.Connected() && std::chrono::steady_clock::now() < end)
+    {
+        host.Drain();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_TRUE(host.Connected());
+    kill(tool.pid, SIGTERM);
+    EXPECT_EQ(0, tool.Finish()) << tool.output;
 }
 
 TEST_F(MasterServerTest, RegistrationIsRefusedWithoutTypeNameOrRunningServer)
