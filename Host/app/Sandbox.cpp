@@ -480,9 +480,12 @@ bool LockSandbox(std::string* error, std::string* warning)
             *warning = "the sandbox " + s_Home + " cannot be written (" + path + ": " + strerror(reason) +
                        "); the game runs, but nothing it saves is kept";
         else if (warning)
+            // A lock of its own the Player may not write (immutable, read-only) leaves the saves as
+            // they are; a folder that lets no lock be made names its own saves as they fail.
             *warning = "the sandbox lock " + path + " cannot be written (" + strerror(reason) +
-                       "), so its holder is not written down: the game runs and saves, but a second Player "
-                       "reaching this sandbox through another mount is not kept out";
+                       "), so its holder is not written down: the game runs" +
+                       (access(path.c_str(), F_OK) == 0 ? " and keeps what it saves" : "") +
+                       ", but a second Player reaching this sandbox through another mount is not kept out";
         // A lock that can still be read keeps a live holder's sandbox its own.
         const int readFd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         const bool refused = readFd >= 0 && RefuseHeldElsewhere(readFd, error);
