@@ -1,5 +1,6 @@
 #include "Classes/PlayerHostSetup.h"
 
+#include <signal.h>
 #include <stdio.h>
 
 #include <algorithm>
@@ -50,6 +51,9 @@ const char kDefaultBundleIdentifier[] = "com.velto.player";
 
 bool SetUpPlayerHost(int argc, const char* const* argv, const std::string& bundleFolder, int& exitStatus)
 {
+    // A file grown past the size limit (prlimit --fsize) fails its write with EFBIG, which the writer
+    // names, instead of ending the Player without a word.
+    signal(SIGXFSZ, SIG_IGN);
     HostOptions& options = GetHostOptions();
     std::string error;
     // A wrong command line is a usage fault, status 2 as for every tool.

@@ -9,6 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
@@ -167,11 +170,61 @@ std::string ProcessStart(pid_t pid)
     return stat.substr(at, stat.find(' ', at) - at);
 }
 
-std::string NamespaceOfProcesses()
+// Whether a process is stopped (by a signal, or by a tracer).
+bool ProcessStopped(pid_t pid)
+{
+    const std::string stat = ReadSmallFile(("/proc/" + std::to_string(pid) + "/stat").c_str());
+    const size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() &&
+           (stat[close + 2] == 'T' || stat[close + 2] == 't');
+}
+
+std::string NamespaceOf(const std::string& pid)
 {
     char link[128] = {};
-    const ssize_t length = readlink("/proc/self/ns/pid", link, sizeof(link) - 1);
+    const ssize_t length = readlink(("/proc/" + pid + "/ns/pid").c_str(), link, sizeof(link) - 1);
     return length > 0 ? std::string(link, size_t(length)) : std::string();
+}
+
+std::string NamespaceOfProcesses()
+{
+    return NamespaceOf("self");
+}
+
+// The process that is pid in the process-id namespace processes, as this namespace numbers it: 0
+// when that namespace has no such process, -1 when no process of that namespace can be seen here
+// (it is not below this one, or its processes belong to someone else).
+long FindInNamespace(const std::string& processes, long pid)
+{
+    DIR* proc = opendir("/proc");
+    if (proc == nullptr)
+        return -1;
+    long found = -1;
+    while (const dirent* entry = readdir(proc))
+    {
+        if (entry->d_name[0] < '1' || entry->d_name[0] > '9' || NamespaceOf(entry->d_name) != processes)
+            continue;
+        found = found < 0 ? 0 : found;
+        // "NSpid:" lists the process's id in each namespace from this one inwards; the last is its own.
+        std::FILE* status = std::fopen(("/proc/" + std::string(entry->d_name) + "/status").c_str(), "re");
+        if (status == nullptr)
+            continue;
+        char line[256];
+        while (std::fgets(line, sizeof(line), status) != nullptr)
+        {
+            if (strncmp(line, "NSpid:", 6) != 0)
+                continue;
+            const char* last = strrchr(line, '\t');
+            if (last != nullptr && std::strtol(last + 1, nullptr, 10) == pid)
+                found = std::strtol(entry->d_name, nullptr, 10);
+            break;
+        }
+        std::fclose(status);
+        if (found > 0)
+            break;
+    }
+    closedir(proc);
+    return found;
 }
 
 std::string HostName()
@@ -229,22 +282,29 @@ struct LockRecord
 {
     int fd = -1;
     pid_t pid = 0;
-    std::string head;
+    std::string path, head;
     long beat = 0;
+    bool failed = false;
 };
 LockRecord s_Record;
 // Held while the record is written; a clean end stops the heartbeat under it.
 std::mutex s_RecordLock;
 bool s_RecordCleared = false;
 
-void WriteRecord()
+std::string LockUnwrittenMessage(int reason)
+{
+    return "the sandbox lock " + s_Record.path + " could not be written (" + strerror(reason) +
+           "): a second Player reaching this sandbox through another mount may take it";
+}
+
+// 0, or the reason the record could not be written.
+int WriteRecord()
 {
     const std::string text = s_Record.head + "beat " + std::to_string(s_Record.beat) + "\n";
-    if (pwrite(s_Record.fd, text.data(), text.size(), 0) == ssize_t(text.size()))
-    {
-        const int ignored = ftruncate(s_Record.fd, off_t(text.size()));
-        (void)ignored;
-    }
+    const ssize_t wrote = pwrite(s_Record.fd, text.data(), text.size(), 0);
+    if (wrote != ssize_t(text.size()))
+        return wrote < 0 ? errno : ENOSPC;
+    return ftruncate(s_Record.fd, off_t(text.size())) == 0 ? 0 : errno;
 }
 
 void BeatForever()
@@ -257,7 +317,11 @@ void BeatForever()
         if (s_RecordCleared)
             return;
         ++s_Record.beat;
-        WriteRecord();
+        const int reason = WriteRecord();
+        // Said once: a beat that stands still lets another machine take the sandbox.
+        if (reason != 0 && !s_Record.failed)
+            std::fprintf(stderr, "Player: %s\n", LockUnwrittenMessage(reason).c_str());
+        s_Record.failed = s_Record.failed || reason != 0;
     }
 }
 
@@ -273,36 +337,76 @@ void ClearRecord()
     }
 }
 
-// Whether another Player holds the sandbox though its lock is free here (the sandbox reached through
-// another mount: a shared folder, a second mount of the same folder): one on this machine in this
-// boot is judged by its process, one elsewhere by its heartbeat. What cannot be read as a holder, a
-// holder of an earlier boot, and one whose heartbeat stands still hold nothing.
-bool HeldElsewhere(int fd, const std::string& text, LockHolder& holder, const std::string& host,
-                   const std::string& boot, const std::string& processes)
+enum class Holding
 {
+    kNone,
+    kRunning,
+    kStopped,
+};
+
+// Whether another Player holds the sandbox though its lock is free here (the sandbox reached through
+// another mount: a shared folder, a second mount of the same folder). One on this machine in this
+// boot is judged by its process, found by its id in its own process-id namespace and its start time;
+// one elsewhere (another machine, a clone or container of this one with a boot of its own, a
+// namespace that cannot be seen from here) by its heartbeat. What cannot be read as a holder, a
+// process that ended and a heartbeat that stands still hold nothing.
+Holding HeldElsewhere(int fd, const std::string& text, LockHolder& holder, long& here,
+                      const std::string& host, const std::string& boot, const std::string& processes)
+{
+    here = 0;
     if (!ParseHolder(text, holder) || holder.host.empty() || holder.boot.empty())
-        return false;
-    if (holder.host == host && holder.boot != boot)
-        return false;
-    if (holder.host == host && holder.boot == boot && holder.processes == processes)
+        return Holding::kNone;
+    if (holder.host == host && holder.boot == boot)
     {
-        if (holder.pid == long(getpid()))
-            return false;
-        const bool running = kill(pid_t(holder.pid), 0) == 0 || errno == EPERM;
-        return running && !holder.start.empty() && ProcessStart(pid_t(holder.pid)) == holder.start;
+        if (holder.processes == processes)
+            here = holder.pid == long(getpid()) ? 0 : holder.pid;
+        else
+            here = holder.processes.empty() ? -1 : FindInNamespace(holder.processes, holder.pid);
+        if (here == 0)
+            return Holding::kNone;
+        if (here > 0)
+        {
+            const bool running = kill(pid_t(here), 0) == 0 || errno == EPERM;
+            if (!running || holder.start.empty() || ProcessStart(pid_t(here)) != holder.start)
+                return Holding::kNone;
+            return ProcessStopped(pid_t(here)) ? Holding::kStopped : Holding::kRunning;
+        }
+        here = 0;
     }
     if (holder.beat < 0)
-        return false;
+        return Holding::kNone;
     for (int waited = 0; waited < kWatchMilliseconds; waited += 100)
     {
         usleep(100 * 1000);
         LockHolder now;
         if (!ParseHolder(ReadLockText(fd), now) || now.pid != holder.pid || now.host != holder.host)
-            return false;
+            return Holding::kNone;
         if (now.beat != holder.beat)
-            return true;
+            return Holding::kRunning;
     }
-    return false;
+    return Holding::kNone;
+}
+
+// Refuses a start when the record in fd names a live holder elsewhere.
+bool RefuseHeldElsewhere(int fd, std::string* error)
+{
+    const std::string host = HostName();
+    const std::string boot = ReadSmallFile("/proc/sys/kernel/random/boot_id");
+    LockHolder other;
+    long here = 0;
+    const Holding holding =
+        HeldElsewhere(fd, ReadLockText(fd), other, here, host, boot, NamespaceOfProcesses());
+    if (holding == Holding::kNone)
+        return false;
+    if (error)
+        *error = "the sandbox " + s_Home + " is in use by process " + std::to_string(other.pid) +
+                 (other.host != host   ? " on " + other.host
+                  : other.boot != boot ? " on another machine named " + other.host
+                                       : std::string()) +
+                 (here > 0 && here != other.pid ? " (" + std::to_string(here) + " here)" : std::string()) +
+                 (holding == Holding::kStopped ? " (stopped; through another mount of its folder)"
+                                               : " (through another mount of its folder)");
+    return true;
 }
 } // namespace
 
@@ -364,7 +468,6 @@ bool LockSandbox(std::string* error, std::string* warning)
     if (pidFd < 0)
     {
         const int reason = errno;
-        s_LockFd = fd;
         if (warning && (reason == EISDIR || reason == ELOOP || reason == ENXIO || reason == EWOULDBLOCK))
             *warning =
                 "the sandbox lock " + path + " is " +
@@ -373,31 +476,46 @@ bool LockSandbox(std::string* error, std::string* warning)
                                    : "not a file") +
                 ", so its holder is not written down: the game runs and keeps what it saves, but a second "
                 "Player reaching this sandbox through another mount is not kept out";
-        else if (warning)
+        else if (warning && reason == EROFS)
             *warning = "the sandbox " + s_Home + " cannot be written (" + path + ": " + strerror(reason) +
                        "); the game runs, but nothing it saves is kept";
+        else if (warning)
+            // A lock of its own the Player may not write (immutable, read-only) leaves the saves as
+            // they are; a folder that lets no lock be made names its own saves as they fail.
+            *warning = "the sandbox lock " + path + " cannot be written (" + strerror(reason) +
+                       "), so its holder is not written down: the game runs" +
+                       (access(path.c_str(), F_OK) == 0 ? " and keeps what it saves" : "") +
+                       ", but a second Player reaching this sandbox through another mount is not kept out";
+        // A lock that can still be read keeps a live holder's sandbox its own.
+        const int readFd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        const bool refused = readFd >= 0 && RefuseHeldElsewhere(readFd, error);
+        if (readFd >= 0)
+            close(readFd);
+        if (refused)
+        {
+            close(fd);
+            return false;
+        }
+        s_LockFd = fd;
         return true;
     }
-    const std::string host = HostName();
-    const std::string boot = ReadSmallFile("/proc/sys/kernel/random/boot_id");
-    const std::string processes = NamespaceOfProcesses();
-    LockHolder other;
-    if (HeldElsewhere(pidFd, ReadLockText(pidFd), other, host, boot, processes))
+    if (RefuseHeldElsewhere(pidFd, error))
     {
         close(pidFd);
         close(fd);
-        if (error)
-            *error = "the sandbox " + s_Home + " is in use by process " + std::to_string(other.pid) +
-                     (other.host == host ? std::string() : " on " + other.host) +
-                     " (through another mount of its folder)";
         return false;
     }
     s_LockFd = fd;
     s_Record.fd = pidFd;
     s_Record.pid = getpid();
-    s_Record.head = std::to_string(getpid()) + "\nhost " + host + "\nboot " + boot + "\npidns " + processes +
+    s_Record.path = path;
+    s_Record.head = std::to_string(getpid()) + "\nhost " + HostName() + "\nboot " +
+                    ReadSmallFile("/proc/sys/kernel/random/boot_id") + "\npidns " + NamespaceOfProcesses() +
                     "\nstart " + ProcessStart(getpid()) + "\n";
-    WriteRecord();
+    const int reason = WriteRecord();
+    s_Record.failed = reason != 0;
+    if (reason != 0 && warning)
+        *warning = LockUnwrittenMessage(reason);
     atexit(&ClearRecord);
     std::thread(&BeatForever).detach();
     return true;

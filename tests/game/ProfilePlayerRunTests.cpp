@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include "tests/game/GameSandbox.h"
@@ -632,6 +633,65 @@ TEST_F(AutoSyncPlayerRun, ALockThatIsNoFileIsSaidToBeSoAndTheGainsAreKept)
         EXPECT_EQ(0u, test_support::CountOf(run.output, "nothing it saves is kept")) << run.output;
         EXPECT_EQ("9", RunIn(home, 0, run)) << run.output;
     }
+}
+
+// A "Library/Player.lock" the Player may not write (of mode 0444 to its owner, or immutable) is said
+// to be so, and every coin of the runs is kept, as the warning says (before, it said nothing saved was
+// kept). Each way is tried where the user can make it so (root writes a file of mode 0444 all the same;
+// only root sets the immutable flag).
+TEST_F(AutoSyncPlayerRun, AReadOnlyLockIsSaidToBeSoAndTheGainsAreKept)
+{
+    const struct
+    {
+        const char* way;
+        const char* set;
+        const char* unset;
+        const char* reason;
+    } ways[] = {
+        {"mode-0444", "chmod 0444 '%s'", "chmod 0644 '%s'", "Permission denied"},
+        {"immutable", "chattr +i '%s' 2>/dev/null", "chattr -i '%s'", "Operation not permitted"},
+    };
+    int tried = 0;
+    for (const auto& w : ways)
+    {
+        SCOPED_TRACE(w.way);
+        const std::string home = m_Folder + "/lock-" + w.way;
+        const std::string lock = home + "/Library/Player.lock";
+        ASSERT_TRUE(fs::create_directories(home + "/Library"));
+        std::ofstream(lock).flush();
+        const auto shell = [&](const char* command)
+        {
+            char line[1024];
+            snprintf(line, sizeof(line), command, lock.c_str());
+            return system(line);
+        };
+        if (shell(w.set) != 0 || access(lock.c_str(), W_OK) == 0)
+        {
+            shell(w.unset);
+            std::cout << "(" << w.way
+                      << " not tried: this user cannot make the lock so, or writes it all the same)\n";
+            continue;
+        }
+        ++tried;
+        ChildRun run;
+        const std::string first = RunIn(home, 7, run);
+        const std::string firstOutput = run.output;
+        const std::string second = RunIn(home, 8, run);
+        const std::string secondOutput = run.output;
+        const std::string third = RunIn(home, 0, run);
+        shell(w.unset);
+        EXPECT_EQ("0", first) << firstOutput;
+        EXPECT_EQ("7", second) << secondOutput;
+        EXPECT_EQ("15", third) << run.output;
+        EXPECT_EQ(1u, test_support::CountOf(firstOutput, "Player: the sandbox lock " + lock +
+                                                             " cannot be written (" + w.reason +
+                                                             "), so its holder is not written down: "
+                                                             "the game runs and keeps what it saves"))
+            << firstOutput;
+        EXPECT_EQ(0u, test_support::CountOf(firstOutput, "nothing it saves is kept")) << firstOutput;
+    }
+    if (tried == 0)
+        GTEST_SKIP() << "no lock can be made read-only here";
 }
 
 // Three and four copies of one sandbox that went on under one install id from the same version (a

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <memory>
 #include <thread>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "tests/support/ChildRun.h"
+#include "tests/support/RefusedFileRun.h"
 
 // The built Player on the built Data folder, run as a child process with its own sandbox.
 namespace
@@ -93,6 +95,18 @@ public:
         {
             if (!ReadSome(end - Now()))
                 return m_Run.output.find(text) != std::string::npos;
+        }
+        return true;
+    }
+
+    // Reads until the text has appeared count times, the output ends or the time is up.
+    bool WaitForCount(const std::string& text, size_t count, double seconds)
+    {
+        const double end = Now() + seconds;
+        while (CountOf(m_Run.output, text) < count)
+        {
+            if (!ReadSome(end - Now()))
+                return CountOf(m_Run.output, text) >= count;
         }
         return true;
     }
@@ -673,11 +687,12 @@ std::string Holder(long pid, const std::string& host, const std::string& boot, c
 } // namespace
 
 // A sandbox whose lock is free on this mount but whose "Player.lock" names a holder that still runs
-// (the sandbox reached through another mount of its folder: a Player on another machine, or here in
-// another process-id namespace, whose heartbeat goes up; or a process of this machine that is
-// running) is refused with status 1, naming the holder. A stale holder (an earlier boot, a process
-// that ended or whose id was taken again, a heartbeat that stands still) and an empty, torn, garbage
-// or older lock never block a start.
+// (the sandbox reached through another mount of its folder: a Player on another machine, on a clone
+// of this one or in a container that keeps its host name with a boot of its own, or here in a
+// process-id namespace that cannot be seen, whose heartbeat goes up; or a process of this machine
+// that is running) is refused with status 1, naming the holder. A stale holder (a heartbeat that
+// stands still, whatever boot it names; a process that ended or whose id was taken again) and an
+// empty, torn, garbage or older lock never block a start.
 TEST_F(PlayerProcessTest, ASandboxHeldThroughAnotherMountIsRefusedAndAStaleLockNeverBlocks)
 {
     const std::string home = m_Temp + "/home";
@@ -707,7 +722,10 @@ TEST_F(PlayerProcessTest, ASandboxHeldThroughAnotherMountIsRefusedAndAStaleLockN
          inUse + "4242 (through another mount of its folder)\n"},
         {"a stale heartbeat on another machine", Holder(4242, "far-host", "b0", "pid:[1]", "7", 1), false,
          ""},
-        {"an earlier boot", Holder(self, host, "earlier-boot", processes, StartOf(self), 1), true, ""},
+        {"a clone of this machine or a container, of a boot of its own",
+         Holder(4242, host, "another-boot", processes, "7", 1), true,
+         inUse + "4242 on another machine named " + host + " (through another mount of its folder)\n"},
+        {"an earlier boot", Holder(self, host, "earlier-boot", processes, StartOf(self), 1), false, ""},
         {"a process that ended", Holder(ended, host, boot, processes, "1", 1), false, ""},
         {"a process id taken again", Holder(self, host, boot, processes, "1", 1), false, ""},
         {"an empty lock", "", false, ""},
@@ -764,6 +782,263 @@ TEST_F(PlayerProcessTest, ASandboxHeldThroughAnotherMountIsRefusedAndAStaleLockN
             EXPECT_NE(std::string::npos, run.output.find(c.refusal)) << run.output;
             EXPECT_EQ(std::string::npos, run.output.find("applicationDidFinishLaunching")) << run.output;
         }
+    }
+}
+
+namespace
+{
+// The id a process has in its own process-id namespace (the last of "NSpid:"), or 0.
+long OwnIdOf(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+    {
+        if (line.compare(0, 6, "NSpid:") == 0)
+            return std::atol(line.c_str() + line.rfind('\t') + 1);
+    }
+    return 0;
+}
+
+std::string ProcessNamespaceOf(pid_t pid)
+{
+    char link[128] = {};
+    const ssize_t length =
+        readlink(("/proc/" + std::to_string(pid) + "/ns/pid").c_str(), link, sizeof(link) - 1);
+    return length > 0 ? std::string(link, size_t(length)) : std::string();
+}
+
+// The child of parent, looked for a bounded number of times while it starts; 0 if none came.
+pid_t ChildOf(pid_t parent)
+{
+    for (int look = 0; look < 2000; ++look)
+    {
+        if (DIR* proc = opendir("/proc"))
+        {
+            pid_t found = 0;
+            while (const dirent* entry = readdir(proc))
+            {
+                std::ifstream in(std::string("/proc/") + entry->d_name + "/status");
+                for (std::string line; found == 0 && std::getline(in, line);)
+                {
+                    if (line.compare(0, 5, "PPid:") == 0 && std::atol(line.c_str() + 5) == long(parent))
+                        found = pid_t(std::atol(entry->d_name));
+                }
+            }
+            closedir(proc);
+            // Still the forked unshare until it has run the program.
+            if (found > 0 && ReadTrimmed(("/proc/" + std::to_string(found) + "/comm").c_str()) == "sleep")
+                return found;
+        }
+        usleep(5 * 1000);
+    }
+    return 0;
+}
+} // namespace
+
+// A holder on this machine in this boot, in a process-id namespace of its own (a container sharing
+// the sandbox through another mount), is found by its id there and its start time: running it is
+// refused at once, stopped it is refused and named as stopped (its heartbeat stands still, as a stale
+// one's would), and so is a stopped holder of this namespace; an id that namespace does not hold
+// never blocks.
+TEST_F(PlayerProcessTest, AHolderInAnotherProcessNamespaceIsFoundRunningOrStopped)
+{
+    const std::string home = m_Temp + "/home";
+    const std::string lock = home + "/Library/Player.lock";
+    ASSERT_EQ(0, system(("mkdir -p '" + home + "/Library'").c_str()));
+    const std::string host = OwnHost();
+    const std::string boot = ReadTrimmed("/proc/sys/kernel/random/boot_id");
+    std::vector<std::string> unshare = {"/usr/bin/unshare", "--pid", "--fork", "--kill-child"};
+    if (geteuid() != 0)
+        unshare.insert(unshare.begin() + 1, {"--user", "--map-root-user"});
+    unshare.insert(unshare.end(), {"/bin/sleep", "1000"});
+    const pid_t outer = test_support::ChildCommand(unshare).Start();
+    ASSERT_GT(outer, 0);
+    const pid_t inner = ChildOf(outer);
+    if (inner == 0)
+    {
+        kill(outer, SIGKILL);
+        waitpid(outer, nullptr, 0);
+        GTEST_SKIP() << "this machine lets no process-id namespace be made here (unshare --pid)";
+    }
+    const long own = OwnIdOf(inner);
+    const std::string processes = ProcessNamespaceOf(inner);
+    ASSERT_GT(own, 0);
+    ASSERT_NE(OwnProcessNamespace(), processes);
+    const pid_t local = test_support::ChildCommand({"/bin/sleep", "1000"}).Start();
+    ASSERT_GT(local, 0);
+
+    const std::string inUse = "Player: the sandbox " + home + " is in use by process ";
+    const std::string here = " (" + std::to_string(inner) + " here)";
+    const struct
+    {
+        const char* what;
+        std::string text;
+        pid_t stop;
+        std::string refusal;
+    } cases[] = {
+        {"running in another namespace", Holder(own, host, boot, processes, StartOf(inner), 1), 0,
+         inUse + std::to_string(own) + here + " (through another mount of its folder)\n"},
+        {"stopped in another namespace", Holder(own, host, boot, processes, StartOf(inner), 1), inner,
+         inUse + std::to_string(own) + here + " (stopped; through another mount of its folder)\n"},
+        {"stopped in this namespace", Holder(local, host, boot, OwnProcessNamespace(), StartOf(local), 1),
+         local, inUse + std::to_string(local) + " (stopped; through another mount of its folder)\n"},
+        {"an id the other namespace does not hold", Holder(own + 1000, host, boot, processes, "7", 1), 0, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::ofstream(lock, std::ios::trunc) << c.text;
+        if (c.stop > 0)
+            kill(c.stop, SIGSTOP);
+        const PlayerRun run = Run({"--frames", "1"});
+        if (c.stop > 0)
+            kill(c.stop, SIGCONT);
+        if (c.refusal.empty())
+        {
+            EXPECT_EQ(0, run.status) << run.output;
+            EXPECT_EQ(std::string::npos, run.output.find("is in use by")) << run.output;
+        }
+        else
+        {
+            EXPECT_EQ(1, run.status) << run.output;
+            EXPECT_NE(std::string::npos, run.output.find(c.refusal)) << run.output;
+            EXPECT_EQ(std::string::npos, run.output.find("applicationDidFinishLaunching")) << run.output;
+        }
+    }
+    kill(local, SIGKILL);
+    waitpid(local, nullptr, 0);
+    kill(outer, SIGKILL);
+    waitpid(outer, nullptr, 0);
+}
+
+// A "Player.lock" the Player may not write (immutable, or of mode 0444 to its owner) keeps no
+// holder, and the warning says so and nothing more: the game's saves are kept. A live holder it still
+// names refuses the start.
+TEST_F(PlayerProcessTest, AReadOnlyLockIsSaidToBeSoAndTheSavesAreKept)
+{
+    const std::string home = m_Temp + "/home";
+    const std::string lock = home + "/Library/Player.lock";
+    ASSERT_EQ(0, system(("mkdir -p '" + home + "/Library'").c_str()));
+    const struct
+    {
+        const char* what;
+        const char* set;
+        const char* unset;
+        const char* reason;
+    } cases[] = {
+        {"mode 0444", "chmod 0444 '%s'", "chmod 0644 '%s'", "Permission denied"},
+        {"immutable", "chattr +i '%s' 2>/dev/null", "chattr -i '%s'", "Operation not permitted"},
+    };
+    const pid_t self = getpid();
+    int tried = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto shell = [&](const char* command)
+        {
+            char line[1024];
+            snprintf(line, sizeof(line), command, lock.c_str());
+            return system(line);
+        };
+        for (const bool held : {false, true})
+        {
+            RemoveTree(home + "/Library/Preferences");
+            std::ofstream(lock, std::ios::trunc)
+                << (held ? Holder(self, OwnHost(), ReadTrimmed("/proc/sys/kernel/random/boot_id"),
+                                  OwnProcessNamespace(), StartOf(self), 1)
+                         : "");
+            if (shell(c.set) != 0)
+            {
+                std::cout << "(" << c.what
+                          << " not tried: chattr +i needs root and a file system that keeps the flag)\n";
+                break;
+            }
+            if (access(lock.c_str(), W_OK) == 0)
+            {
+                shell(c.unset);
+                std::cout << "(" << c.what << " not tried: this user writes such a file all the same)\n";
+                break;
+            }
+            const PlayerRun run = Run({"--frames", "3"});
+            shell(c.unset);
+            tried += 1;
+            if (held)
+            {
+                EXPECT_EQ(1, run.status) << run.output;
+                EXPECT_NE(std::string::npos, run.output.find("Player: the sandbox " + home +
+                                                             " is in use by process " + std::to_string(self)))
+                    << run.output;
+                continue;
+            }
+            EXPECT_EQ(0, run.status) << run.output;
+            EXPECT_NE(std::string::npos,
+                      run.output.find("Player: the sandbox lock " + lock + " cannot be written (" + c.reason +
+                                      "), so its holder is not written down"))
+                << run.output;
+            EXPECT_EQ(std::string::npos, run.output.find("nothing it saves is kept")) << run.output;
+            EXPECT_EQ(
+                0,
+                access((home + "/Library/Preferences/" VELTO_DEMO_BUNDLE_IDENTIFIER ".plist").c_str(), F_OK))
+                << "the preferences are kept\n"
+                << run.output;
+        }
+    }
+    if (tried == 0)
+        GTEST_SKIP() << "no lock can be made read-only here";
+}
+
+#if defined(VELTO_REFUSE_IO_SHIM)
+// A holder whose heartbeat cannot be written (a failing disk) says once that another machine may take
+// its sandbox, and plays on.
+TEST_F(PlayerProcessTest, AHeartbeatThatCannotBeWrittenIsSaidOnce)
+{
+    const std::string home = m_Temp + "/home";
+    const std::string lock = home + "/Library/Player.lock";
+    std::vector<std::string> args = test_support::RefuseIoArgs(lock, "VELTO_REFUSE_IO_CALL", "write", "EIO",
+                                                               {VELTO_PLAYER_PATH, "--home", home});
+    const std::string env = args.front();
+    args.erase(args.begin());
+    PlayerProcess player(env, args);
+    const std::string said = "Player: the sandbox lock " + lock +
+                             " could not be written (Input/output error): a second Player reaching this "
+                             "sandbox through another mount may take it\n";
+    const std::string refused = "RefuseIoShim: refused write of " + lock + ": Input/output error\n";
+    ASSERT_TRUE(player.WaitFor("-> applicationDidBecomeActive()\n", 120.0));
+    ASSERT_TRUE(player.WaitFor(said, 120.0));
+    // The beats that fail after it say nothing more.
+    ASSERT_TRUE(player.WaitForCount(refused, 4, 120.0));
+    player.Signal(SIGTERM);
+    const PlayerRun run = player.Finish(60.0);
+    EXPECT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(1u, CountOf(run.output, said)) << run.output;
+    EXPECT_LE(2u, CountOf(run.output, refused)) << run.output;
+}
+#endif
+
+// Under a limit of the size of a file (prlimit --fsize) the game's Player is not ended by SIGXFSZ
+// (before, it died at the start without a word): a write past the limit fails with EFBIG and the
+// writer says so (the sandbox lock names its file), and the next start without the limit plays.
+TEST_F(PlayerProcessTest, AFileSizeLimitFailsTheWritesWithTheirReason)
+{
+    for (const long bytes : {0L, 512L, 2048L})
+    {
+        SCOPED_TRACE(std::to_string(bytes) + " bytes");
+        const std::string home = m_Temp + "/limit" + std::to_string(bytes);
+        const PlayerRun run =
+            PlayerProcess("/usr/bin/prlimit", {"--fsize=" + std::to_string(bytes), VELTO_GAME_PLAYER_PATH,
+                                               "--home", home, "--frames", "30"})
+                .Finish(300.0);
+        EXPECT_EQ(0, run.status) << run.output;
+        if (bytes == 0)
+        {
+            EXPECT_NE(std::string::npos, run.output.find("Player: the sandbox lock " + home +
+                                                         "/Library/Player.lock could not be written (File "
+                                                         "too large)"))
+                << run.output;
+        }
+        const PlayerRun next =
+            PlayerProcess(VELTO_GAME_PLAYER_PATH, {"--home", home, "--frames", "30"}).Finish(300.0);
+        EXPECT_EQ(0, next.status) << next.output;
     }
 }
 

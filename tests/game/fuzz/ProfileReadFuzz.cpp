@@ -38,6 +38,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     setenv("MONO_XMLSERIALIZER_THS", "no", 1);
     mono_config_parse(nullptr);
     s_Domain = mono_jit_init_version("Velto profile fuzz", "v4.0.30319");
+    // The text serializer reads the configuration system, which refuses to start without a
+    // configuration file name (the file need not exist); without it no text form ever read.
+    mono_domain_set_config(s_Domain, "/", "/nonexistent/ProfileFuzz.config");
     Open(VELTO_FUZZ_PROTOBUF_DLL);
     Open(VELTO_FUZZ_RECORD_DLL);
     Open(VELTO_FUZZ_SERIALIZER_DLL);
