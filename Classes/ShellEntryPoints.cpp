@@ -470,9 +470,27 @@ void InstallShellEngineServices()
     host.SetTouchReceiver(&DeliverHostTouchEvent);
     host.SetKeyReceiver(&OnHostKey);
     host.SetTextReceiver(&OnHostText);
-    // The script's focus goes the window's way: through the application, between frames.
-    host.SetFocusReceiver([](bool focused)
-                          { PostHostEvent(focused ? kHostEventBecomeActive : kHostEventResignActive); });
+    // The script's focus and memory warnings go the window's and the system's way: through the
+    // application, between frames.
+    host.SetAppEventReceiver(
+        [](HostInput::AppEvent event)
+        {
+            switch (event)
+            {
+            case HostInput::kAppFocusLost:
+                PostHostEvent(kHostEventResignActive);
+                break;
+            case HostInput::kAppFocusGained:
+                PostHostEvent(kHostEventBecomeActive);
+                break;
+            case HostInput::kAppEnterBackground:
+                PostHostEvent(kHostEventEnterBackground);
+                break;
+            case HostInput::kAppMemoryWarning:
+                PostHostEvent(kHostEventMemoryWarning);
+                break;
+            }
+        });
     SetGfxDisplayShell(&s_DisplayShell);
     SetPlatformGfxDeviceFactory(&CreateShellGfxDevice);
     InstallDisplayBindingServices();
@@ -561,7 +579,8 @@ static uint32_t FrameDraw(int frame)
 static double FixedDtOf(int frame)
 {
     const HostOptions& options = GetHostOptions();
-    return options.fixedDt + (options.fixedDtMax - options.fixedDt) * (double(FrameDraw(frame)) / 4294967295.0);
+    return options.fixedDt +
+           (options.fixedDtMax - options.fixedDt) * (double(FrameDraw(frame)) / 4294967295.0);
 }
 
 void ShellProcessInput()

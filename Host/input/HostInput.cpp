@@ -39,7 +39,8 @@ enum ScriptArgument
     kArgIndex,  // an integer 0..31
     kArgScroll, // a scroll amount within kMaxScrollValue
     kArgText,   // UTF-8 text without control characters
-    kArgFocus,  // "lost" or "gained"
+    kArgFocus,  // "lost", "gained" or "background"
+    kArgMemory, // "warning"
 };
 
 struct ScriptCommand
@@ -65,7 +66,13 @@ const ScriptCommand kScriptCommands[] = {
     {"wheel", 2, {kArgScroll, kArgScroll}},
     {"text", 1, {kArgText}},
     {"focus", 1, {kArgFocus}},
+    {"memory", 1, {kArgMemory}},
 };
+
+// A focus line's value.
+const double kFocusLost = 0.0;
+const double kFocusGained = 1.0;
+const double kFocusBackground = 2.0;
 
 const double kMaxCoordinate = 100000.0;
 const double kMaxSensorValue = 1000.0;
@@ -180,12 +187,19 @@ bool ParseArgument(ScriptArgument kind, const std::string& text, double& value, 
         }
         return true;
     case kArgFocus:
-        if (text != "lost" && text != "gained")
+        if (text != "lost" && text != "gained" && text != "background")
         {
-            reason = "the focus is 'lost' or 'gained'";
+            reason = "the focus is 'lost', 'gained' or 'background'";
             return false;
         }
-        value = text == "lost" ? 0.0 : 1.0;
+        value = text == "lost" ? kFocusLost : text == "gained" ? kFocusGained : kFocusBackground;
+        return true;
+    case kArgMemory:
+        if (text != "warning")
+        {
+            reason = "the memory line is 'memory warning'";
+            return false;
+        }
         return true;
     default:
         break;
@@ -253,7 +267,7 @@ bool CheckScriptSequence(const std::vector<HostInput::ScriptEvent>& events, std:
         const std::string& c = event.command;
         if (c == "focus")
         {
-            const bool lost = event.values[0] == 0.0;
+            const bool lost = event.values[0] != kFocusGained;
             if (event.frame == 0)
             {
                 error = "line " + std::to_string(event.line) +
@@ -270,6 +284,9 @@ bool CheckScriptSequence(const std::vector<HostInput::ScriptEvent>& events, std:
             away = lost ? &event : nullptr;
             continue;
         }
+        // The system may warn of low memory in the background too.
+        if (away != nullptr && c == "memory")
+            continue;
         if (away != nullptr)
         {
             error = "line " + std::to_string(event.line) + ": the application is away from line " +
@@ -306,7 +323,8 @@ bool CheckScriptSequence(const std::vector<HostInput::ScriptEvent>& events, std:
     }
     if (away != nullptr)
     {
-        error = "line " + std::to_string(away->line) + ": the focus lost is never gained";
+        error = "line " + std::to_string(away->line) + ": the focus " +
+                (away->values[0] == kFocusBackground ? "background" : "lost") + " is never gained";
         return false;
     }
     return true;
@@ -604,9 +622,9 @@ void HostInput::BeginFrame()
 void HostInput::AwayFrame()
 {
     ++m_Frame;
-    // The load's check leaves nothing but the focus coming back due while away.
+    // The load's check leaves nothing but the focus coming back and memory warnings due while away.
     while (m_ScriptPosition < m_Script.size() && m_Script[m_ScriptPosition].frame <= m_Frame &&
-           m_Script[m_ScriptPosition].command == "focus")
+           (m_Script[m_ScriptPosition].command == "focus" || m_Script[m_ScriptPosition].command == "memory"))
         PlayScriptEvent(m_Script[m_ScriptPosition++]);
 }
 
@@ -678,8 +696,12 @@ void HostInput::PlayScriptEvent(const ScriptEvent& event)
         PressPause(int(v[0]));
     else if (c == "wheel")
         Wheel(f(0), f(1));
-    else if (c == "focus" && m_FocusReceiver)
-        m_FocusReceiver(v[0] != 0.0);
+    else if (c == "focus" && m_AppEventReceiver)
+        m_AppEventReceiver(v[0] == kFocusGained       ? kAppFocusGained
+                           : v[0] == kFocusBackground ? kAppEnterBackground
+                                                      : kAppFocusLost);
+    else if (c == "memory" && m_AppEventReceiver)
+        m_AppEventReceiver(kAppMemoryWarning);
 }
 
 void HostInput::Wheel(float dx, float dy)

@@ -201,13 +201,21 @@ public:
     void BeginFrame();
     int GetFrame() const { return m_Frame; }
     // A display frame while the application is away (resigned active): no frame of the Player runs,
-    // and the feed plays only its script's focus coming back.
+    // and the feed plays only its script's focus coming back and its memory warnings.
     void AwayFrame();
-    // The application's focus as the script's "focus lost|gained" lines change it: the shell takes
-    // it through the same path as the window's focus (resign active, become active).
-    void SetFocusReceiver(std::function<void(bool focused)> receiver)
+    // What the script's "focus lost|background|gained" and "memory warning" lines tell the
+    // application: the shell takes them through the same path as the window's focus (resign active,
+    // enter the background, become active) and the system's memory warning.
+    enum AppEvent
     {
-        m_FocusReceiver = std::move(receiver);
+        kAppFocusLost,
+        kAppFocusGained,
+        kAppEnterBackground, // resigns active first
+        kAppMemoryWarning,
+    };
+    void SetAppEventReceiver(std::function<void(AppEvent)> receiver)
+    {
+        m_AppEventReceiver = std::move(receiver);
     }
     // The time the next BeginFrame plays the script's timed lines up to, in seconds; the shell sets
     // it before each frame (0 until then).
@@ -220,10 +228,11 @@ public:
     // Commands: "down F X Y", "move F X Y", "up F X Y", "cancel F", "tap X Y" (finger 0 begins and
     // ends in that frame), "key NAME down|up" (NAME may be quoted: "\"left ctrl\" down"),
     // "accel X Y Z", "gyro RX RY RZ", "heading MAGNETIC TRUE ACCURACY", "location LAT LON",
-    // "controller VENDOR", "pause INDEX", "wheel DX DY" (scroll amounts within 1000), "focus lost"
-    // and "focus gained" (frame lines only; each loss is gained back, and no other frame line comes
-    // between them: while away the feed's frames are the display's, and no frame of the Player runs;
-    // timed lines wait for the focus, their clock standing while away). Frames are
+    // "controller VENDOR", "pause INDEX", "wheel DX DY" (scroll amounts within 1000), "focus lost",
+    // "focus background" (resigns and enters the background) and "focus gained" (frame lines only;
+    // each loss is gained back, and no other frame line but "memory warning" comes between them: while
+    // away the feed's frames are the display's, and no frame of the Player runs; timed lines wait for
+    // the focus, their clock standing while away), "memory warning". Frames are
     // whole numbers 1..10^9, times plain decimals 0..10^6 ("12.5s"), fingers and indices whole
     // numbers 0..31, coordinates decimal points within 100000 of the origin, sensor values within
     // 1000, headings -1..360, latitudes and longitudes within 90 and 180; key names pass the key-name
@@ -262,7 +271,7 @@ private:
     HostTouchReceiver m_TouchReceiver;
     HostKeyReceiver m_KeyReceiver;
     HostTextReceiver m_TextReceiver;
-    std::function<void(bool)> m_FocusReceiver;
+    std::function<void(AppEvent)> m_AppEventReceiver;
     View* m_DefaultView = nullptr;
     std::vector<HostTouch> m_Live;
     double m_Clock = 0.0;

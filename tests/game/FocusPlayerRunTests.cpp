@@ -275,6 +275,81 @@ TEST_F(FocusPlayerRun, EveryStateComesBackWithAWayOn)
     }
 }
 
+// The application sent into the background and brought back ("focus background", then "focus
+// gained"), with or without a memory warning while it is there, and a memory warning while it is
+// active: riding, paused, in the menu and on the results, the game goes on as after a focus lost and
+// gained (the same states and sounds to the end, the buttons tapped after the return included), or as
+// if no warning had come.
+TEST_F(FocusPlayerRun, TheBackgroundAndAMemoryWarningLeaveEveryStateAsAFocusLossDoes)
+{
+    struct Case
+    {
+        const char* name;
+        std::string script;
+        int away, back;
+        std::string after;
+        int frames;
+    };
+    const Case cases[] = {
+        {"menu", "", 100, 110, "120 tap 187 483\n", 200},
+        {"riding", Script("input/run-screen.txt", "", 300), 340, 360, "380 tap 187 393\n", 560},
+        {"paused", Script("input/run-screen.txt", "", 380), 350, 370, "390 tap 187 393\n", 560},
+        {"results", Script("replays/first-run.txt", ""), 620, 640, "660 tap 187 623\n690 tap 187 333\n", 760},
+    };
+    const char kBackground[] = "-> applicationDidEnterBackground()";
+    const char kForeground[] = "-> applicationWillEnterForeground()";
+    const char kWarning[] = "WARNING -> applicationDidReceiveMemoryWarning()";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string away = std::to_string(c.away), back = std::to_string(c.back);
+        const std::string tag = "bg" + std::to_string(&c - cases);
+        const struct
+        {
+            const char* name;
+            std::string lines;
+        } plays[] = {
+            {"focus lost", away + " focus lost\n" + back + " focus gained\n"},
+            {"background", away + " focus background\n" + back + " focus gained\n"},
+            {"background and warning", away + " focus background\n" + std::to_string(c.away + 5) +
+                                           " memory warning\n" + back + " focus gained\n"},
+            {"nothing", ""},
+            {"warning", away + " memory warning\n"},
+        };
+        std::vector<std::vector<std::string>> flows;
+        for (const auto& play : plays)
+        {
+            SCOPED_TRACE(play.name);
+            const ChildRun run = Play(tag + "-" + std::to_string(&play - plays),
+                                      c.script + play.lines + c.after, c.frames, "");
+            ASSERT_EQ(0, run.status) << run.output;
+            EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output));
+            const std::vector<std::string> lines = test_support::Lines(run.output);
+            const auto at = [&](const char* line) { return std::find(lines.begin(), lines.end(), line); };
+            const bool inBackground = play.lines.find("background") != std::string::npos;
+            EXPECT_EQ(inBackground, at(kBackground) != lines.end()) << run.output;
+            if (inBackground)
+            {
+                // Resigned, in the background, in the foreground, active again: each after the one before.
+                auto step = lines.begin();
+                for (const char* line : {kResigned, kBackground, kForeground, kBack})
+                {
+                    step = std::find(step, lines.end(), line);
+                    EXPECT_NE(lines.end(), step) << "no " << line << " after the lines before it\n"
+                                                 << run.output;
+                }
+            }
+            EXPECT_EQ(play.lines.find("memory") != std::string::npos, at(kWarning) != lines.end())
+                << run.output;
+            flows.push_back(game_test::StatesAndSounds(run.output));
+        }
+        ASSERT_EQ(5u, flows.size());
+        EXPECT_EQ(flows[0], flows[1]) << "the background as the focus lost";
+        EXPECT_EQ(flows[0], flows[2]) << "a warning in the background";
+        EXPECT_EQ(flows[3], flows[4]) << "a warning while active";
+    }
+}
+
 // The game's sound plays on after a return: the music through the menu, a ride and its paused screen,
 // as loud in the last second as in the first. The kit's sounds once took the application's pause, in
 // the frame it is taken, for their end and were let go, and the game stayed silent to its end.

@@ -316,6 +316,45 @@ TEST_F(TutorialPlayerRun, ItsMessagesShowOneAtATimeAndGoWhenTheRunIsOver)
     EXPECT_EQ(0u, afterTheRun) << "frames with a message from the run over frame " << over << " on";
 }
 
+// The tutorial's first message (up from near frame 110, the run's start) as the run comes back paused
+// from a focus loss, or is paused from its button: the paused screen stands alone, no message box over
+// its panel's corner, and the message is back over the run once it goes on from the resume button.
+TEST_F(TutorialPlayerRun, ItsMessageWaitsUnseenUnderThePausedScreen)
+{
+    const struct
+    {
+        const char* name;
+        const char* script;
+    } cases[] = {
+        {"focus lost", "105 tap 187 483\n150 focus lost\n170 focus gained\n200 tap 187 393\n"},
+        {"pause button", "105 tap 187 483\n150 tap 32 33\n200 tap 187 393\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string tag = std::string("paused-") + (c.name[0] == 'f' ? "focus" : "button");
+        const ChildRun run = Play(m_Folder + "/" + tag, WriteInput(c.script, tag + ".txt"), 330,
+                                  {"--screen", "375x667@1", "--trace", "draws"});
+        const std::string output = game_test::WithoutDrawTrace(run.output);
+        ASSERT_EQ(0, run.status) << output;
+        EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(output)) << output;
+        ASSERT_NE(std::string::npos, output.find("GameState Paused")) << output;
+        size_t before = 0, paused = 0, overPaused = 0, after = 0;
+        for (const auto& [frame, draws] : game_test::DrawsByFrame(run.output, 667))
+        {
+            const bool pausedBox = Drawn(draws, "Paused Box");
+            const size_t boxes = MessageBoxes(draws);
+            paused += pausedBox;
+            overPaused += pausedBox && boxes > 0;
+            (paused == 0 ? before : after) += !pausedBox && boxes > 0;
+        }
+        EXPECT_GT(before, 0u) << "the message shows before the pause";
+        EXPECT_GT(paused, 20u) << "frames of the paused screen";
+        EXPECT_EQ(0u, overPaused) << "frames with the message over the paused screen";
+        EXPECT_GT(after, 0u) << "the message shows again after the pause";
+    }
+}
+
 // The missions panel splits the menu (the game pauses in it), its side panel's back button joins it
 // again and the play button then starts a run; the results' friends button reloads into the menu's jump
 // state, the carousel on the friends' scores, from which the play button starts a run too.

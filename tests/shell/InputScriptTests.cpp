@@ -112,7 +112,8 @@ TEST_F(InputScriptTest, MalformedLinesAreRefusedWithTheirLineAndNothingChanges)
         {"5 text \"\xF4\x90\x80\x80\"", "text is UTF-8"},
         {"5 text \"a\x7F\"", "text is UTF-8"},
         {"5 text \"a\tb\"", "text is UTF-8"},
-        {"5 focus away", "the focus is 'lost' or 'gained'"},
+        {"5 focus away", "the focus is 'lost', 'gained' or 'background'"},
+        {"5 memory low", "the memory line is 'memory warning'"},
         {"5 focus", "'focus' takes 1 arguments"},
         // Fingers that never went down, and a pause before any controller.
         {"5 move 0 1 2", "finger 0 is not down"},
@@ -164,6 +165,10 @@ TEST_F(InputScriptTest, TouchesAndPausesOutOfOrderAreRefusedWithTheirLine)
         {"1 focus gained\n", "line 1: the focus is already there"},
         {"1 focus lost\n2 focus lost\n3 focus gained\n", "line 2: the focus is already lost (line 1)"},
         {"1 focus lost\n", "line 1: the focus lost is never gained"},
+        {"1 focus background\n", "line 1: the focus background is never gained"},
+        {"1 focus background\n2 focus lost\n3 focus gained\n", "line 2: the focus is already lost (line 1)"},
+        {"1 focus background\n2 tap 1 1\n3 focus gained\n",
+         "line 2: the application is away from line 1 until its focus is gained"},
         {"1 focus lost\n2 tap 1 1\n3 focus gained\n",
          "line 2: the application is away from line 1 until its focus is gained"},
         {"3 focus gained\n1 focus lost\n2 key a down\n",
@@ -187,18 +192,25 @@ TEST_F(InputScriptTest, TouchesAndPausesOutOfOrderAreRefusedWithTheirLine)
         << error;
 }
 
-// A lost focus goes to the receiver in its frame; while away only display frames count, and the
-// focus gained plays in the one that reaches its frame; the lines after it wait for the next frame.
+// A lost focus (or one gone into the background) goes to the receiver in its frame; while away only
+// display frames count, a memory warning plays in the one that reaches its frame and the focus gained
+// too; the lines after it wait for the next frame.
 TEST_F(InputScriptTest, TheFocusIsLostAndGainedBackThroughTheAwayFrames)
 {
     HostInput& input = HostInput::Shared();
     std::vector<std::string> played;
-    input.SetFocusReceiver([&](bool focused) { played.push_back(focused ? "gained" : "lost"); });
+    input.SetAppEventReceiver(
+        [&](HostInput::AppEvent event)
+        {
+            const char* names[] = {"lost", "gained", "background", "memory warning"};
+            played.push_back(names[event]);
+        });
     input.SetKeyReceiver([&](const std::string& name, bool, bool) { played.push_back(name); });
     std::string error;
-    ASSERT_TRUE(input.LoadScript("2 key a down\n2 focus lost\n5 focus gained\n5 key b down\n6 focus lost\n"
-                                 "6 focus gained\n1s key c down\n",
-                                 error))
+    ASSERT_TRUE(
+        input.LoadScript("2 key a down\n2 focus lost\n3 memory warning\n5 focus gained\n5 key b down\n"
+                         "6 focus background\n6 focus gained\n1s key c down\n",
+                         error))
         << error;
     input.BeginFrame();
     EXPECT_TRUE(played.empty());
@@ -208,12 +220,14 @@ TEST_F(InputScriptTest, TheFocusIsLostAndGainedBackThroughTheAwayFrames)
     input.SetScriptClock(2.0);
     input.AwayFrame();
     input.AwayFrame();
-    EXPECT_TRUE(played.empty()) << "nothing plays away before the focus comes back";
+    EXPECT_EQ(std::vector<std::string>({"memory warning"}), played)
+        << "nothing but a memory warning plays away before the focus comes back";
+    played.clear();
     input.AwayFrame();
     EXPECT_EQ(std::vector<std::string>({"gained"}), played);
     played.clear();
     input.BeginFrame();
-    EXPECT_EQ(std::vector<std::string>({"b", "lost", "gained", "c"}), played);
+    EXPECT_EQ(std::vector<std::string>({"b", "background", "gained", "c"}), played);
 }
 
 // A timed line plays at the first frame whose script clock has reached its time, after the frame's

@@ -38,12 +38,21 @@ public class ShareService : SceneSingleton<ShareService>, IProgressSource
 
     public void ShareToServiceA()
     {
-        StartCoroutine(ShareScreenshot(0));
+        Share(0);
     }
 
     public void ShareToServiceB()
     {
-        StartCoroutine(ShareScreenshot(1));
+        Share(1);
+    }
+
+    // The results' share button: not while another of the screen's buttons is under way (the menu's
+    // reload), and its wait holds them in turn.
+    private void Share(int service)
+    {
+        if (!ScreenButtons.TakesTapIn((int)GameState.Results))
+            return;
+        StartCoroutine(ShareScreenshot(service));
     }
 
     public const string UnavailableTitleA = "share_unavailable_title_a";
@@ -57,6 +66,12 @@ public class ShareService : SceneSingleton<ShareService>, IProgressSource
     // The frame whose picture the share waits for (-1: none), and when the wait began.
     private int m_CaptureFrame = -1;
     private float m_WaitStart;
+
+    // From the capture until the share sheet has the post.
+    public bool Sharing
+    {
+        get { return m_CaptureFrame >= 0; }
+    }
 
     // Waiting, once the captured frame is drawn: an overlay shown for the wait is not in the picture.
     public bool InProgress

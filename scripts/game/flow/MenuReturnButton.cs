@@ -25,6 +25,8 @@ public class MenuReturnButton : MonoBehaviour
             return;
         // Once: a second tap while the consent question is up would ask it again.
         pressed = true;
+        // The reload's fade holds the screen's other buttons (the share, the other way to the menu).
+        ScreenButtons.Hold(fromState, fadeTime);
         // The controller runs the restart, so it goes on when this button is unloaded with its level.
         states.StartCoroutine(states.RestartLevel(fadeTime, (GameState)toState));
     }

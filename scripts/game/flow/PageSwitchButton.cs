@@ -36,6 +36,6 @@ public class PageSwitchButton : MonoBehaviour
         foreach (PageHolder holder in new[] {show, hide})
             if (holder != null && holder.page != null && holder.page.PageDuration() > fade)
                 fade = holder.page.PageDuration();
-        ScreenButtons.HoldMenu(fromState, fade);
+        ScreenButtons.Hold(fromState, fade);
     }
 }

@@ -86,6 +86,10 @@ public class PopupPanel : MonoBehaviour
     [System.NonSerialized] public Vector2 usableHalfSize;
 
     private bool m_Started;
+    // The paused screen stands over the run: a popup shown during it waits there unseen and untouched
+    // (a tutorial message up as the run came back paused), and comes back as the run goes on.
+    private bool m_UnderPause;
+    private bool m_BlockerBeforePause;
     private int m_TweenId = -1;
     private GameObject m_TweenObject;
 
@@ -200,7 +204,7 @@ public class PopupPanel : MonoBehaviour
     public void SetAlpha(float a)
     {
         alpha = a;
-        float v = a * alphaMultiplier;
+        float v = m_UnderPause ? 0F : a * alphaMultiplier;
         if (background != null)
             background.opacity = v * widgetAlphaFactor;
         if (titleLabel != null)
@@ -504,6 +508,19 @@ public class PopupPanel : MonoBehaviour
     {
         if (!shown || content == null)
             return;
+        GameStateController states = GameStateController.Instance;
+        bool underPause = states != null && states.state == GameState.Paused;
+        if (underPause != m_UnderPause)
+        {
+            m_UnderPause = underPause;
+            SetAlpha(alpha);
+            if (blocker != null)
+            {
+                if (underPause)
+                    m_BlockerBeforePause = blocker.enabled;
+                blocker.enabled = !underPause && m_BlockerBeforePause;
+            }
+        }
         usableHalfSize = halfUiSize - Margin();
         // A resized box places its texts and arrow again, even where the anchor has not moved.
         bool resized = false;
@@ -525,7 +542,7 @@ public class PopupPanel : MonoBehaviour
                 lastPlacement = sum;
             }
         }
-        if (blocker != null)
+        if (blocker != null && !m_UnderPause)
         {
             if (content.blockScreen && content.touchable)
             {

@@ -21,8 +21,8 @@ public class StateSwitchButton : MonoBehaviour
         GameStateController states = GameStateController.Instance;
         // The switch and the screens' fades it starts hold the menu's other buttons.
         HudController hud = HudController.Instance;
-        ScreenButtons.HoldMenu(fromState, Mathf.Max(useTransition ? transitionTime : 0F,
-                                                    hud != null ? hud.defaultFadeTime : 0F));
+        ScreenButtons.Hold(fromState, Mathf.Max(useTransition ? transitionTime : 0F,
+                                                hud != null ? hud.defaultFadeTime : 0F));
         // A menu variant goes back to the menu first, so that a run started from it is a new run.
         if ((int)states.state != fromState)
             states.SetState((GameState)fromState);

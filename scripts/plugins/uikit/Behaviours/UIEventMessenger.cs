@@ -40,9 +40,8 @@ public class UIEventMessenger : MonoBehaviour
     {
         if (!enabled)
             return;
-        // A release that works a control is a tap on it: it passes the camera's click filter as one.
-        if (!down && fireOn == FireOn.Released &&
-            (UICamera.clickFilter == null || UICamera.clickFilter(gameObject)))
+        // A release that works a control is a tap on it: the camera takes it as one.
+        if (!down && fireOn == FireOn.Released && UICamera.ReleaseTaps(gameObject))
             Send();
         else if (down && fireOn == FireOn.PressedDown)
             Send();

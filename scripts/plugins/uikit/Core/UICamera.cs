@@ -59,6 +59,10 @@ public class UICamera : MonoBehaviour
         public bool isNew = true;
         public bool pressActive;
         public bool dragActive;
+        // The press went over to its target from the object the touch began on (the finger slid onto
+        // it, or the screen changed under a held finger): its release is no tap of that target.
+        public bool carried;
+        public int pressFrame;
 
         public bool overUI
         {
@@ -147,6 +151,15 @@ public class UICamera : MonoBehaviour
     public static ObjectHook clickHook;
     // Whether a finished tap on an object is a click; without a filter every one is.
     public static ObjectFilter clickFilter;
+
+    // Whether the release being delivered now is a tap on `target`: the touch began on the object it
+    // presses, and the click filter takes it. A control that acts on its press's release asks this.
+    public static bool ReleaseTaps(GameObject target)
+    {
+        if (currentPointer != null && currentPointer.carried)
+            return false;
+        return clickFilter == null || clickFilter(target);
+    }
     public static ObjectHook doubleClickHook;
     public static FlagHook hoverHook;
     public static FlagHook pressHook;
@@ -903,6 +916,8 @@ public class UICamera : MonoBehaviour
             p.clickMode = UIClickMode.ClickIfStill;
             p.totalDelta = Vector2.zero;
             p.dragActive = false;
+            p.carried = false;
+            p.pressFrame = Time.frameCount;
             if (pressHook != null)
                 pressHook(p.pressedTarget, true);
             Dispatch(p.pressedTarget, UIKitConstants.PressNotification, true);
@@ -930,6 +945,9 @@ public class UICamera : MonoBehaviour
                     p.previousTarget = p.pressedTarget;
                     p.pressedTarget = rayHitObject;
                     p.dragTarget = rayHitObject;
+                    // The touch began on the screen its frame laid out: a target that changed under the
+                    // unmoved finger by the next frame is the one it began on.
+                    p.carried = m > 0F || Time.frameCount > p.pressFrame + 1;
                     if (pressHook != null)
                         pressHook(p.pressedTarget, true);
                     Dispatch(p.pressedTarget, UIKitConstants.PressNotification, true);
@@ -1030,7 +1048,7 @@ public class UICamera : MonoBehaviour
                         pendingSelection = null;
                     }
                     if (p.clickMode != UIClickMode.NoClick && p.pressedTarget == p.target &&
-                        (clickFilter == null || clickFilter(p.pressedTarget)))
+                        ReleaseTaps(p.pressedTarget))
                     {
                         float t = UIUnscaledClock.now;
                         if (clickHook != null)
@@ -1053,6 +1071,7 @@ public class UICamera : MonoBehaviour
                 }
             }
             p.dragActive = false;
+            p.carried = false;
             p.pressedTarget = null;
             p.dragTarget = null;
         }

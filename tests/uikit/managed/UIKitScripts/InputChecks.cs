@@ -175,12 +175,22 @@ namespace UIKitScripts
             Touch(2, 3, 10F, 10F, 2, a);
             table.Equal("tap count 2", NoteRecorder.Take(), "A.press True, A.press False, A.select True, A.click, A.doubleclick");
 
-            // Sliding from A onto B before the drag distance moves the press there.
+            // Sliding from A onto B before the drag distance moves the press there, but its release is
+            // no tap of B: the touch began on A.
             Reset();
             Touch(3, 0, 10F, 10F, 1, a);
             Touch(3, 1, 12F, 10F, 1, b);
             Touch(3, 3, 12F, 10F, 1, b);
             table.Equal("slide onto B", NoteRecorder.Take(),
+                        "A.press True, A.press False, B.press True, B.dragstart, A.dragover B, A.dragout B, B.dragover B, " +
+                        "B.drag, B.dragout B, B.dragend, B.press False, B.select True");
+            // B coming under the unmoved finger in the frame the touch began (its screen laid out that
+            // frame) is where it began: its release taps B.
+            Reset();
+            Touch(4, 0, 10F, 10F, 1, a);
+            Touch(4, 2, 10F, 10F, 1, b);
+            Touch(4, 3, 10F, 10F, 1, b);
+            table.Equal("B under the unmoved finger in its first frame", NoteRecorder.Take(),
                         "A.press True, A.press False, B.press True, B.dragstart, A.dragover B, A.dragout B, B.dragover B, " +
                         "B.drag, B.dragout B, B.dragend, B.press False, B.select True, B.click");
 
