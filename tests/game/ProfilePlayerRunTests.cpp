@@ -162,13 +162,14 @@ protected:
                                            VELTO_GAME_PROTO_DIR "' stat_profile.proto > '" + record + "'"});
     }
 
-    // The Player started with arguments; once a line with marker is out, killed after delay.
+    // The Player started with arguments (in `home`, the bundle's by default); once a line with marker
+    // is out, killed after delay.
     ChildRun RunAndKill(std::vector<std::string> arguments, const std::string& marker,
-                        std::chrono::milliseconds delay) const
+                        std::chrono::milliseconds delay, const std::string& home = std::string()) const
     {
         arguments.insert(arguments.begin(), m_Player);
         arguments.push_back("--home");
-        arguments.push_back(Home());
+        arguments.push_back(home.empty() ? Home() : home);
         ChildRun run;
         pid_t pid = -1;
         const int fd = test_support::SpawnOnPipe(arguments, pid);
@@ -1012,17 +1013,17 @@ TEST_F(AutoSyncPlayerRun, SnapshotsClonesAndCopiesInRandomSchedulesKeepEveryGain
 }
 
 // Random schedules of disk images cloned in the middle of a run of offline saves (so that a clone
-// and its clone share saves the cloud never saw), cloned again from clones, copied whole, with syncs
-// through a cloud the test carries: every copy ends with the coins of the ledger, and a merge that
-// cannot count a change once says so. Two schedules here; VELTO_PROFILE_CLONE_SCHEDULES runs more, from
-// VELTO_PROFILE_CLONE_FIRST (docs/testing.md).
+// and its clone share saves the cloud never saw), cloned again from clones, copied whole, Players
+// killed offline, with syncs through a cloud the test carries: every copy ends with the coins of the
+// ledger, and a merge that cannot count a change once says so. Two schedules here;
+// VELTO_PROFILE_CLONE_SCHEDULES runs more, from VELTO_PROFILE_CLONE_FIRST (docs/testing.md).
 TEST_F(AutoSyncPlayerRun, ClonesOfClonesMadeBetweenOfflineSavesInRandomSchedulesKeepTheLedger)
 {
     const char* asked = std::getenv("VELTO_PROFILE_CLONE_SCHEDULES");
     const unsigned schedules = asked != nullptr && std::atoi(asked) > 0 ? unsigned(std::atoi(asked)) : 2u;
     const char* first = std::getenv("VELTO_PROFILE_CLONE_FIRST");
     const unsigned offset = first != nullptr && std::atoi(first) > 0 ? unsigned(std::atoi(first)) - 1 : 0u;
-    unsigned runs = 0, clones = 0, copies = 0, said = 0;
+    unsigned runs = 0, clones = 0, copies = 0, said = 0, kills = 0;
     for (unsigned seed = 1 + offset; seed <= schedules + offset; ++seed)
     {
         SCOPED_TRACE("schedule " + std::to_string(seed));
@@ -1078,6 +1079,22 @@ TEST_F(AutoSyncPlayerRun, ClonesOfClonesMadeBetweenOfflineSavesInRandomSchedules
                 if (i == saves)
                     break;
                 const int gain = int(random() % 24) - 6;
+                if (!sync && random() % 6 == 0)
+                {
+                    // Killed offline a moment after it loaded: the gain counts where the copy kept it.
+                    const int before = CoinsIn(home, cloud.name);
+                    setenv("VELTO_PROFILE_PROBE_GAIN", std::to_string(gain).c_str(), 1);
+                    RunAndKill(game_test::WithLogScreen(Options("5")), "profile: loaded ",
+                               std::chrono::milliseconds(random() % 40), home);
+                    unsetenv("VELTO_PROFILE_PROBE_GAIN");
+                    const int after = CoinsIn(home, cloud.name);
+                    ASSERT_TRUE(after == before || after == before + gain) << before << " " << after;
+                    earned += after - before;
+                    trail += " " + home.substr(root.size() + 1) + (after == before ? "k" : "") +
+                             std::to_string(after - before);
+                    ++kills;
+                    continue;
+                }
                 ASSERT_TRUE(play(home, gain, sync && i == saves - 1));
                 earned += gain;
             }
@@ -1092,9 +1109,9 @@ TEST_F(AutoSyncPlayerRun, ClonesOfClonesMadeBetweenOfflineSavesInRandomSchedules
         ASSERT_EQ(0, system(("rm -rf '" + root + "'").c_str()));
     }
     std::printf(
-        "%u schedules, %u runs, %u images cloned, %u sandboxes copied, %u merges said what they could "
-        "not keep once\n",
-        schedules, runs, clones, copies, said);
+        "%u schedules, %u runs, %u killed, %u images cloned, %u sandboxes copied, %u merges said what they "
+        "could not keep once\n",
+        schedules, runs, kills, clones, copies, said);
 }
 
 // Another device's record lands in the cloud folder after the first sync: the bridge's
