@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -161,13 +163,14 @@ protected:
                                            VELTO_GAME_PROTO_DIR "' stat_profile.proto > '" + record + "'"});
     }
 
-    // The Player started with arguments; once a line with marker is out, killed after delay.
+    // The Player started with arguments (in `home`, the bundle's by default); once a line with marker
+    // is out, killed after delay.
     ChildRun RunAndKill(std::vector<std::string> arguments, const std::string& marker,
-                        std::chrono::milliseconds delay) const
+                        std::chrono::milliseconds delay, const std::string& home = std::string()) const
     {
         arguments.insert(arguments.begin(), m_Player);
         arguments.push_back("--home");
-        arguments.push_back(Home());
+        arguments.push_back(home.empty() ? Home() : home);
         ChildRun run;
         pid_t pid = -1;
         const int fd = test_support::SpawnOnPipe(arguments, pid);
@@ -224,7 +227,7 @@ protected:
         const std::string coins = "Currency: " + std::to_string(earned) + "\n";
         for (const std::string& home : homes)
             EXPECT_NE(std::string::npos, Decode(home + "/Documents/" + name).output.find(coins))
-                << home << "\n"
+                << home << " (" << coins << "expected)\n"
                 << Decode(home + "/Documents/" + name).output;
         EXPECT_NE(std::string::npos, Decode(shared).output.find(coins)) << Decode(shared).output;
     }
@@ -457,8 +460,7 @@ TEST_F(AutoSyncPlayerRun, ASandboxCopiedOrRestoredWholeWithItsCachesKeepsEveryGa
 // both sides save under one id, from a short history and from one longer than the line keeps, the
 // copy more often, as often or less often than the original, and their copies meet through the cloud
 // both ways, twice, each side playing on between. Every coin is kept and the merge says that both
-// went on under one id; where no kept version shows what the two shared, the merge says what it
-// cannot keep.
+// went on under one id, with or without a kept version of what the two shared.
 TEST_F(AutoSyncPlayerRun, CopiesThatWentOnUnderOneInstallIdKeepBothSidesGains)
 {
     ChildRun run;
@@ -522,14 +524,11 @@ TEST_F(AutoSyncPlayerRun, CopiesThatWentOnUnderOneInstallIdKeepBothSidesGains)
         }
         meet(a, b);
         RunIn(b, 0, run);
-        if (!c.basesKept)
-        {
-            EXPECT_EQ(1u, test_support::CountOf(run.output, "no kept version shows what they shared"))
-                << run.output;
-            continue;
-        }
+        // Without a kept version both still name the versions they made and what each changed.
         EXPECT_EQ(1u, test_support::CountOf(run.output, "the gains of both are kept")) << run.output;
         EXPECT_EQ(expected, coins(b)) << run.output;
+        if (!c.basesKept)
+            continue;
         // Both play on, the original offline, and meet again both ways.
         ASSERT_TRUE(play(b, 2, 3)) << run.output;
         ASSERT_TRUE(play(a, 2, 2)) << run.output;
@@ -596,8 +595,8 @@ TEST_F(AutoSyncPlayerRun, AnInstallOnADriveThatNumbersItsFilesAtEachMountKeepsIt
             if (c.kept)
             {
                 ASSERT_EQ(install, id) << "start " << start;
-                // The install's part names at most its 64 newest versions.
-                EXPECT_LE(descent, length + 9 * 64 + 9 * 31) << "start " << start;
+                // The install's part names at most its 64 newest versions, each with what it changed.
+                EXPECT_LE(descent, length + 9 * 64 + 9 * 31 + 8 * 64) << "start " << start;
             }
             else
                 EXPECT_NE(install, id);
@@ -743,6 +742,103 @@ TEST_F(AutoSyncPlayerRun, ThreeAndFourCopiesUnderOneInstallIdFromOneVersionKeepE
                 ASSERT_TRUE(play(home, 0, true));
         EXPECT_EQ(0u, test_support::CountOf(run.output, "is not kept")) << run.output;
         ExpectEveryCopyShows(earned, homes, name, shared);
+    }
+}
+
+// Schedules of sandboxes as the random ones below write them: "h1s-5" is a run of h1 gaining -5
+// coins (s: synced through the cloud), "h3>h4" h3's disk image cloned as h4 (the install file's stamp
+// kept), "h0=h1" h0 copied whole; every copy syncs twice at the end.
+struct Schedule
+{
+    const char* what;
+    const char* steps;
+};
+
+// Plays `steps` in homes under root; false (and a failure) where a step does not read or a run fails.
+// `earned` takes the ledger, `homes` the sandboxes made, `said` what the runs logged they could not keep
+// once.
+template <typename Play, typename Clone>
+bool Replay(const std::string& steps, Play play, Clone clone, int& earned, std::vector<std::string>& homes)
+{
+    std::istringstream in(steps);
+    std::string step;
+    while (in >> step)
+    {
+        if (step.size() < 3 || step[0] != 'h' || !std::isdigit(static_cast<unsigned char>(step[1])))
+            return false;
+        const std::string home = step.substr(0, 2);
+        if (step[2] == '>' || step[2] == '=')
+        {
+            const std::string to = step.substr(3);
+            if (!clone(home, to, step[2] == '>'))
+                return false;
+            homes.push_back(to);
+            continue;
+        }
+        const bool sync = step[2] == 's';
+        const int gain = std::atoi(step.c_str() + (sync ? 3 : 2));
+        if (homes.empty())
+            homes.push_back(home);
+        if (std::find(homes.begin(), homes.end(), home) == homes.end() || !play(home, gain, sync))
+            return false;
+        earned += gain;
+    }
+    // Every copy syncs twice at the end.
+    for (int round = 0; round < 2; ++round)
+        for (const std::string& home : homes)
+            if (!play(home, 0, true))
+                return false;
+    return true;
+}
+
+// An image cloned from another saves offline, then is cloned itself: the two clones share those
+// saves, and every copy counts them once, as gains and as spends. Which side keeps the id where both
+// count as many versions goes by their random names, so each schedule plays five times
+// (VELTO_PROFILE_CLONE_STEPS plays another once).
+TEST_F(AutoSyncPlayerRun, ACloneClonedAfterItsOfflineSavesCountsThemOnce)
+{
+    std::vector<Schedule> schedules = {
+        {"gains", "h0100 h0>h1 h02 h0>h2 h1-4 h1s-5 h2>h3 h22 h3-2"},
+        {"spends", "h0100 h0>h1 h0-3 h0>h2 h1-4 h1s-5 h2>h3 h2-2 h3-2"},
+    };
+    if (std::getenv("VELTO_PROFILE_CLONE_STEPS") != nullptr)
+        schedules = {{"asked", std::getenv("VELTO_PROFILE_CLONE_STEPS")}};
+    const int times = std::getenv("VELTO_PROFILE_CLONE_STEPS") != nullptr ? 1 : 5;
+    for (int time = 0; time < times * int(schedules.size()); ++time)
+    {
+        const Schedule& schedule = schedules[size_t(time / times)];
+        SCOPED_TRACE(std::string(schedule.what) + " " + std::to_string(time % times) + ": " + schedule.steps);
+        const std::string root = m_Folder + "/" + schedule.what + std::to_string(time % times);
+        SharedCloud cloud{root + "/cloud.dat", {}};
+        ChildRun run;
+        unsigned said = 0;
+        auto play = [&](const std::string& home, int gain, bool sync)
+        {
+            if (sync)
+                cloud.Pull(root + "/" + home);
+            const std::string loaded = RunIn(root + "/" + home, gain, run);
+            if (sync)
+                cloud.Push(root + "/" + home);
+            if (cloud.name.empty())
+                cloud.name = FilesEnding(root + "/" + home + "/Documents", ".dat").at(0);
+            said += unsigned(test_support::CountOf(run.output, "is not kept") +
+                             test_support::CountOf(run.output, "may count twice"));
+            return loaded != "none" || (ADD_FAILURE() << run.output, false);
+        };
+        auto clone = [&](const std::string& from, const std::string& to, bool image)
+        {
+            const std::string install = root + "/" + to + "/Library/Caches/" + cloud.name + ".install";
+            return !fs::exists(root + "/" + to) && fs::exists(root + "/" + from) &&
+                   system(("cp -a '" + root + "/" + from + "' '" + root + "/" + to + "'").c_str()) == 0 &&
+                   (!image || game_test::SeedInstallId(install, test_support::ReadAll(install)));
+        };
+        int earned = 0;
+        std::vector<std::string> homes;
+        ASSERT_TRUE(Replay(schedule.steps, play, clone, earned, homes));
+        for (std::string& home : homes)
+            home = root + "/" + home;
+        EXPECT_EQ(0u, said);
+        ExpectEveryCopyShows(earned, homes, cloud.name, cloud.file);
     }
 }
 
@@ -974,6 +1070,108 @@ TEST_F(AutoSyncPlayerRun, SnapshotsClonesAndCopiesInRandomSchedulesKeepEveryGain
     for (const auto& counted : events)
         std::printf(", %u %s", counted.second, counted.first.c_str());
     std::printf("\n");
+}
+
+// Random schedules of disk images cloned in the middle of a run of offline saves (so that a clone
+// and its clone share saves the cloud never saw), cloned again from clones, copied whole, Players
+// killed offline, with syncs through a cloud the test carries: every copy ends with the coins of the
+// ledger, and a merge that cannot count a change once says so. Two schedules here;
+// VELTO_PROFILE_CLONE_SCHEDULES runs more, from VELTO_PROFILE_CLONE_FIRST (docs/testing.md).
+TEST_F(AutoSyncPlayerRun, ClonesOfClonesMadeBetweenOfflineSavesInRandomSchedulesKeepTheLedger)
+{
+    const char* asked = std::getenv("VELTO_PROFILE_CLONE_SCHEDULES");
+    const unsigned schedules = asked != nullptr && std::atoi(asked) > 0 ? unsigned(std::atoi(asked)) : 2u;
+    const char* first = std::getenv("VELTO_PROFILE_CLONE_FIRST");
+    const unsigned offset = first != nullptr && std::atoi(first) > 0 ? unsigned(std::atoi(first)) - 1 : 0u;
+    unsigned runs = 0, clones = 0, copies = 0, said = 0, kills = 0;
+    for (unsigned seed = 1 + offset; seed <= schedules + offset; ++seed)
+    {
+        SCOPED_TRACE("schedule " + std::to_string(seed));
+        std::mt19937 random(seed * 15485863u);
+        const std::string root = m_Folder + "/clones" + std::to_string(seed);
+        std::vector<std::string> homes = {root + "/h0"};
+        SharedCloud cloud{root + "/cloud.dat", {}};
+        std::string trail;
+        const unsigned saidBefore = said;
+        auto play = [&](const std::string& home, int gain, bool sync)
+        {
+            if (sync)
+                cloud.Pull(home);
+            ChildRun run;
+            const std::string loaded = RunIn(home, gain, run);
+            if (sync)
+                cloud.Push(home);
+            ++runs;
+            said += unsigned(test_support::CountOf(run.output, "is not kept") +
+                             test_support::CountOf(run.output, "may count twice"));
+            trail += " " + home.substr(root.size() + 1) + (sync ? "s" : "") + std::to_string(gain);
+            return loaded != "none" || (ADD_FAILURE() << run.output, false);
+        };
+        auto clone = [&](const std::string& from, bool image)
+        {
+            const std::string to = root + "/h" + std::to_string(homes.size());
+            const std::string install = to + "/Library/Caches/" + cloud.name + ".install";
+            homes.push_back(to);
+            trail += " " + from.substr(root.size() + 1) + (image ? ">" : "=") + to.substr(root.size() + 1);
+            ++(image ? clones : copies);
+            return system(("cp -a '" + from + "' '" + to + "'").c_str()) == 0 &&
+                   (!image || game_test::SeedInstallId(install, test_support::ReadAll(install)));
+        };
+        int earned = 100;
+        ASSERT_TRUE(play(homes[0], 100, false));
+        cloud.name = FilesEnding(homes[0] + "/Documents", ".dat").at(0);
+        ASSERT_TRUE(play(homes[0], 3, true));
+        earned += 3;
+        for (int step = 0; step < 10; ++step)
+        {
+            const std::string home = homes[random() % homes.size()];
+            const int saves = 1 + int(random() % 4);
+            // Where in the run of saves the image is cloned (none past the last).
+            const int cloneAt =
+                homes.size() < 5 && random() % 2 == 0 ? int(random() % unsigned(saves + 1)) : -1;
+            const bool sync = random() % 3 != 0;
+            for (int i = 0; i <= saves; ++i)
+            {
+                if (i == cloneAt)
+                {
+                    ASSERT_TRUE(clone(home, random() % 5 != 0));
+                }
+                if (i == saves)
+                    break;
+                const int gain = int(random() % 24) - 6;
+                if (!sync && random() % 6 == 0)
+                {
+                    // Killed offline a moment after it loaded: the gain counts where the copy kept it.
+                    const int before = CoinsIn(home, cloud.name);
+                    setenv("VELTO_PROFILE_PROBE_GAIN", std::to_string(gain).c_str(), 1);
+                    RunAndKill(game_test::WithLogScreen(Options("5")), "profile: loaded ",
+                               std::chrono::milliseconds(random() % 40), home);
+                    unsetenv("VELTO_PROFILE_PROBE_GAIN");
+                    const int after = CoinsIn(home, cloud.name);
+                    ASSERT_TRUE(after == before || after == before + gain) << before << " " << after;
+                    earned += after - before;
+                    trail += " " + home.substr(root.size() + 1) + (after == before ? "k" : "") +
+                             std::to_string(after - before);
+                    ++kills;
+                    continue;
+                }
+                ASSERT_TRUE(play(home, gain, sync && i == saves - 1));
+                earned += gain;
+            }
+        }
+        for (int round = 0; round < 2; ++round)
+            for (const std::string& home : homes)
+                ASSERT_TRUE(play(home, 0, true));
+        SCOPED_TRACE(trail);
+        // A merge that said what it could not keep once may end off the ledger; none other may.
+        if (said == saidBefore)
+            ExpectEveryCopyShows(earned, homes, cloud.name, cloud.file);
+        ASSERT_EQ(0, system(("rm -rf '" + root + "'").c_str()));
+    }
+    std::printf(
+        "%u schedules, %u runs, %u killed, %u images cloned, %u sandboxes copied, %u merges said what they "
+        "could not keep once\n",
+        schedules, runs, kills, clones, copies, said);
 }
 
 // Another device's record lands in the cloud folder after the first sync: the bridge's

@@ -25,7 +25,9 @@ using System.Text;
 // Each install's part also names the versions it made, newest first (":" then the versions joined by
 // "."; an older game's part has none): two copies whose parts of one install id share a count but not
 // the version made at it went on apart under one id (a sandbox put back from a snapshot, a disk image
-// cloned), however their install files looked, and a merge keeps both sides' changes.
+// cloned), however their install files looked, and a merge keeps both sides' changes. Then (":" and
+// the changes joined by "."; a part without them still reads) what each of those versions changed, so
+// that a merge can split two parts at the last version they share and count what both hold once.
 public static class ProfileDescent
 {
     public const int MaxVersions = 32;
@@ -152,16 +154,13 @@ public static class ProfileDescent
         foreach (TallyEntry entry in tally.installs.Values)
         {
             if (entry.made.Count > 1 && !line.Contains(entry.made[0]))
-                entry.made.RemoveRange(1, entry.made.Count - 1);
+                entry.Keep(1);
         }
         string text = tally.Text();
         if (text.Length <= MaxTallyLength)
             return text;
         foreach (TallyEntry entry in tally.installs.Values)
-        {
-            if (entry.made.Count > 1)
-                entry.made.RemoveRange(1, entry.made.Count - 1);
-        }
+            entry.Keep(1);
         return tally.Text();
     }
 
@@ -230,9 +229,57 @@ public sealed class TallyEntry
     public SortedDictionary<int, int> sums = new SortedDictionary<int, int>();
     // made[i] is the version the install wrote at count - i; empty in an older game's tally.
     public List<uint> made = new List<uint>();
+    // changes[i] is what the version made[i] changed, for the newest versions this game wrote.
+    public List<SortedDictionary<int, int>> changes = new List<SortedDictionary<int, int>>();
     // Not 0 for the changes one side of a fork of install `of` made since the two parted (written by no
     // install: a merge makes it again from the two sides).
     public uint of;
+    // In a fork's part, how many of its oldest versions another part of the tally counts: their changes
+    // are left out of its sums.
+    public int shared;
+
+    // Keeps the newest `kept` versions named.
+    public void Keep(int kept)
+    {
+        if (made.Count > kept)
+            made.RemoveRange(kept, made.Count - kept);
+        if (changes.Count > made.Count)
+            changes.RemoveRange(made.Count, changes.Count - made.Count);
+    }
+
+    // What the versions made after `at` changed together, or null when the part does not say.
+    public SortedDictionary<int, int> ChangesAfter(int at)
+    {
+        int back = count - at;
+        if (back < 0 || back > changes.Count)
+            return null;
+        SortedDictionary<int, int> sum = new SortedDictionary<int, int>();
+        for (int i = 0; i < back; i++)
+        {
+            foreach (KeyValuePair<int, int> pair in changes[i])
+                Add(sum, pair.Key, pair.Value);
+        }
+        return sum;
+    }
+
+    public static void Add(SortedDictionary<int, int> sums, int tag, int change)
+    {
+        int value;
+        value = unchecked((sums.TryGetValue(tag, out value) ? value : 0) + change);
+        if (value == 0)
+            sums.Remove(tag);
+        else
+            sums[tag] = value;
+    }
+
+    public TallyEntry Clone()
+    {
+        TallyEntry copy = (TallyEntry)MemberwiseClone();
+        copy.sums = new SortedDictionary<int, int>(sums);
+        copy.made = new List<uint>(made);
+        copy.changes = new List<SortedDictionary<int, int>>(changes);
+        return copy;
+    }
 
     // The version written at `at`, or 0 when the part does not name it.
     public uint MadeAt(int at)
@@ -311,6 +358,7 @@ public sealed class Tally
             entry = new TallyEntry();
             installs[install] = entry;
         }
+        SortedDictionary<int, int> changed = new SortedDictionary<int, int>();
         foreach (StatField field in StatProfile.Fields)
         {
             if (field.rule != StatReadRule.Sum)
@@ -318,16 +366,13 @@ public sealed class Tally
             int change = unchecked(field.getOwn(record) - Value(field.tag));
             if (change == 0)
                 continue;
-            int sum = unchecked(entry.Sum(field.tag) + change);
-            if (sum == 0)
-                entry.sums.Remove(field.tag);
-            else
-                entry.sums[field.tag] = sum;
+            TallyEntry.Add(entry.sums, field.tag, change);
+            changed[field.tag] = change;
         }
         entry.count += 1;
         entry.made.Insert(0, version);
-        if (entry.made.Count > TallyEntry.MaxMade)
-            entry.made.RemoveRange(TallyEntry.MaxMade, entry.made.Count - TallyEntry.MaxMade);
+        entry.changes.Insert(0, changed);
+        entry.Keep(TallyEntry.MaxMade);
     }
 
     // Whether the two tallies count from the same values; a copy that started from nothing (a first
@@ -419,15 +464,16 @@ public sealed class Tally
         return x != 0 && y != 0 && x != y;
     }
 
-    // As Merge, where the parts of `forks` went on apart from `from` (the tally of a kept version
-    // which both went on from): the part that counts more keeps the id, and what the other made since
-    // `from` is a part of its own, named by the fork, so that both sides' changes count
-    // and a later merge with that side's next copy replaces it. Without `from` the other part's changes
-    // cannot be told from what the two shared: its id goes to `lost`.
-    public static Tally Merge(Tally mine, Tally theirs, List<uint> forks, Tally from, uint fromVersion,
-                              List<uint> lost)
+    // As Merge, where the parts of `forks` went on apart: the part that counts more keeps the id, and
+    // what the other made since the last version both made (or, where the parts do not say what each
+    // version changed, since `from`, the tally of a kept version both went on from) is a part of its
+    // own, named by the fork, so that both sides' changes count and a later merge with that side's next
+    // copy replaces it. Without either the other part's changes cannot be told from what the two
+    // shared: its id goes to `lost`. Ids whose parts may count a change twice go to `doubtful`.
+    public static Tally Merge(Tally mine, Tally theirs, List<uint> forks, Tally from, List<uint> lost,
+                              List<uint> doubtful)
     {
-        Tally merged = Merge(mine, theirs);
+        Tally merged = Merge(mine, theirs, null);
         foreach (uint id in forks)
         {
             TallyEntry a = mine.installs[id], b = theirs.installs[id];
@@ -437,22 +483,36 @@ public sealed class Tally
             // The smaller side as it is now may be a fork's part already (met before): it counts there.
             if (CountedAsPart(merged, id, small))
                 continue;
-            if (from == null)
+            TallyEntry branch = new TallyEntry();
+            branch.of = id;
+            int at = Split(small, merged.installs[id]);
+            SortedDictionary<int, int> since = at >= 0 ? small.ChangesAfter(at) : null;
+            if (since == null && from == null)
             {
                 lost.Add(id);
                 continue;
             }
-            TallyEntry start = from.Part(id);
-            TallyEntry branch = new TallyEntry();
-            branch.of = id;
-            branch.count = small.count - start.count;
-            foreach (StatField field in StatProfile.Fields)
+            uint startVersion;
+            if (since != null)
             {
-                int change = unchecked(small.Sum(field.tag) - start.Sum(field.tag));
-                if (field.rule == StatReadRule.Sum && change != 0)
-                    branch.sums[field.tag] = change;
+                startVersion = small.MadeAt(at);
+                branch.sums = since;
             }
+            else
+            {
+                TallyEntry start = from.Part(id);
+                at = start.count;
+                startVersion = start.MadeAt(start.count);
+                foreach (StatField field in StatProfile.Fields)
+                {
+                    int change = unchecked(small.Sum(field.tag) - start.Sum(field.tag));
+                    if (field.rule == StatReadRule.Sum && change != 0)
+                        branch.sums[field.tag] = change;
+                }
+            }
+            branch.count = small.count - at;
             branch.made.AddRange(small.made.GetRange(0, Math.Min(small.made.Count, branch.count)));
+            branch.changes.AddRange(small.changes.GetRange(0, Math.Min(small.changes.Count, branch.made.Count)));
             // Named by the fork (the install and the version of it both went on from, whichever kept
             // version carries it) and made from the two sides now, it replaces what either held under
             // its name (the same side's older changes, or the other side's where the two have swapped
@@ -462,7 +522,7 @@ public sealed class Tally
             uint key = 0;
             for (uint turn = 1; turn <= MaxForkNames; turn++)
             {
-                uint name = ProfileDescent.NewVersion(start.MadeAt(start.count), id, (uint)start.count, turn);
+                uint name = ProfileDescent.NewVersion(startVersion, id, (uint)at, turn);
                 TallyEntry held;
                 if (!merged.installs.TryGetValue(name, out held))
                 {
@@ -470,7 +530,7 @@ public sealed class Tally
                         key = name;
                     break;
                 }
-                if (held.of != id || Superseded(held, start.count, small, merged.installs[id]))
+                if (held.of != id || Superseded(held, at, small, merged.installs[id]))
                 {
                     key = name;
                     break;
@@ -486,7 +546,75 @@ public sealed class Tally
             else
                 merged.installs.Remove(key);
         }
+        CountSharedOnce(merged, doubtful);
         return merged;
+    }
+
+    // The count of the last version two parts of one id both made, from which each made its own, or
+    // -1 when the versions they name do not reach back to it.
+    private static int Split(TallyEntry a, TallyEntry b)
+    {
+        for (int at = Math.Min(a.count, b.count); at >= 0; at--)
+        {
+            uint x = a.MadeAt(at), y = b.MadeAt(at);
+            if (at == 0 || (x != 0 && x == y))
+                return at == 0 && a.MadeAt(1) == 0 ? -1 : at;
+            if (x == 0 || y == 0)
+                return -1;
+        }
+        return -1;
+    }
+
+    // Parts of a fork that name the same versions (a copy cloned after its clone saved, whose parts
+    // both hold those saves): each version's change counts in the part of the id or in the fork's part
+    // that counts more, and the others leave it out. Ids whose parts cannot say so go to `doubtful`.
+    private static void CountSharedOnce(Tally tally, List<uint> doubtful)
+    {
+        SortedDictionary<uint, List<uint>> families = new SortedDictionary<uint, List<uint>>();
+        foreach (KeyValuePair<uint, TallyEntry> pair in tally.installs)
+        {
+            if (pair.Value.of == 0)
+                continue;
+            if (!families.ContainsKey(pair.Value.of))
+                families[pair.Value.of] = new List<uint>();
+            families[pair.Value.of].Add(pair.Key);
+        }
+        foreach (KeyValuePair<uint, List<uint>> family in families)
+        {
+            HashSet<uint> held = new HashSet<uint>(tally.Part(family.Key).made);
+            List<uint> keys = family.Value;
+            keys.Sort((x, y) => tally.installs[x].count != tally.installs[y].count
+                                    ? tally.installs[y].count.CompareTo(tally.installs[x].count)
+                                    : x.CompareTo(y));
+            foreach (uint key in keys)
+            {
+                TallyEntry part = tally.installs[key];
+                int shared = 0;
+                bool named = part.made.Count >= part.count;
+                while (named && shared < part.count && held.Contains(part.made[part.count - 1 - shared]))
+                    shared++;
+                bool overlaps = named ? shared != part.shared
+                                      : part.made.Count > 0 && held.Contains(part.made[part.made.Count - 1]);
+                if (overlaps && (!named || part.changes.Count < part.count))
+                {
+                    if (!doubtful.Contains(family.Key))
+                        doubtful.Add(family.Key);
+                }
+                else if (overlaps)
+                {
+                    TallyEntry copy = part.Clone();
+                    for (int i = 0; i < Math.Max(shared, part.shared); i++)
+                    {
+                        int sign = (i < part.shared ? 1 : 0) - (i < shared ? 1 : 0);
+                        foreach (KeyValuePair<int, int> change in part.changes[part.count - 1 - i])
+                            TallyEntry.Add(copy.sums, change.Key, unchecked(sign * change.Value));
+                    }
+                    copy.shared = shared;
+                    tally.installs[key] = copy;
+                }
+                held.UnionWith(part.made);
+            }
+        }
     }
 
     // Whether a fork's part of `id` in `tally` holds the newest version of `side`.
@@ -513,11 +641,12 @@ public sealed class Tally
         if (held.made.Count == 0)
             return true;
         uint newest = held.MadeAt(held.count), x = a.MadeAt(from + held.count), y = b.MadeAt(from + held.count);
-        return newest == x || newest == y || (x == 0 && y == 0);
+        return newest == x || newest == y || (x == 0 && y == 0) || a.made.Contains(newest) || b.made.Contains(newest);
     }
 
-    // Each install's part from the copy that counts more of its versions.
-    public static Tally Merge(Tally mine, Tally theirs)
+    // Each install's part from the copy that counts more of its versions; ids whose fork's parts may
+    // count a change twice go to `doubtful`, when given.
+    public static Tally Merge(Tally mine, Tally theirs, List<uint> doubtful)
     {
         Tally merged = new Tally();
         merged.root = new SortedDictionary<int, int>(mine.root.Count > 0 ? mine.root : theirs.root);
@@ -531,6 +660,8 @@ public sealed class Tally
                     merged.installs[pair.Key] = pair.Value;
             }
         }
+        if (doubtful != null)
+            CountSharedOnce(merged, doubtful);
         return merged;
     }
 
@@ -543,12 +674,24 @@ public sealed class Tally
             text.Append(' ').Append(pair.Key.ToString("x8", CultureInfo.InvariantCulture)).Append(':');
             text.Append(pair.Value.count.ToString(CultureInfo.InvariantCulture)).Append(':');
             Pairs(text, pair.Value.sums);
-            if (pair.Value.made.Count > 0 || pair.Value.of != 0)
+            TallyEntry entry = pair.Value;
+            bool changes = entry.changes.Count > 0 || entry.shared > 0;
+            if (entry.made.Count > 0 || entry.of != 0 || changes)
                 text.Append(':');
-            for (int i = 0; i < pair.Value.made.Count; i++)
-                text.Append(i == 0 ? "" : ".").Append(pair.Value.made[i].ToString("x8", CultureInfo.InvariantCulture));
-            if (pair.Value.of != 0)
-                text.Append(':').Append(pair.Value.of.ToString("x8", CultureInfo.InvariantCulture));
+            for (int i = 0; i < entry.made.Count; i++)
+                text.Append(i == 0 ? "" : ".").Append(entry.made[i].ToString("x8", CultureInfo.InvariantCulture));
+            if (entry.of != 0 || changes)
+                text.Append(':').Append(entry.of != 0 ? entry.of.ToString("x8", CultureInfo.InvariantCulture) : "");
+            if (changes)
+                text.Append(':');
+            for (int i = 0; i < entry.changes.Count; i++)
+            {
+                if (i > 0)
+                    text.Append('.');
+                Pairs(text, entry.changes[i]);
+            }
+            if (entry.shared > 0)
+                text.Append(':').Append(entry.shared.ToString(CultureInfo.InvariantCulture));
         }
         return text.ToString();
     }
@@ -582,15 +725,20 @@ public sealed class Tally
             string[] parts = tokens[i].Split(':');
             uint id;
             TallyEntry entry = new TallyEntry();
-            if (parts.Length < 3 || parts.Length > 5 || parts[0].Length != 8 ||
+            if (parts.Length < 3 || parts.Length > 7 || parts[0].Length != 8 ||
                 !uint.TryParse(parts[0], NumberStyles.AllowHexSpecifier, CultureInfo.InvariantCulture, out id) ||
                 !int.TryParse(parts[1], NumberStyles.None, CultureInfo.InvariantCulture, out entry.count) ||
                 tally.installs.ContainsKey(id) || !ParsePairs(parts[2], entry.sums) ||
                 (parts.Length >= 4 && (parts[3].Length > 0 || parts.Length == 4) && !ParseVersions(parts[3], entry)) ||
-                (parts.Length == 5 && (parts[4].Length != 8 ||
-                                       !uint.TryParse(parts[4], NumberStyles.AllowHexSpecifier,
-                                                      CultureInfo.InvariantCulture, out entry.of) ||
-                                       entry.of == 0)))
+                (parts.Length >= 5 && (parts[4].Length > 0 || parts.Length == 5) &&
+                 (parts[4].Length != 8 ||
+                  !uint.TryParse(parts[4], NumberStyles.AllowHexSpecifier, CultureInfo.InvariantCulture,
+                                 out entry.of) ||
+                  entry.of == 0)) ||
+                (parts.Length >= 6 && !ParseChanges(parts[5], entry)) ||
+                (parts.Length == 7 &&
+                 (!int.TryParse(parts[6], NumberStyles.None, CultureInfo.InvariantCulture, out entry.shared) ||
+                  entry.shared > entry.count || entry.shared > entry.changes.Count)))
                 return null;
             tally.installs[id] = entry;
         }
@@ -609,6 +757,19 @@ public sealed class Tally
                 entry.made.Add(version);
         }
         return entry.made.Count <= entry.count;
+    }
+
+    // What the named versions changed, newest first: no more than the versions named.
+    private static bool ParseChanges(string text, TallyEntry entry)
+    {
+        foreach (string token in text.Split('.'))
+        {
+            SortedDictionary<int, int> change = new SortedDictionary<int, int>();
+            if (!ParsePairs(token, change))
+                return false;
+            entry.changes.Add(change);
+        }
+        return entry.changes.Count <= entry.made.Count;
     }
 
     private static bool ParsePairs(string text, SortedDictionary<int, int> sums)

@@ -81,12 +81,12 @@ public partial class ProfileStore
             return CloudRelation.Held;
         merged = Merge(mine, theirs, agreed, theirsNewer);
         Tally tally = null;
+        List<uint> doubtful = new List<uint>();
         if (tallied && forks.Count > 0)
         {
-            uint fromVersion;
-            Tally from = ForkBase(mineLine, theirsLine, mineTally, theirsTally, forks, out fromVersion);
+            Tally from = ForkBase(mineLine, theirsLine, mineTally, theirsTally, forks);
             List<uint> lost = new List<uint>();
-            tally = Tally.Merge(mineTally, theirsTally, forks, from, fromVersion, lost);
+            tally = Tally.Merge(mineTally, theirsTally, forks, from, lost, doubtful);
             NoteForks(forks, lost, mineTally, theirsTally);
             foreach (StatField field in StatProfile.Fields)
             {
@@ -97,7 +97,7 @@ public partial class ProfileStore
         else if (tallied)
         {
             // The summed statistics are each install's changes, whatever the two copies last shared.
-            tally = Tally.Merge(mineTally, theirsTally);
+            tally = Tally.Merge(mineTally, theirsTally, doubtful);
             foreach (StatField field in StatProfile.Fields)
             {
                 if (field.rule == StatReadRule.Sum)
@@ -108,6 +108,7 @@ public partial class ProfileStore
         // pairs with a tally that counts from nothing, whose installs' changes those values already hold.
         if (tally == null && (mineTally != null || theirsTally != null))
             tally = Tally.StartingFrom(merged, true);
+        NoteDoubtful(doubtful);
         if (agreed == null && !tallied && SameValues(merged, mine))
             return CloudRelation.Behind;
         if (agreed == null && !tallied && SameValues(merged, theirs))
@@ -119,9 +120,8 @@ public partial class ProfileStore
 
     // The newest version both lines hold whose kept copy is one every forked part went on from.
     private Tally ForkBase(List<uint> mineLine, List<uint> theirsLine, Tally mineTally, Tally theirsTally,
-                           List<uint> forks, out uint fromVersion)
+                           List<uint> forks)
     {
-        fromVersion = 0;
         foreach (uint version in mineLine)
         {
             if (!theirsLine.Contains(version))
@@ -135,10 +135,7 @@ public partial class ProfileStore
                 parted = parted && tally.Parted(id, mineTally.installs[id], mineLine, theirsTally.installs[id],
                                                 theirsLine);
             if (parted)
-            {
-                fromVersion = version;
                 return tally;
-            }
         }
         return null;
     }
@@ -168,6 +165,20 @@ public partial class ProfileStore
                           "the gains of both are kept");
             if (id == InstallId())
                 NewInstallId();
+        }
+    }
+
+    // Parts of a fork that name the same versions where what those versions changed is not kept (a
+    // tally an older game wrote): the merge cannot count them once, and the log says so.
+    private void NoteDoubtful(List<uint> doubtful)
+    {
+        foreach (uint id in doubtful)
+        {
+            string digits = id.ToString("x8", CultureInfo.InvariantCulture);
+            Log("Counted twice maybe: " + digits + LineEnd);
+            Debug.LogWarning("ProfileStore: copies of " + OwnFileName() + " that went on under install id " + digits +
+                             " (a sandbox put back or cloned with its caches) hold versions in common whose " +
+                             "changes are not kept: what those versions gained or spent may count twice");
         }
     }
 

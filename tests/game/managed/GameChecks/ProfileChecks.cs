@@ -412,6 +412,43 @@ namespace GameChecks
         // same change made on both from one version is two versions, one of each install.
         public static void Descents(CheckTable table)
         {
+            // Tally parts as an older game wrote them (no changes) still read; a part with its versions'
+            // changes and a shared count reads back as it was written.
+            Tally older = Tally.Parse("r:1=3 0000000a:3:1=9:00000003.00000002.00000001:0000000b");
+            table.Equal("an older game's part: read, no changes",
+                        older != null ? older.installs[10].count + " " + older.installs[10].changes.Count : "none",
+                        "3 0");
+            const string parts = "r: 0000000a:2:1=9:00000002.00000001::1=4.1=5 " +
+                                 "0000000c:2:1=2:00000005.00000004:0000000a:1=2.1=3:1";
+            Tally read = Tally.Parse(parts);
+            table.Equal("changes and a shared count: read back as written", read != null ? read.Text() : "none",
+                        " | " + parts);
+
+            // b's part of id a, from 100 at a1 then 5; c's fork (7 three times) from a1; d, cloned from c
+            // after c1 and c2, made 2 twice on: d's part holds c1 and c2 too, and they count once.
+            Func<bool, string> merge = changes =>
+            {
+                Tally mine = Tally.Parse("r: 0000000a:2:1=105:00000b01.000000a1::1=5.1=100 " +
+                                         "0000c0de:3:1=21:000000c3.000000c2.000000c1:0000000a:1=7.1=7.1=7");
+                Tally theirs =
+                    Tally.Parse("r: 0000000a:5:1=118:000000d2.000000d1.000000c2.000000c1.000000a1::" +
+                                "1=2.1=2.1=7.1=7.1=100");
+                if (!changes)
+                {
+                    foreach (Tally tally in new[] {mine, theirs})
+                        foreach (TallyEntry entry in tally.installs.Values)
+                            entry.changes.Clear();
+                }
+                List<uint> lost = new List<uint>(), doubtful = new List<uint>();
+                Tally merged = Tally.Merge(mine, theirs, new List<uint> {10}, null, lost, doubtful);
+                return merged.Value(1) + " lost " + lost.Count + " doubtful " + doubtful.Count;
+            };
+            table.Equal("a clone's clone holding its saves: each counts once", merge(true),
+                        "130 lost 0 doubtful 0");
+            // Without the changes b's gain cannot be told apart and c's may count twice: both are said.
+            table.Equal("the same in an older game's tallies, no version kept", merge(false),
+                        "139 lost 1 doubtful 1");
+
             var twins = new[]
             {
                 new {what = "both gained", here = 20, there = 30, best = 0, atSave = false, merged = 53},
