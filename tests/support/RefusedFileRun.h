@@ -1,6 +1,7 @@
 #pragma once
 // Runs of a child with the RefuseIoShim preloaded, refusing one call on one file with one error,
 // and the cases the saved-file tests sweep.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,16 @@ namespace test_support
 inline std::vector<std::string> RefuseIoEnv(const std::string& path, const char* knob, const char* what,
                                             const char* error)
 {
-    return {"/usr/bin/env", PreloadEntry(VELTO_REFUSE_IO_SHIM), "VELTO_REFUSE_IO_PATHS=" + path,
-            std::string(knob) + "=" + what, std::string("VELTO_REFUSE_IO_ERRNO=") + error};
+    std::vector<std::string> args = {"/usr/bin/env", PreloadEntry(VELTO_REFUSE_IO_SHIM),
+                                     "VELTO_REFUSE_IO_PATHS=" + path, std::string(knob) + "=" + what,
+                                     std::string("VELTO_REFUSE_IO_ERRNO=") + error};
+#if defined(__SANITIZE_ADDRESS__)
+    // The shim, built without the sanitizer, is loaded ahead of its runtime.
+    const char* options = getenv("ASAN_OPTIONS");
+    args.push_back(std::string("ASAN_OPTIONS=") + (options != nullptr ? options : "") +
+                   ":verify_asan_link_order=0:detect_leaks=0");
+#endif
+    return args;
 }
 
 // RefuseIoEnv followed by the child's own arguments.
