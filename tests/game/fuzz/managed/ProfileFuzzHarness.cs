@@ -143,7 +143,7 @@ namespace ProfileFuzz
                     Tally again = Tally.Parse(text.Substring(3));
                     if (again == null || again.Text() != text)
                         return "a tally that read does not write and read back the same: " + text;
-                    if (Tally.Merge(read, read).Text() != text)
+                    if (Tally.Merge(read, read, null).Text() != text)
                         return "a tally merged with itself is not itself: " + text;
                     if (Tally.Forks(read, line, read, line, null).Count != 0)
                         return "a tally forks from itself: " + text;
@@ -171,9 +171,10 @@ namespace ProfileFuzz
                 if (!forks.Contains(install))
                     return "two copies that went on apart under one install do not fork: " + a.Text() + " and " +
                            b.Text();
-                List<uint> lost = new List<uint>();
-                Tally merged = Tally.Merge(a, b, forks, from, ProfileDescent.Version(start), lost);
-                if (lost.Count != 0)
+                // A merge that says a side's changes are not kept, or may count twice, says so itself.
+                List<uint> lost = new List<uint>(), doubtful = new List<uint>();
+                Tally merged = Tally.Merge(a, b, forks, from, lost, doubtful);
+                if (lost.Count != 0 || doubtful.Count != 0)
                     return null;
                 foreach (StatField field in StatProfile.Fields)
                 {
