@@ -505,6 +505,37 @@ TEST_F(BodyTest, AKinematicBodyMovedThroughItsTransformKeepsThatPose)
     EXPECT_NEAR(gameObject->GetTransform()->GetPosition().x, 6.0F, 1e-5F);
 }
 
+// A body added in play and made kinematic before its first step takes no spin from what lands on it
+// off its centre, whether its collider came before it or after, and keeps its transform's pose.
+TEST_F(BodyTest, ABodyMadeKinematicBeforeItsFirstStepTakesNoSpinFromContacts)
+{
+    for (const bool colliderFirst : {true, false})
+    {
+        SCOPED_TRACE(colliderFirst ? "the collider first" : "the body first");
+        // Each case stands apart from the last.
+        const float x = colliderFirst ? 0.0F : 50.0F;
+        Velto::GameObject* floor = MakeObject("Floor", Vector3f(x, -0.5F, 0));
+        Add<BoxCollider>(floor)->SetSize(Vector3f(20, 1, 20));
+        Velto::GameObject* box = MakeObject("Box", Vector3f(x, 0.5F, 0));
+        if (colliderFirst)
+            Add<BoxCollider>(box);
+        Rigidbody* body = Body(box);
+        if (!colliderFirst)
+            Add<BoxCollider>(box);
+        body->SetIsKinematic(true);
+        Velto::GameObject* ball = MakeObject("Ball", Vector3f(x + 0.4F, 2.0F, 0.3F));
+        Add<SphereCollider>(ball);
+        Body(ball)->SetVelocity(Vector3f(0, -6, 0));
+        Steps(40);
+        EXPECT_TRUE(body->GetIsKinematic());
+        EXPECT_EQ(body->GetAngularVelocity(), Vector3f(0, 0, 0));
+        const Quaternionf rotation = body->GetRotation();
+        EXPECT_NEAR(rotation.w, 1.0F, 1e-6F);
+        EXPECT_EQ(box->GetTransform()->GetRotation().w, 1.0F);
+        EXPECT_NEAR(body->GetPosition().y, 0.5F, 1e-5F);
+    }
+}
+
 TEST_F(BodyTest, ASleepingBodyIsNeitherWrittenNorInterpolated)
 {
     Velto::GameObject* gameObject = MakeObject("s", Vector3f(0, 5, 0));
