@@ -505,23 +505,34 @@ TEST_F(BodyTest, AKinematicBodyMovedThroughItsTransformKeepsThatPose)
     EXPECT_NEAR(gameObject->GetTransform()->GetPosition().x, 6.0F, 1e-5F);
 }
 
-// A body added in play and made kinematic before its first step takes no spin from what lands on it
-// off its centre, whether its collider came before it or after, and keeps its transform's pose.
-TEST_F(BodyTest, ABodyMadeKinematicBeforeItsFirstStepTakesNoSpinFromContacts)
+// A body added in play and made kinematic takes no spin from what lands on it off its centre, made so
+// before its first step (its collider added before it or after) or after a step as a dynamic body,
+// and keeps its transform's pose.
+TEST_F(BodyTest, ABodyMadeKinematicTakesNoSpinFromContacts)
 {
-    for (const bool colliderFirst : {true, false})
+    struct Case
     {
-        SCOPED_TRACE(colliderFirst ? "the collider first" : "the body first");
+        const char* name;
+        bool colliderFirst;
+        int dynamicSteps;
+    };
+    const Case cases[] = {
+        {"the collider first", true, 0}, {"the body first", false, 0}, {"after a dynamic step", true, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
         // Each case stands apart from the last.
-        const float x = colliderFirst ? 0.0F : 50.0F;
+        const float x = 50.0F * float(&c - cases);
         Velto::GameObject* floor = MakeObject("Floor", Vector3f(x, -0.5F, 0));
         Add<BoxCollider>(floor)->SetSize(Vector3f(20, 1, 20));
         Velto::GameObject* box = MakeObject("Box", Vector3f(x, 0.5F, 0));
-        if (colliderFirst)
+        if (c.colliderFirst)
             Add<BoxCollider>(box);
         Rigidbody* body = Body(box);
-        if (!colliderFirst)
+        if (!c.colliderFirst)
             Add<BoxCollider>(box);
+        body->SetUseGravity(false);
+        Steps(c.dynamicSteps);
         body->SetIsKinematic(true);
         Velto::GameObject* ball = MakeObject("Ball", Vector3f(x + 0.4F, 2.0F, 0.3F));
         Add<SphereCollider>(ball);
@@ -529,8 +540,7 @@ TEST_F(BodyTest, ABodyMadeKinematicBeforeItsFirstStepTakesNoSpinFromContacts)
         Steps(40);
         EXPECT_TRUE(body->GetIsKinematic());
         EXPECT_EQ(body->GetAngularVelocity(), Vector3f(0, 0, 0));
-        const Quaternionf rotation = body->GetRotation();
-        EXPECT_NEAR(rotation.w, 1.0F, 1e-6F);
+        EXPECT_NEAR(body->GetRotation().w, 1.0F, 1e-6F);
         EXPECT_EQ(box->GetTransform()->GetRotation().w, 1.0F);
         EXPECT_NEAR(body->GetPosition().y, 0.5F, 1e-5F);
     }
