@@ -326,9 +326,11 @@ bool Texture2D::IsSerializedLayoutValid() const
         return false;
     if (!IsValidTextureFormat(m_TextureFormat) || m_ImageCount < 0 || m_ImageCount > 6)
         return false;
-    // A plain texture is two-dimensional (1 in files of older builds); a cubemap has its own.
+    // A plain texture is two-dimensional (1 in files of older builds); a cubemap has its own. One with
+    // no image at all may carry none.
+    const bool imageless = m_Width == 0 && m_Height == 0 && m_ImageCount == 0;
     if (GetClassID() == kClassIDTexture2D && m_TextureDimension != 1 &&
-        m_TextureDimension != kTextureDimension2D)
+        m_TextureDimension != kTextureDimension2D && !(m_TextureDimension == 0 && imageless))
         return false;
     const int expected = m_MipMap ? ComputeFullMipChainByteSize(m_Width, m_Height, m_TextureFormat)
                                   : ComputeImageByteSize(m_Width, m_Height, m_TextureFormat);
@@ -366,6 +368,8 @@ void Texture2D::TransferImageData(BinaryReadTransfer& transfer)
         m_GLWidth = m_GLHeight = 0;
         return;
     }
+    if (m_TextureDimension == 0)
+        m_TextureDimension = kTextureDimension2D;
     const size_t spare = size_t(GetBytesPerPixel(m_TextureFormat));
     if (byteSize != 0)
         m_TexData =

@@ -312,6 +312,32 @@ TEST_F(Texture2DTest, ReadCheckImageSizeAgainstTheLayout)
     }
 }
 
+// A texture with no image at all (as a record of only a name writes it) may carry no dimension: it
+// reads as an empty 2D texture, without a word.
+TEST_F(Texture2DTest, AnImagelessTextureOfNoDimensionReadsAsAnEmpty2DTexture)
+{
+    Texture2D* source = NewTexture();
+    source->SetName("empty");
+    DynamicArray<uint8_t> bytes;
+    {
+        MemoryCacheWriter cacher(bytes);
+        BinaryWriteTransfer transfer;
+        transfer.GetCachedWriter().Init(&cacher);
+        source->TransferEntry(transfer);
+        transfer.GetCachedWriter().CompleteWriting();
+    }
+    Texture2D* copy = NewTexture();
+    LogCapture log;
+    MemoryCacheReader cacher(bytes);
+    BinaryReadTransfer transfer;
+    transfer.GetCachedReader().Init(&cacher, 0, bytes.Size());
+    copy->TransferEntry(transfer);
+    transfer.GetCachedReader().EndReading();
+    EXPECT_EQ("", log.Text());
+    EXPECT_EQ(kTextureDimension2D, copy->GetDimension());
+    EXPECT_EQ(0, copy->GetDataWidth());
+}
+
 TEST_F(Texture2DTest, KeptPreviousDataIsOwnedUntilReleased)
 {
     Texture2D* texture = NewTexture(4, 4, kTexFormatRGBA32, false);
