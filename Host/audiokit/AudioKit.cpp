@@ -1126,6 +1126,30 @@ void MixLocked(System* system, unsigned int frames, float* out)
     }
 }
 
+namespace
+{
+// The null device: mixes what the time since the last mix asks for.
+void MixElapsedLocked(System* system, double now)
+{
+    System::Data* data = system->m_Data;
+    if (data->lastTime < 0.0)
+        data->lastTime = now;
+    data->pendingFrames += std::max(0.0, now - data->lastTime) * double(data->rate);
+    data->lastTime = now;
+    const uint64_t frames = uint64_t(data->pendingFrames);
+    data->pendingFrames -= double(frames);
+    const unsigned int block = std::max(64u, std::min(16384u, data->dspBufferLength));
+    data->mixBuffer.resize(size_t(block) * 2);
+    for (uint64_t done = 0; done < frames;)
+    {
+        const unsigned int n = unsigned(std::min<uint64_t>(block, frames - done));
+        MixLocked(system, n, data->mixBuffer.data());
+        WriteWavFrames(data->writer, data->mixBuffer.data(), n);
+        done += n;
+    }
+}
+} // namespace
+
 Result System::Update()
 {
     WatchOutputDevice(this);
@@ -1137,22 +1161,30 @@ Result System::Update()
     UpdateSyntheticRecording(this, now);
     if (m_Data->deviceOpen)
         return kOK;
-    // The null device: mix what the elapsed time asks for.
-    if (m_Data->lastTime < 0.0)
-        m_Data->lastTime = now;
-    m_Data->pendingFrames += std::max(0.0, now - m_Data->lastTime) * double(m_Data->rate);
-    m_Data->lastTime = now;
-    const uint64_t frames = uint64_t(m_Data->pendingFrames);
-    m_Data->pendingFrames -= double(frames);
-    const unsigned int block = std::max(64u, std::min(16384u, m_Data->dspBufferLength));
-    m_Data->mixBuffer.resize(size_t(block) * 2);
-    for (uint64_t done = 0; done < frames;)
+    if (m_Data->suspended)
     {
-        const unsigned int n = unsigned(std::min<uint64_t>(block, frames - done));
-        MixLocked(this, n, m_Data->mixBuffer.data());
-        WriteWavFrames(m_Data->writer, m_Data->mixBuffer.data(), n);
-        done += n;
+        if (m_Data->lastTime >= 0.0)
+            m_Data->lastTime = now;
+        return kOK;
     }
+    MixElapsedLocked(this, now);
+    return kOK;
+}
+
+Result System::SetSuspended(bool suspended)
+{
+    Guard guard(m_Data->lock);
+    if (suspended == m_Data->suspended)
+        return kOK;
+    const double now = Now();
+    if (m_Data->initialised && !m_Data->deviceOpen && m_Data->lastTime >= 0.0)
+    {
+        if (suspended)
+            MixElapsedLocked(this, now);
+        else
+            m_Data->lastTime = now;
+    }
+    m_Data->suspended = suspended;
     return kOK;
 }
 

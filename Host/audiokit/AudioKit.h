@@ -525,6 +525,9 @@ public:
     // Mixes the time elapsed since the last update (the null device) after running the rolloff
     // callback for every playing 3D channel.
     Result Update();
+    // While suspended (the application inactive) the null device's clock stands: the time until the
+    // suspension is mixed, the time away is not.
+    Result SetSuspended(bool suspended);
     Result GetMasterChannelGroup(ChannelGroup** group);
     // The group whose effect chain the reverb zones' return passes (mixed in before its units);
     // null: added to the master's output.

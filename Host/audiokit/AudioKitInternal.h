@@ -261,6 +261,8 @@ struct System::Data
     uint64_t clock = 0;
     double lastTime = -1.0;
     double pendingFrames = 0.0;
+    // The application is inactive: the null device's clock stands and nothing is mixed.
+    bool suspended = false;
     std::vector<float> mixBuffer;
     WavFileWriter* writer = nullptr;
     uint32_t sdlDeviceId = 0;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include <dlfcn.h>
 #include <sndfile.h>
 
 #include "Host/app/AtomicFile.h"
@@ -167,10 +168,51 @@ int CountSDLPlaybackDevices()
 
 namespace
 {
+// libasound, under SDL2's ALSA driver, prints every failed open of its default device on stderr:
+// a device opened again every few seconds would add a line each time beside the kit's own one. Its
+// error handler is held silent while the output is opened, where the library is loaded already.
+using AlsaErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+
+void SilentAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+class SilentAlsaScope
+{
+public:
+    SilentAlsaScope()
+    {
+        m_Library = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL | RTLD_NOLOAD);
+        if (m_Library == nullptr)
+            return;
+        m_SetHandler =
+            reinterpret_cast<int (*)(AlsaErrorHandler)>(dlsym(m_Library, "snd_lib_error_set_handler"));
+        AlsaErrorHandler* current = static_cast<AlsaErrorHandler*>(dlsym(m_Library, "snd_lib_error"));
+        if (m_SetHandler == nullptr)
+            return;
+        m_Previous = current != nullptr ? *current : nullptr;
+        m_SetHandler(&SilentAlsaError);
+    }
+    ~SilentAlsaScope()
+    {
+        // A null handler is the library's own.
+        if (m_SetHandler != nullptr)
+            m_SetHandler(m_Previous == &SilentAlsaError ? nullptr : m_Previous);
+        if (m_Library != nullptr)
+            dlclose(m_Library);
+    }
+    SilentAlsaScope(const SilentAlsaScope&) = delete;
+    SilentAlsaScope& operator=(const SilentAlsaScope&) = delete;
+
+private:
+    void* m_Library = nullptr;
+    int (*m_SetHandler)(AlsaErrorHandler) = nullptr;
+    AlsaErrorHandler m_Previous = nullptr;
+};
+
 bool OpenSDLOutput(System* system)
 {
     if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return false;
+    const SilentAlsaScope silent;
     SDL_AudioSpec want = {};
     want.freq = system->m_Data->rate;
     want.format = AUDIO_F32SYS;

@@ -1523,7 +1523,9 @@ void NxActor::setKinematic(bool kinematic)
     {
         m_BodyFlags |= NX_BF_KINEMATIC;
         m_Body->setCollisionFlags(m_Body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        // The world inertia the solver turns contacts into spin with follows the local one.
         m_Body->setMassProps(0.0F, btVector3(0, 0, 0));
+        m_Body->updateInertiaTensor();
         m_Body->setLinearVelocity(btVector3(0, 0, 0));
         m_Body->setAngularVelocity(btVector3(0, 0, 0));
     }

@@ -427,6 +427,16 @@ void AudioManager::SetPause(bool pause)
         static_cast<AudioSource*>(link->owner)->SetOneShotsPaused();
 }
 
+void AudioManager::SetApplicationPause(bool pause)
+{
+    // What played until the pause is mixed before its sources pause.
+    if (pause && m_System != nullptr)
+        m_System->SetSuspended(true);
+    SetPause(pause);
+    if (!pause && m_System != nullptr)
+        m_System->SetSuspended(false);
+}
+
 void AudioManager::Update()
 {
     if (m_System == nullptr)

@@ -71,6 +71,8 @@ public:
     float GetVolume() const { return m_CurrentVolume; }
     void SetPause(bool pause);
     bool GetPause() const { return m_Paused; }
+    // The application's pause: the listener's pause, and the output's clock stands until it ends.
+    void SetApplicationPause(bool pause);
     bool IsAudioDisabled() const { return m_DisableAudio; }
 
     void Update();

@@ -20,7 +20,7 @@ public:
     void SetPause(bool pause) override
     {
         if (AudioManager* manager = GetAudioManagerIfExists())
-            manager->SetPause(pause);
+            manager->SetApplicationPause(pause);
     }
     void FixedUpdate() override
     {

@@ -12,6 +12,7 @@
 #include "Runtime/gfx/GfxDevice.h"
 #include "Runtime/gfx/gles/GraphicsCaps.h"
 #include "Runtime/serialize/PersistentManager.h"
+#include "Runtime/objects/ClassIDs.h"
 #include "Runtime/objects/SerializeMacros.h"
 #include "Runtime/textures/TexturePixelCore.h"
 
@@ -325,6 +326,12 @@ bool Texture2D::IsSerializedLayoutValid() const
         return false;
     if (!IsValidTextureFormat(m_TextureFormat) || m_ImageCount < 0 || m_ImageCount > 6)
         return false;
+    // A plain texture is two-dimensional (1 in files of older builds); a cubemap has its own. One with
+    // no image at all may carry none.
+    const bool imageless = m_Width == 0 && m_Height == 0 && m_ImageCount == 0;
+    if (GetClassID() == kClassIDTexture2D && m_TextureDimension != 1 &&
+        m_TextureDimension != kTextureDimension2D && !(m_TextureDimension == 0 && imageless))
+        return false;
     const int expected = m_MipMap ? ComputeFullMipChainByteSize(m_Width, m_Height, m_TextureFormat)
                                   : ComputeImageByteSize(m_Width, m_Height, m_TextureFormat);
     return m_CompleteImageSize == expected;
@@ -341,13 +348,18 @@ void Texture2D::TransferImageData(BinaryReadTransfer& transfer)
     const int64_t expected = int64_t(m_CompleteImageSize) * int64_t(std::max(m_ImageCount, 0));
     if (!IsSerializedLayoutValid() || int64_t(byteSize) != expected)
     {
-        ReportTextureError(
-            TextureMessage("Texture '%s' has image data that does not match its size and format; "
-                           "the data is dropped",
-                           *this)
-                .c_str(),
-            this);
+        const CacheReaderBase* cacher = transfer.GetCachedReader().GetCacher();
+        const core::string file = cacher != nullptr ? cacher->GetPathName() : core::string();
+        const std::string where =
+            file.empty() ? std::string() : FormatString(" in the file '%s'", file.c_str());
+        ReportTextureError(FormatString("Texture '%s'%s has image data that does not match its size and "
+                                        "format; the data is dropped",
+                                        GetName(), where.c_str())
+                               .c_str(),
+                           this);
         transfer.TransferTypelessData(byteSize, nullptr);
+        // What is left is an empty texture of its own kind: nothing assigned it complains again.
+        m_TextureDimension = kTextureDimension2D;
         m_Width = m_Height = 0;
         m_CompleteImageSize = 0;
         m_ImageCount = 0;
@@ -356,6 +368,8 @@ void Texture2D::TransferImageData(BinaryReadTransfer& transfer)
         m_GLWidth = m_GLHeight = 0;
         return;
     }
+    if (m_TextureDimension == 0)
+        m_TextureDimension = kTextureDimension2D;
     const size_t spare = size_t(GetBytesPerPixel(m_TextureFormat));
     if (byteSize != 0)
         m_TexData =
@@ -544,7 +558,9 @@ void Texture2D::UploadTexture(bool force)
 {
     if (!m_TexData)
     {
-        ReportTextureError("No Texture memory available to upload", this);
+        // An empty texture (one whose data was dropped when read) has nothing to upload.
+        if (m_Width != 0 && m_Height != 0)
+            ReportTextureError("No Texture memory available to upload", this);
         return;
     }
     if (m_Width == 0 || m_Height == 0)

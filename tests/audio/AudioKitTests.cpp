@@ -142,6 +142,35 @@ TEST_F(AudioKitTest, NullDeviceMixesByElapsedClockAndHonoursStartDelay)
     EXPECT_EQ(position, 24u);
 }
 
+// While suspended the null device's clock stands: the time until the suspension is mixed, the time
+// away is not, on the update while away or on the first one back; then it goes on from the return.
+TEST_F(AudioKitTest, TheNullDeviceMixesNothingOfTheTimeItWasSuspended)
+{
+    audiokit::Sound* sound = MakeSine(1000.0F, 48000);
+    audiokit::Channel channel;
+    ASSERT_EQ(system->PlaySound(-1, sound, false, &channel), audiokit::kOK);
+    system->Update();
+    uint64_t clock = 0;
+    s_Seconds = 0.25;
+    ASSERT_EQ(system->SetSuspended(true), audiokit::kOK);
+    system->GetDSPClock(&clock);
+    EXPECT_EQ(clock, 12000u) << "the time before the suspension";
+    s_Seconds = 5.0;
+    system->Update();
+    s_Seconds = 11.25;
+    ASSERT_EQ(system->SetSuspended(false), audiokit::kOK);
+    system->Update();
+    system->GetDSPClock(&clock);
+    EXPECT_EQ(clock, 12000u);
+    s_Seconds = 11.5;
+    system->Update();
+    system->GetDSPClock(&clock);
+    EXPECT_EQ(clock, 24000u);
+    unsigned int position = 0;
+    channel.GetPosition(&position, audiokit::kTimeUnitFrames);
+    EXPECT_EQ(position, 24000u);
+}
+
 double PeakOf(const std::vector<float>& samples)
 {
     double peak = 0.0;

@@ -188,6 +188,27 @@ TEST_F(DataFileCheckRun, EachDamagedSwappedOrReplacedFileIsNamedOnceAndHeldAsMis
     }
 }
 
+// Zeros over the first texture of the images file (its object starts at 6176): the texture is refused
+// once, naming the file, beside the file's one report of an object read short, and the game plays on.
+// Its empty texture is of its own kind: the materials and sprites it was assigned to say nothing
+// (it was a texture of no kind, and each assignment of it logged an error naming no file).
+TEST_F(DataFileCheckRun, ATextureWithZeroedBytesIsRefusedOnceNamingTheFile)
+{
+    ZeroBytes(In("images.assets"), 6176, 4096);
+    const ChildRun run = RunPlayer({"--frames", "300"});
+    EXPECT_EQ(0, run.status) << run.output.substr(0, 4000);
+    const std::vector<std::string> expected = {
+        "Mismatched serialization in the builtin class 'Texture2D'. (Read 60 bytes but expected 98372 bytes) "
+        "In the file '" +
+            In("images.assets") + "', object 1000; later ones in this file are not reported.",
+        "Texture '' in the file '" + In("images.assets") +
+            "' has image data that does not match its size and format; the data is dropped"};
+    std::vector<std::string> errors = Entries(run.output, "[error]");
+    std::sort(errors.begin(), errors.end());
+    EXPECT_EQ(expected, errors) << run.output.substr(0, 4000);
+    EXPECT_EQ(std::string::npos, run.output.find("Error assigning")) << run.output.substr(0, 4000);
+}
+
 TEST_F(DataFileCheckRun, ALevelWithZeroedBytesIsNamedOnceAndNotPlayed)
 {
     // Zeros over object data (past each file's metadata): engine objects read short.

@@ -505,6 +505,47 @@ TEST_F(BodyTest, AKinematicBodyMovedThroughItsTransformKeepsThatPose)
     EXPECT_NEAR(gameObject->GetTransform()->GetPosition().x, 6.0F, 1e-5F);
 }
 
+// A body added in play and made kinematic takes no spin from what lands on it off its centre, made so
+// before its first step (its collider added before it or after) or after a step as a dynamic body,
+// and keeps its transform's pose.
+TEST_F(BodyTest, ABodyMadeKinematicTakesNoSpinFromContacts)
+{
+    struct Case
+    {
+        const char* name;
+        bool colliderFirst;
+        int dynamicSteps;
+    };
+    const Case cases[] = {
+        {"the collider first", true, 0}, {"the body first", false, 0}, {"after a dynamic step", true, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // Each case stands apart from the last.
+        const float x = 50.0F * float(&c - cases);
+        Velto::GameObject* floor = MakeObject("Floor", Vector3f(x, -0.5F, 0));
+        Add<BoxCollider>(floor)->SetSize(Vector3f(20, 1, 20));
+        Velto::GameObject* box = MakeObject("Box", Vector3f(x, 0.5F, 0));
+        if (c.colliderFirst)
+            Add<BoxCollider>(box);
+        Rigidbody* body = Body(box);
+        if (!c.colliderFirst)
+            Add<BoxCollider>(box);
+        body->SetUseGravity(false);
+        Steps(c.dynamicSteps);
+        body->SetIsKinematic(true);
+        Velto::GameObject* ball = MakeObject("Ball", Vector3f(x + 0.4F, 2.0F, 0.3F));
+        Add<SphereCollider>(ball);
+        Body(ball)->SetVelocity(Vector3f(0, -6, 0));
+        Steps(40);
+        EXPECT_TRUE(body->GetIsKinematic());
+        EXPECT_EQ(body->GetAngularVelocity(), Vector3f(0, 0, 0));
+        EXPECT_NEAR(body->GetRotation().w, 1.0F, 1e-6F);
+        EXPECT_EQ(box->GetTransform()->GetRotation().w, 1.0F);
+        EXPECT_NEAR(body->GetPosition().y, 0.5F, 1e-5F);
+    }
+}
+
 TEST_F(BodyTest, ASleepingBodyIsNeitherWrittenNorInterpolated)
 {
     Velto::GameObject* gameObject = MakeObject("s", Vector3f(0, 5, 0));

@@ -1,5 +1,6 @@
 // Texture2D: sizes on the device, uploads, ids, initialisation limits, pixel access messages and
 // the checks on serialized and decoded data.
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -276,10 +277,19 @@ TEST_F(Texture2DTest, ReadCheckImageSizeAgainstTheLayout)
     };
     // Name "source": 4-byte length, 6 bytes, 2 bytes of alignment; then width, height, size.
     const size_t sizeOffset = 4 + 8 + 4 + 4;
+    // The image count (1) and the dimension (2, 1 in older builds) follow the flags.
+    const uint8_t countAndDimension[8] = {1, 0, 0, 0, 2, 0, 0, 0};
+    const uint8_t* found = std::search(bytes.Data() + sizeOffset, bytes.Data() + bytes.Size(),
+                                       countAndDimension, countAndDimension + 8);
+    ASSERT_NE(bytes.Data() + bytes.Size(), found);
+    const size_t dimensionOffset = size_t(found - bytes.Data()) + 4;
     const Case cases[] = {{"intact", sizeOffset, 64, true},
                           {"larger", sizeOffset, 128, false},
                           {"smaller", sizeOffset, 16, false},
-                          {"wider", 12, 8, false}};
+                          {"wider", 12, 8, false},
+                          {"an older build's dimension", dimensionOffset, 1, true},
+                          {"no dimension", dimensionOffset, 0, false},
+                          {"a cubemap's dimension", dimensionOffset, 4, false}};
     for (const Case& c : cases)
     {
         DynamicArray<uint8_t> changed = bytes;
@@ -297,7 +307,35 @@ TEST_F(Texture2DTest, ReadCheckImageSizeAgainstTheLayout)
             EXPECT_EQ(0, std::memcmp(copy->GetRawImageData(), source->GetRawImageData(), 64));
         else
             EXPECT_EQ(0, copy->GetDataWidth());
+        // Refused, it is an empty texture of its own kind, which materials take without a word.
+        EXPECT_EQ(c.accepted && c.value == 1 ? 1 : kTextureDimension2D, copy->GetDimension()) << c.name;
     }
+}
+
+// A texture with no image at all (as a record of only a name writes it) may carry no dimension: it
+// reads as an empty 2D texture, without a word.
+TEST_F(Texture2DTest, AnImagelessTextureOfNoDimensionReadsAsAnEmpty2DTexture)
+{
+    Texture2D* source = NewTexture();
+    source->SetName("empty");
+    DynamicArray<uint8_t> bytes;
+    {
+        MemoryCacheWriter cacher(bytes);
+        BinaryWriteTransfer transfer;
+        transfer.GetCachedWriter().Init(&cacher);
+        source->TransferEntry(transfer);
+        transfer.GetCachedWriter().CompleteWriting();
+    }
+    Texture2D* copy = NewTexture();
+    LogCapture log;
+    MemoryCacheReader cacher(bytes);
+    BinaryReadTransfer transfer;
+    transfer.GetCachedReader().Init(&cacher, 0, bytes.Size());
+    copy->TransferEntry(transfer);
+    transfer.GetCachedReader().EndReading();
+    EXPECT_EQ("", log.Text());
+    EXPECT_EQ(kTextureDimension2D, copy->GetDimension());
+    EXPECT_EQ(0, copy->GetDataWidth());
 }
 
 TEST_F(Texture2DTest, KeptPreviousDataIsOwnedUntilReleased)
