@@ -39,7 +39,7 @@ protected:
     }
 
     // The states the run went through, each once as it came.
-    static std::vector<std::string> States(const std::string& output)
+    static std::vector<std::string> StatesSeen(const std::string& output)
     {
         std::vector<std::string> states;
         for (const std::string& step : game_test::StatesAndSounds(output))
@@ -96,13 +96,13 @@ TEST_F(ScreenPressPlayerRun, APressHeldAcrossAScreenChangeIsNoPressOfTheNextScre
         const ChildRun held = Play(tag, c.script, c.release + 30);
         ASSERT_EQ(0, held.status) << held.output;
         EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(held.output));
-        EXPECT_EQ(c.states, States(held.output)) << held.output;
+        EXPECT_EQ(c.states, StatesSeen(held.output)) << held.output;
         const ChildRun tapped = Play(
             tag + "-tap", c.script + std::to_string(c.release + 30) + " tap " + c.tap + "\n", c.release + 60);
         ASSERT_EQ(0, tapped.status) << tapped.output;
         std::vector<std::string> states = c.states;
         states.push_back(c.next);
-        EXPECT_EQ(states, States(tapped.output)) << tapped.output;
+        EXPECT_EQ(states, StatesSeen(tapped.output)) << tapped.output;
     }
 }
 
@@ -146,7 +146,7 @@ TEST_F(ScreenPressPlayerRun, TheResultsButtonsHoldEachOtherWhileOnesReloadOrTheS
         ASSERT_EQ(0, run.status) << run.output;
         EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output));
         EXPECT_EQ(c.shares, Count(run.output, "Share sheet: ")) << run.output;
-        const std::vector<std::string> states = States(run.output);
+        const std::vector<std::string> states = StatesSeen(run.output);
         ASSERT_FALSE(states.empty());
         EXPECT_EQ(c.last, states.back());
     }
