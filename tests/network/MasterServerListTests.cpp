@@ -798,7 +798,10 @@ TEST_F(MasterServerTest, AFarReadersListGrowsWhileStalledListsFillTheBudget)
 // within the budget, and what the links hold of lists within what the master counts of them give or
 // take a piece a link. With `budget`, the lists' bytes are at least that; with `looks`, the looks at
 // a far room that wants to grow (by more than a slice) are counted, and those at which it may grow to
-// less than the most its round trip takes.
+// less than the most its round trip takes. The links, the relays and the master run on a held clock
+// moved on `stepMs` at each pass of the test's pumps (a near reader's round trip), so that no window
+// of theirs (a link's silence, a stall, a resend) passes while the test has not serviced the crowd;
+// of the lists the near readers read only their count is kept.
 struct FarRoomLooks
 {
     int wanting = 0, heldBelow = 0;
@@ -806,8 +809,10 @@ struct FarRoomLooks
     std::set<SystemAddress> shrank;
 };
 void FarReadersBesideAReadingCrowd(int near, int delayMs, int far, uint64_t trips, int hostCount = 4,
-                                   int dropEvery = 0, size_t budget = 0, FarRoomLooks* looks = nullptr)
+                                   int dropEvery = 0, size_t budget = 0, FarRoomLooks* looks = nullptr,
+                                   uint64_t stepMs = 10)
 {
+    net_test::HeldLinkClock clock(stepMs);
     LargeListReaders readers;
     ASSERT_NO_FATAL_FAILURE(readers.Make(near, hostCount));
     masterserver::MasterServer& master = readers.master;
@@ -829,7 +834,7 @@ void FarReadersBesideAReadingCrowd(int near, int delayMs, int far, uint64_t trip
         r->Query("shooter");
         r->peer.Flush();
     }
-    std::vector<int> asked(readers.links.size(), 1);
+    std::vector<int> asked(readers.links.size(), 1), read(readers.links.size(), 0);
     ASSERT_TRUE(PumpUntil(master, {},
                           [&]
                           {
@@ -873,12 +878,16 @@ void FarReadersBesideAReadingCrowd(int near, int delayMs, int far, uint64_t trip
         peak = std::max(peak, held);
         lag = std::max(lag, listed - std::min(listed, master.QueuedListBytes()));
         for (size_t i = 0; i < readers.links.size(); ++i)
-            if (readers.links[i]->Heard(kIDDatabaseQueryReply) >= asked[i])
+        {
+            read[i] += readers.links[i]->Heard(kIDDatabaseQueryReply);
+            readers.links[i]->heard.clear();
+            if (read[i] >= asked[i])
             {
                 readers.links[i]->Query("shooter");
                 ++asked[i];
                 ++served;
             }
+        }
     };
     ASSERT_TRUE(PumpRaw(master, hosts,
                         [&]
@@ -911,8 +920,12 @@ void FarReadersBesideAReadingCrowd(int near, int delayMs, int far, uint64_t trip
                             return AllConnected(Pointers(farHosts));
                         }));
     std::vector<uint64_t> from, took(far, 0);
+    std::vector<uint32_t> farSeen;
     for (int f = 0; f < far; ++f)
     {
+        SystemAddress seen;
+        ASSERT_TRUE(SystemAddress::FromText("127.9." + std::to_string(f) + ".1", 0, seen));
+        farSeen.push_back(seen.binaryAddress);
         from.push_back(relays[f]->Round());
         farHosts[f]->Query("shooter");
         farHosts[f]->peer.Flush();
@@ -930,7 +943,7 @@ void FarReadersBesideAReadingCrowd(int near, int delayMs, int far, uint64_t trip
             {
                 if (took[f] == 0 && farHosts[f]->Heard(kIDDatabaseQueryReply) > 0)
                     took[f] = relays[f]->Round() - from[f];
-                if (took[f] == 0 && relays[f]->Round() > from[f] + 40)
+                if (took[f] == 0 && (relays[f]->Round() > from[f] + 40 || master.LinksOf(farSeen[f]) == 0))
                     took[f] = 41;
                 all = all && took[f] > 0;
             }
@@ -940,12 +953,10 @@ void FarReadersBesideAReadingCrowd(int near, int delayMs, int far, uint64_t trip
     for (int f = 0; f < far; ++f)
     {
         ASSERT_EQ(farHosts[f]->Heard(kIDDatabaseQueryReply), 1)
-            << "far reader " << f << ": not within 40 round trips";
+            << "far reader " << f << ": not within 40 round trips, or its link closed";
         EXPECT_GT(farHosts[f]->heard.back().data.size(), size_t(256) << 10);
         EXPECT_LE(took[f], trips) << "far reader " << f << ": " << took[f] << " round trips";
-        SystemAddress seen;
-        ASSERT_TRUE(SystemAddress::FromText("127.9." + std::to_string(f) + ".1", 0, seen));
-        EXPECT_GT(master.LinksOf(seen.binaryAddress), 0u) << "far reader " << f;
+        EXPECT_GT(master.LinksOf(farSeen[f]), 0u) << "far reader " << f;
     }
     // The near readers went on reading meanwhile, every link kept.
     EXPECT_GT(served, 0u);
@@ -960,14 +971,13 @@ void FarReadersBesideAReadingCrowd(int near, int delayMs, int far, uint64_t trip
 // Near readers read a list of about 320 KB again and again, their lists holding the budget that asks
 // may take at their first rooms, all in use; far readers then ask it. Their rooms grow by the pace
 // that all readers share, not after the near ones, and take their first burst while the near
-// readers' asks wait for it, so each far list crosses within 4 of its round trips (1 or 2 here; 6 to
-// 10 with the growth taken by the readers that read first): one far reader 150 ms each way, one
-// 500 ms, four at once, and one beside 400 near readers. Four far readers at once beside 400 near
-// ones, 150 and 500 ms each way, take a list of 1.2 MiB within 20 (2 here, 4 to 10 pinned to two
-// cores that CPU hogs share, where the slices' pace is the sender's clock; held at their first rooms
-// they would take some 40). None is closed, and the near readers
-// keep reading. What the lists hold stays within the budget, the rooms grown since the master's last
-// look at its links counted with them.
+// readers' asks wait for it, so each far list crosses within 4 of its round trips (1 or 2 here, 10
+// with the rooms held at their first): one far reader 150 ms each way, one 500 ms, four at once, and
+// one beside 400 near readers. Four far readers at once beside 400 near ones, 150 and 500 ms each
+// way, take a list of 1.2 MiB within 20 (2 here; held at their first rooms, past 40). None is closed,
+// and the near readers keep reading. What the lists hold stays within the budget, the rooms grown
+// since the master's last look at its links counted with them. On the held clock, whatever the
+// machine's speed; what the crossings take in time is the DirectoryFarReaders benchmark's.
 TEST_F(MasterServerTest, FarReadersListsCrossWhileACrowdReadsListsThatFillTheBudget)
 {
     struct Case
@@ -989,11 +999,13 @@ TEST_F(MasterServerTest, FarReadersListsCrossWhileACrowdReadsListsThatFillTheBud
 // near readers of a 1.2 MiB list whose rooms hold that pace low, a far reader (100 ms each way) that
 // asks its first list may hold what its round trip takes at its most (4 KiB a millisecond, a
 // megabyte at most), from the last quarter of the lists' bytes (8 MiB here), at every look until
-// a loss halves its room; at the crowd's pace it was held below that at 6 to 13 looks of every run.
+// a loss halves its room. The near readers' round trips are a pass of 3 ms of the held clock, so the
+// crowd reads in waves that take the pace low while the far list starts: at the crowd's pace it was
+// held below that at 100 looks.
 TEST_F(MasterServerTest, ANewcomersFarListIsNotHeldToThePaceACrowdAskingAgainShares)
 {
     FarRoomLooks looks;
-    FarReadersBesideAReadingCrowd(400, 100, 1, 20, 16, 0, size_t(8) << 20, &looks);
+    FarReadersBesideAReadingCrowd(400, 100, 1, 20, 16, 0, size_t(8) << 20, &looks, 3);
     EXPECT_GT(looks.wanting, 0);
     EXPECT_EQ(looks.heldBelow, 0) << "of " << looks.wanting << " looks";
 }
@@ -1076,9 +1088,9 @@ TEST_F(MasterServerTest, ANewcomersListBeingReadLendsTheRoomsHalfTheLastQuarter)
 // slices, beside readers that fill the budget: ENet sends each lost datagram again, its wait doubling
 // when the same one is lost again, so a list's last pieces may wait past eight round trips for it.
 // Each lossy reader reads on and is not closed as stalled, and its list (about 320 KB, or 1.2 MiB
-// for four far readers beside 400 near ones at one in 20) crosses within 40 of its round trips (4 to
-// 10 here, 21 pinned to two cores beside CPU hogs). Counted without ENet's wait to send again, the reader
-// losing one in 5 was closed with its last two pieces unread for 2.4 s.
+// for four far readers beside 400 near ones at one in 20) crosses within 40 of its round trips (3 to
+// 12 here, on the held clock whatever the machine). Counted without ENet's wait to send again, the
+// readers losing one in 5 were closed with their last two pieces unread.
 TEST_F(MasterServerTest, LossyFarReadersAreNotClosedAsStalled)
 {
     struct Case

@@ -32,6 +32,7 @@
 #include "tests/network/MasterDirectCalls.h"
 #include "tests/network/LoopbackRelay.h"
 #include "tests/network/LoopbackSockets.h"
+#include "tests/network/PeerTestTiming.h"
 #include "tests/support/ChildRun.h"
 
 namespace master_test
@@ -86,20 +87,21 @@ struct Host
 };
 
 // A bound of its own is for a wait that may rightly end undone; the default only fails a wait that
-// would otherwise hang, many times what a loaded machine takes.
+// would otherwise hang, many times what a loaded machine takes. On a held link clock each pass moves
+// it on, and the bound is its time.
 template <class Service>
 bool PumpUntil(Service& service, std::vector<Host*> hosts, const std::function<bool()>& done,
                int timeoutMs = 60000)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < end)
+    const uint64_t end = net_test::HeldLinkClock::WaitMs() + static_cast<uint64_t>(timeoutMs);
+    while (net_test::HeldLinkClock::WaitMs() < end)
     {
         service.Pump();
         for (Host* h : hosts)
             h->Frame();
         if (done())
             return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        net_test::HeldLinkClock::Pass(2);
     }
     return done();
 }
