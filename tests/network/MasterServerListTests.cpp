@@ -641,11 +641,12 @@ TEST_F(MasterServerTest, AListThePeerCannotTakeYetWaits)
 // A far reader (50 to 150 ms each way through a relay) reads a large list at its link's pace while
 // the lists' bytes are full and newcomers, each on a network of its own, ask one a quarter second and
 // never read: it keeps its link and takes its list whole, and the newcomers' lists are refused until
-// a reader has stalled.
+// a reader has stalled. On a held clock, so that no stall window passes while the test is away.
 TEST_F(MasterServerTest, AFarReaderReadingAtItsPaceKeepsItsLinkWhileTheListsAreFull)
 {
     for (int delayMs : {50, 150})
     {
+        net_test::HeldLinkClock clock(2);
         LargeListReaders readers;
         ASSERT_NO_FATAL_FAILURE(readers.Make(24));
         masterserver::MasterServer& master = readers.master;
@@ -689,6 +690,7 @@ TEST_F(MasterServerTest, AFarReaderReadingAtItsPaceKeepsItsLinkWhileTheListsAreF
 // `stalled` readers' lists stall and fill the budget; a reader `delayMs` each way then reads the list.
 void FarReaderPastStalledLists(int stalled, int delayMs)
 {
+    net_test::HeldLinkClock clock(5);
     LargeListReaders readers;
     ASSERT_NO_FATAL_FAILURE(readers.Make(stalled));
     masterserver::MasterServer& master = readers.master;
@@ -780,7 +782,8 @@ void FarReaderPastStalledLists(int stalled, int delayMs)
 // 320 KB. It reads at its link's pace, so its room for slices grows at the expense of the stalled
 // lists: the longest stalled are closed first (each with its line), only as many as the room needs,
 // the lists' bytes stay within the budget throughout, and the list crosses within 4 of the relay's
-// round trips (with the room held at its first 32 KiB it took 7 at 100 ms).
+// round trips (with the room held at its first 32 KiB it took 7 at 100 ms). On a held clock, so
+// that the readers stall, and the far one reads, in its time whatever the machine's speed.
 TEST_F(MasterServerTest, AFarReadersListGrowsWhileStalledListsFillTheBudget)
 {
     const std::pair<int, int> cases[] = {{24, 100}, {96, 150}};
@@ -1015,9 +1018,10 @@ TEST_F(MasterServerTest, ANewcomersFarListIsNotHeldToThePaceACrowdAskingAgainSha
 // 320 KB) and reads no more; beside it a reader reads the list again and again. Once the newcomer's
 // list has gone unread for a second, what the lists count and what the rooms may still grow by stay
 // within the three quarters every ask may take, give or take what a reader's room gives back until
-// the next look at the links (held to the lists queued, seven eighths).
+// the next look at the links (held to the lists queued, seven eighths). On a held clock.
 TEST_F(MasterServerTest, AnUnreadNewcomersListLendsTheRoomsNoneOfTheLastQuarter)
 {
+    net_test::HeldLinkClock clock(1);
     LargeListReaders readers;
     ASSERT_NO_FATAL_FAILURE(readers.Make(2));
     masterserver::MasterServer& master = readers.master;
@@ -1054,9 +1058,10 @@ TEST_F(MasterServerTest, AnUnreadNewcomersListLendsTheRoomsNoneOfTheLastQuarter)
 // While a newcomer's list is read, the rooms may grow into half the budget's last quarter, the other
 // half a margin for what the count lags what the links hold. A newcomer 150 ms each way reads a list
 // past a megabyte: while it does, what the lists count and what the rooms may still grow by reach
-// past the three quarters every ask may take, never past seven eighths.
+// past the three quarters every ask may take, never past seven eighths. On a held clock.
 TEST_F(MasterServerTest, ANewcomersListBeingReadLendsTheRoomsHalfTheLastQuarter)
 {
+    net_test::HeldLinkClock clock(2);
     LargeListReaders readers;
     ASSERT_NO_FATAL_FAILURE(readers.Make(0, 16));
     masterserver::MasterServer& master = readers.master;
@@ -1212,6 +1217,8 @@ TEST_F(MasterServerTest, TheTimeTheMasterDidNotRunCountsAgainstNoReader)
 // only, each held a piece or two until then, and every one of the 400 went.
 TEST_F(MasterServerTest, ListsHeldBackBehindAReplyCountTheirFirstRoomsFromTheirAsks)
 {
+    // Held, so that no reader stalls while the test services the others.
+    net_test::HeldLinkClock clock(2);
     LargeListReaders readers;
     ASSERT_NO_FATAL_FAILURE(readers.Make(0, 16));
     masterserver::MasterServer& master = readers.master;
