@@ -68,6 +68,8 @@ struct HeldLinkClock
             return;
         }
         held->Advance(held->m_Step);
+        held->m_Readings = 0;
+        held->m_PassedAt = std::chrono::steady_clock::now();
         for (const auto& c : held->m_Carried)
             c.second();
     }
@@ -93,7 +95,23 @@ struct HeldLinkClock
     }
 
 private:
-    static uint64_t Read() { return s_At.load(); }
+    // A wait that spins on the clock between two passes (a peer's shutdown waiting for its goodbyes
+    // to leave) would never end on a clock held still: past kSpunReadings readings and a second
+    // without a pass, each reading on the test's thread moves it on a millisecond.
+    static constexpr int kSpunReadings = 1000;
+    static uint64_t Read()
+    {
+        HeldLinkClock* held = s_Held;
+        if (held && std::this_thread::get_id() == held->m_Thread && ++held->m_Readings > kSpunReadings)
+        {
+            if (std::chrono::steady_clock::now() > held->m_PassedAt + std::chrono::seconds(1))
+                held->Advance(1);
+        }
+        return s_At.load();
+    }
+    std::thread::id m_Thread = std::this_thread::get_id();
+    int m_Readings = 0;
+    std::chrono::steady_clock::time_point m_PassedAt = std::chrono::steady_clock::now();
     uint64_t m_Step;
     std::vector<std::pair<const void*, std::function<void()>>> m_Carried;
     static inline std::atomic<uint64_t> s_At{0};
