@@ -195,6 +195,7 @@ TEST_F(MasterServerTest, ManyAddressesKeepTheLogWithinItsBudget)
 // connect-backs to it are few, and a host and a client from another network are served.
 TEST_F(MasterServerTest, ANetworkHoldsItsShareWhateverItsAddresses)
 {
+    net_test::HeldLinkClock clock(1);
     masterserver::MasterServer::Limits limits;
     limits.linksPerNetwork = 10;
     limits.rowsPerNetwork = 6;
@@ -521,6 +522,7 @@ TEST_F(MasterServerTest, APumpEndsUnderAnEndlessFloodAndItsRepliesLeaveWithIt)
 // address registers beside it.
 TEST_F(MasterServerTest, OneAddressHoldsFewLinksAndRows)
 {
+    net_test::HeldLinkClock clock(1);
     masterserver::MasterServer master;
     master.limits.linksPerAddress = 3;
     master.limits.rowsPerAddress = 4;

@@ -97,15 +97,16 @@ struct HeldLinkClock
 private:
     // A wait that spins on the clock between two passes (a peer's shutdown waiting for its goodbyes
     // to leave) would never end on a clock held still: past kSpunReadings readings and a second
-    // without a pass, each reading on the test's thread moves it on a millisecond.
-    static constexpr int kSpunReadings = 1000;
+    // without a pass, each reading on the test's thread moves it on by kSpunStepMs.
+    static constexpr int kSpunReadings = 100;
+    static constexpr uint64_t kSpunStepMs = 5;
     static uint64_t Read()
     {
         HeldLinkClock* held = s_Held;
         if (held && std::this_thread::get_id() == held->m_Thread && ++held->m_Readings > kSpunReadings)
         {
             if (std::chrono::steady_clock::now() > held->m_PassedAt + std::chrono::seconds(1))
-                held->Advance(1);
+                held->Advance(kSpunStepMs);
         }
         return s_At.load();
     }
