@@ -1279,34 +1279,20 @@ TEST_F(MasterServerTest, FirstTimeReadersFindAPlaceInAWaveOfRedials)
         std::vector<std::unique_ptr<RawHost>> readers;
         for (size_t j = 0; j < kept; ++j)
             readers.emplace_back(new RawHost(full.master.address, BesideHost(int(places + j))));
-        // Only the readers are serviced beside the master, on a thread of their own as a client
-        // is: a reader asks as soon as its link is up, however long the master's turns take on a
-        // busy machine.
-        std::atomic<bool> answered{false}, stop{false};
-        std::thread serviced(
-            [&]
-            {
-                const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-                while (!stop && std::chrono::steady_clock::now() < end)
-                {
-                    bool all = true;
-                    for (const auto& r : readers)
-                    {
-                        r->Drain();
-                        r->QueryOnceConnected("shooter");
-                        all = all && (r->Heard(kIDDatabaseQueryReply) > 0 || r->ended);
-                    }
-                    if (all)
-                    {
-                        answered = true;
-                        return;
-                    }
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                }
-            });
-        const bool served = PumpUntil(full.master, {}, [&] { return answered.load(); });
-        stop = true;
-        serviced.join();
+        // Only the readers are serviced beside the master: a reader asks as soon as its link is up,
+        // at the pass it is seen up on the held clock.
+        const bool served = PumpUntil(full.master, {},
+                                      [&]
+                                      {
+                                          bool all = true;
+                                          for (const auto& r : readers)
+                                          {
+                                              r->Drain();
+                                              r->QueryOnceConnected("shooter");
+                                              all = all && (r->Heard(kIDDatabaseQueryReply) > 0 || r->ended);
+                                          }
+                                          return all;
+                                      });
         ASSERT_TRUE(served);
         for (const auto& r : readers)
             if (c.redials)

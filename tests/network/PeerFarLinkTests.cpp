@@ -1,6 +1,7 @@
 // How a large message crosses a far link: counted in round trips of the link as the relay carries
 // them (a causal count), never in milliseconds, on a held clock that the peers, ENet and the relays
-// all count on, moved on at each pass of the test: the same however fast the machine runs.
+// all count on, moved on at each pass of the test (all but one): the same however fast the machine
+// runs.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
@@ -509,13 +510,14 @@ static bool ReadOnNearLinks(Peer& server, std::vector<std::unique_ptr<Peer>>& ne
 // reads on, and what the rooms grew by stays within the room for growth. Taken by whichever room
 // looks first, what came free went to near rooms while the far room waited for as much (39 to 98
 // KiB more than its acknowledgements earned at a look), and the message took 2 or 3 round trips.
+// On the steady clock: on the held one, the far room took what came free at the pass it came, and
+// the looks saw no such wait with the share kept for it taken away.
 TEST(PeerFarLink, AFarRoomIsKeptAShareOfTheGrowthNearRoomsThatReadOnTake)
 {
     const int kNear = 12, kNearDelayMs = 10;
     for (const int delayMs : {150, 500})
     {
         SCOPED_TRACE(std::to_string(delayMs) + " ms each way");
-        net_test::HeldLinkClock clock(1);
         Peer server, farClient;
         server.SetMessageLimits(4 << 20, 4 << 20, 4 << 20);
         farClient.SetMessageLimits(4 << 20, 4 << 20, 4 << 20);
