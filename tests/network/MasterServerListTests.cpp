@@ -813,7 +813,7 @@ struct FarRoomLooks
 };
 void FarReadersBesideAReadingCrowd(int near, int delayMs, int far, uint64_t trips, int hostCount = 4,
                                    int dropEvery = 0, size_t budget = 0, FarRoomLooks* looks = nullptr,
-                                   uint64_t stepMs = 10)
+                                   uint64_t stepMs = 20)
 {
     net_test::HeldLinkClock clock(stepMs);
     LargeListReaders readers;
@@ -974,10 +974,10 @@ void FarReadersBesideAReadingCrowd(int near, int delayMs, int far, uint64_t trip
 // Near readers read a list of about 320 KB again and again, their lists holding the budget that asks
 // may take at their first rooms, all in use; far readers then ask it. Their rooms grow by the pace
 // that all readers share, not after the near ones, and take their first burst while the near
-// readers' asks wait for it, so each far list crosses within 4 of its round trips (1 or 2 here, 10
+// readers' asks wait for it, so each far list crosses within 4 of its round trips (a few here, 10
 // with the rooms held at their first): one far reader 150 ms each way, one 500 ms, four at once, and
 // one beside 400 near readers. Four far readers at once beside 400 near ones, 150 and 500 ms each
-// way, take a list of 1.2 MiB within 20 (2 here; held at their first rooms, past 40). None is closed,
+// way, take a list of 1.2 MiB within 20 (a few here; held at their first rooms, past 40). None is closed,
 // and the near readers keep reading. What the lists hold stays within the budget, the rooms grown
 // since the master's last look at its links counted with them. On the held clock, whatever the
 // machine's speed; what the crossings take in time is the DirectoryFarReaders benchmark's.
@@ -1093,9 +1093,9 @@ TEST_F(MasterServerTest, ANewcomersListBeingReadLendsTheRoomsHalfTheLastQuarter)
 // slices, beside readers that fill the budget: ENet sends each lost datagram again, its wait doubling
 // when the same one is lost again, so a list's last pieces may wait past eight round trips for it.
 // Each lossy reader reads on and is not closed as stalled, and its list (about 320 KB, or 1.2 MiB
-// for four far readers beside 400 near ones at one in 20) crosses within 40 of its round trips (3 to
-// 12 here, on the held clock whatever the machine). Counted without ENet's wait to send again, the
-// readers losing one in 5 were closed with their last two pieces unread.
+// for four far readers beside 400 near ones at one in 20) crosses within 40 of its round trips (well
+// within, on the held clock whatever the machine). Counted without ENet's wait to send again, the
+// readers losing one in 5 were closed with their last pieces unread.
 TEST_F(MasterServerTest, LossyFarReadersAreNotClosedAsStalled)
 {
     struct Case
