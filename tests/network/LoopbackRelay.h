@@ -5,7 +5,9 @@
 // the round trips of the link as it carries them, whatever the clock: a datagram from the server is of
 // one round more than the last one the server was given, and one from the client of the round of the
 // last one the client was given. Pumped, it has no thread: the test carries its datagrams at each
-// Pump(), so nothing it holds is late on a held clock however busy the machine is.
+// Pump(), so nothing it holds is late on a held clock however busy the machine is. Made without a
+// clock of its own while a test holds a link clock (net_test::HeldLinkClock), it counts on that clock
+// and is pumped at each of its passes.
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -23,6 +25,7 @@
 #include <vector>
 
 #include "tests/network/LoopbackSockets.h"
+#include "tests/network/PeerTestTiming.h"
 
 namespace net_test
 {
@@ -44,11 +47,18 @@ public:
     {
         m_Front = BoundSocket(frontHost);
         m_Back = BoundSocket(backHost);
-        if (!pumped)
+        if (!now && !pumped && (m_Carrier = HeldLinkClock::Held()) != nullptr)
+        {
+            m_Now = [] { return PeerTimeMs(); };
+            m_Carrier->Carry(this, [this] { Pass(); });
+        }
+        else if (!pumped)
             m_Thread = std::thread([this] { Run(); });
     }
     ~Relay()
     {
+        if (m_Carrier && HeldLinkClock::Held() == m_Carrier)
+            m_Carrier->Drop(this);
         m_Stop = true;
         if (m_Thread.joinable())
             m_Thread.join();
@@ -173,5 +183,6 @@ private:
     bool m_HaveClient = false;
     uint64_t m_ServerHas = 0;
     std::thread m_Thread;
+    HeldLinkClock* m_Carrier = nullptr;
 };
 } // namespace net_test

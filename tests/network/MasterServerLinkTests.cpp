@@ -63,6 +63,7 @@ TEST_F(MasterServerTest, FloodsAreCappedAndSilentLinksClosed)
 // make room, so a host still registers and a client lists it; the host's row stays while more come.
 TEST_F(MasterServerTest, NewcomersFindRoomAmongManySilentLinks)
 {
+    net_test::HeldLinkClock clock(1);
     masterserver::MasterServer::Limits limits;
     limits.links = 64;
     masterserver::MasterServer master("127.0.0.1", 0, limits);
@@ -98,6 +99,7 @@ TEST_F(MasterServerTest, NewcomersFindRoomAmongManySilentLinks)
 // address is answered meanwhile.
 TEST_F(MasterServerTest, RequestsPastTheRateAreDropped)
 {
+    net_test::HeldLinkClock clock(1);
     masterserver::MasterServer master;
     master.limits.requestsPerSecond = 20;
     std::vector<std::string> lines;
@@ -193,6 +195,7 @@ TEST_F(MasterServerTest, ManyAddressesKeepTheLogWithinItsBudget)
 // connect-backs to it are few, and a host and a client from another network are served.
 TEST_F(MasterServerTest, ANetworkHoldsItsShareWhateverItsAddresses)
 {
+    net_test::HeldLinkClock clock(1);
     masterserver::MasterServer::Limits limits;
     limits.linksPerNetwork = 10;
     limits.rowsPerNetwork = 6;
@@ -519,6 +522,7 @@ TEST_F(MasterServerTest, APumpEndsUnderAnEndlessFloodAndItsRepliesLeaveWithIt)
 // address registers beside it.
 TEST_F(MasterServerTest, OneAddressHoldsFewLinksAndRows)
 {
+    net_test::HeldLinkClock clock(1);
     masterserver::MasterServer master;
     master.limits.linksPerAddress = 3;
     master.limits.rowsPerAddress = 4;
@@ -786,6 +790,7 @@ TEST_F(MasterServerTest, EveryLinkOfABurstOfRefusalsIsToldWhy)
 // links, registers and is listed.
 TEST_F(MasterServerTest, LinksThatAllHoldRowsStillMakeRoom)
 {
+    net_test::HeldLinkClock clock(1);
     masterserver::MasterServer::Limits limits;
     limits.links = 20;
     masterserver::MasterServer master("127.0.0.1", 0, limits);
@@ -972,6 +977,7 @@ TEST_F(MasterServerTest, AReaderIsServedWhileEveryRowPlaceIsHeld)
     {
         SCOPED_TRACE(std::to_string(c.readers) + " readers " + std::to_string(c.delayMs) +
                      " ms away, after " + std::to_string(c.silent) + " silent newcomers");
+        net_test::HeldLinkClock clock(1);
         FullOfRows full;
         // Newcomers that ask nothing, a few at a time (two wait to be judged at once): each goes.
         for (int i = 0; i < c.silent; i += 2)
@@ -1023,6 +1029,7 @@ TEST_F(MasterServerTest, AReaderIsServedWhileEveryRowPlaceIsHeld)
 // and no row holder is closed for anyone.
 TEST_F(MasterServerTest, PastTheReadersPlacesANewcomerIsRefusedWithItsReason)
 {
+    net_test::HeldLinkClock clock(1);
     FullOfRows full;
     const size_t budget = full.master.limits.queuedListBytes;
     full.master.limits.queuedListBytes = 1;
@@ -1078,6 +1085,7 @@ TEST_F(MasterServerTest, PastTheReadersPlacesANewcomerIsRefusedWithItsReason)
 // the last one left for a newcomer, while the others read. No row holder is closed for any of them.
 TEST_F(MasterServerTest, ReadersAskingAgainHoldNoPlaceForGood)
 {
+    net_test::HeldLinkClock clock(1);
     FullOfRows full(64);
     ASSERT_EQ(full.places, 60u);
     std::vector<std::unique_ptr<RawHost>> readers;
@@ -1242,6 +1250,7 @@ TEST_F(MasterServerTest, FirstTimeReadersFindAPlaceInAWaveOfRedials)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.links) + " links, " + (c.redials ? "redials" : "a crowd always new"));
+        net_test::HeldLinkClock clock(1);
         FullOfRows full(c.links);
         const size_t places = c.links / 16, kept = std::max<size_t>(1, places / 4);
         std::vector<std::string> crowd;
@@ -1270,34 +1279,20 @@ TEST_F(MasterServerTest, FirstTimeReadersFindAPlaceInAWaveOfRedials)
         std::vector<std::unique_ptr<RawHost>> readers;
         for (size_t j = 0; j < kept; ++j)
             readers.emplace_back(new RawHost(full.master.address, BesideHost(int(places + j))));
-        // Only the readers are serviced beside the master, on a thread of their own as a client
-        // is: a reader asks as soon as its link is up, however long the master's turns take on a
-        // busy machine.
-        std::atomic<bool> answered{false}, stop{false};
-        std::thread serviced(
-            [&]
-            {
-                const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-                while (!stop && std::chrono::steady_clock::now() < end)
-                {
-                    bool all = true;
-                    for (const auto& r : readers)
-                    {
-                        r->Drain();
-                        r->QueryOnceConnected("shooter");
-                        all = all && (r->Heard(kIDDatabaseQueryReply) > 0 || r->ended);
-                    }
-                    if (all)
-                    {
-                        answered = true;
-                        return;
-                    }
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                }
-            });
-        const bool served = PumpUntil(full.master, {}, [&] { return answered.load(); });
-        stop = true;
-        serviced.join();
+        // Only the readers are serviced beside the master: a reader asks as soon as its link is up,
+        // at the pass it is seen up on the held clock.
+        const bool served = PumpUntil(full.master, {},
+                                      [&]
+                                      {
+                                          bool all = true;
+                                          for (const auto& r : readers)
+                                          {
+                                              r->Drain();
+                                              r->QueryOnceConnected("shooter");
+                                              all = all && (r->Heard(kIDDatabaseQueryReply) > 0 || r->ended);
+                                          }
+                                          return all;
+                                      });
         ASSERT_TRUE(served);
         for (const auto& r : readers)
             if (c.redials)
@@ -1323,6 +1318,7 @@ TEST_F(MasterServerTest, AFirstTimeHostFindsAPlaceWhileRedialsPushOutTheYoungest
     for (size_t links : {64, 640, 16, 32})
     {
         SCOPED_TRACE(std::to_string(links) + " links");
+        net_test::HeldLinkClock clock(1);
         FullOfRows full(links);
         const size_t newcomers = links / 16, forFirstTime = std::max<size_t>(1, newcomers / 4);
         const size_t keptForGood = (links - newcomers) / 4 * masterserver::Service::kKeptQuarters;

@@ -641,11 +641,12 @@ TEST_F(MasterServerTest, AListThePeerCannotTakeYetWaits)
 // A far reader (50 to 150 ms each way through a relay) reads a large list at its link's pace while
 // the lists' bytes are full and newcomers, each on a network of its own, ask one a quarter second and
 // never read: it keeps its link and takes its list whole, and the newcomers' lists are refused until
-// a reader has stalled.
+// a reader has stalled. On a held clock, so that no stall window passes while the test is away.
 TEST_F(MasterServerTest, AFarReaderReadingAtItsPaceKeepsItsLinkWhileTheListsAreFull)
 {
     for (int delayMs : {50, 150})
     {
+        net_test::HeldLinkClock clock(2);
         LargeListReaders readers;
         ASSERT_NO_FATAL_FAILURE(readers.Make(24));
         masterserver::MasterServer& master = readers.master;
@@ -689,6 +690,7 @@ TEST_F(MasterServerTest, AFarReaderReadingAtItsPaceKeepsItsLinkWhileTheListsAreF
 // `stalled` readers' lists stall and fill the budget; a reader `delayMs` each way then reads the list.
 void FarReaderPastStalledLists(int stalled, int delayMs)
 {
+    net_test::HeldLinkClock clock(5);
     LargeListReaders readers;
     ASSERT_NO_FATAL_FAILURE(readers.Make(stalled));
     masterserver::MasterServer& master = readers.master;
@@ -780,7 +782,8 @@ void FarReaderPastStalledLists(int stalled, int delayMs)
 // 320 KB. It reads at its link's pace, so its room for slices grows at the expense of the stalled
 // lists: the longest stalled are closed first (each with its line), only as many as the room needs,
 // the lists' bytes stay within the budget throughout, and the list crosses within 4 of the relay's
-// round trips (with the room held at its first 32 KiB it took 7 at 100 ms).
+// round trips (with the room held at its first 32 KiB it took 7 at 100 ms). On a held clock, so
+// that the readers stall, and the far one reads, in its time whatever the machine's speed.
 TEST_F(MasterServerTest, AFarReadersListGrowsWhileStalledListsFillTheBudget)
 {
     const std::pair<int, int> cases[] = {{24, 100}, {96, 150}};
@@ -798,7 +801,10 @@ TEST_F(MasterServerTest, AFarReadersListGrowsWhileStalledListsFillTheBudget)
 // within the budget, and what the links hold of lists within what the master counts of them give or
 // take a piece a link. With `budget`, the lists' bytes are at least that; with `looks`, the looks at
 // a far room that wants to grow (by more than a slice) are counted, and those at which it may grow to
-// less than the most its round trip takes.
+// less than the most its round trip takes. The links, the relays and the master run on a held clock
+// moved on `stepMs` at each pass of the test's pumps (a near reader's round trip), so that no window
+// of theirs (a link's silence, a stall, a resend) passes while the test has not serviced the crowd;
+// of the lists the near readers read only their count is kept.
 struct FarRoomLooks
 {
     int wanting = 0, heldBelow = 0;
@@ -806,8 +812,10 @@ struct FarRoomLooks
     std::set<SystemAddress> shrank;
 };
 void FarReadersBesideAReadingCrowd(int near, int delayMs, int far, uint64_t trips, int hostCount = 4,
-                                   int dropEvery = 0, size_t budget = 0, FarRoomLooks* looks = nullptr)
+                                   int dropEvery = 0, size_t budget = 0, FarRoomLooks* looks = nullptr,
+                                   uint64_t stepMs = 20)
 {
+    net_test::HeldLinkClock clock(stepMs);
     LargeListReaders readers;
     ASSERT_NO_FATAL_FAILURE(readers.Make(near, hostCount));
     masterserver::MasterServer& master = readers.master;
@@ -829,7 +837,7 @@ void FarReadersBesideAReadingCrowd(int near, int delayMs, int far, uint64_t trip
         r->Query("shooter");
         r->peer.Flush();
     }
-    std::vector<int> asked(readers.links.size(), 1);
+    std::vector<int> asked(readers.links.size(), 1), read(readers.links.size(), 0);
     ASSERT_TRUE(PumpUntil(master, {},
                           [&]
                           {
@@ -873,12 +881,16 @@ void FarReadersBesideAReadingCrowd(int near, int delayMs, int far, uint64_t trip
         peak = std::max(peak, held);
         lag = std::max(lag, listed - std::min(listed, master.QueuedListBytes()));
         for (size_t i = 0; i < readers.links.size(); ++i)
-            if (readers.links[i]->Heard(kIDDatabaseQueryReply) >= asked[i])
+        {
+            read[i] += readers.links[i]->Heard(kIDDatabaseQueryReply);
+            readers.links[i]->heard.clear();
+            if (read[i] >= asked[i])
             {
                 readers.links[i]->Query("shooter");
                 ++asked[i];
                 ++served;
             }
+        }
     };
     ASSERT_TRUE(PumpRaw(master, hosts,
                         [&]
@@ -911,8 +923,12 @@ void FarReadersBesideAReadingCrowd(int near, int delayMs, int far, uint64_t trip
                             return AllConnected(Pointers(farHosts));
                         }));
     std::vector<uint64_t> from, took(far, 0);
+    std::vector<uint32_t> farSeen;
     for (int f = 0; f < far; ++f)
     {
+        SystemAddress seen;
+        ASSERT_TRUE(SystemAddress::FromText("127.9." + std::to_string(f) + ".1", 0, seen));
+        farSeen.push_back(seen.binaryAddress);
         from.push_back(relays[f]->Round());
         farHosts[f]->Query("shooter");
         farHosts[f]->peer.Flush();
@@ -930,7 +946,7 @@ void FarReadersBesideAReadingCrowd(int near, int delayMs, int far, uint64_t trip
             {
                 if (took[f] == 0 && farHosts[f]->Heard(kIDDatabaseQueryReply) > 0)
                     took[f] = relays[f]->Round() - from[f];
-                if (took[f] == 0 && relays[f]->Round() > from[f] + 40)
+                if (took[f] == 0 && (relays[f]->Round() > from[f] + 40 || master.LinksOf(farSeen[f]) == 0))
                     took[f] = 41;
                 all = all && took[f] > 0;
             }
@@ -940,12 +956,10 @@ void FarReadersBesideAReadingCrowd(int near, int delayMs, int far, uint64_t trip
     for (int f = 0; f < far; ++f)
     {
         ASSERT_EQ(farHosts[f]->Heard(kIDDatabaseQueryReply), 1)
-            << "far reader " << f << ": not within 40 round trips";
+            << "far reader " << f << ": not within 40 round trips, or its link closed";
         EXPECT_GT(farHosts[f]->heard.back().data.size(), size_t(256) << 10);
         EXPECT_LE(took[f], trips) << "far reader " << f << ": " << took[f] << " round trips";
-        SystemAddress seen;
-        ASSERT_TRUE(SystemAddress::FromText("127.9." + std::to_string(f) + ".1", 0, seen));
-        EXPECT_GT(master.LinksOf(seen.binaryAddress), 0u) << "far reader " << f;
+        EXPECT_GT(master.LinksOf(farSeen[f]), 0u) << "far reader " << f;
     }
     // The near readers went on reading meanwhile, every link kept.
     EXPECT_GT(served, 0u);
@@ -960,14 +974,13 @@ void FarReadersBesideAReadingCrowd(int near, int delayMs, int far, uint64_t trip
 // Near readers read a list of about 320 KB again and again, their lists holding the budget that asks
 // may take at their first rooms, all in use; far readers then ask it. Their rooms grow by the pace
 // that all readers share, not after the near ones, and take their first burst while the near
-// readers' asks wait for it, so each far list crosses within 4 of its round trips (1 or 2 here; 6 to
-// 10 with the growth taken by the readers that read first): one far reader 150 ms each way, one
-// 500 ms, four at once, and one beside 400 near readers. Four far readers at once beside 400 near
-// ones, 150 and 500 ms each way, take a list of 1.2 MiB within 20 (2 here, 4 to 10 pinned to two
-// cores that CPU hogs share, where the slices' pace is the sender's clock; held at their first rooms
-// they would take some 40). None is closed, and the near readers
-// keep reading. What the lists hold stays within the budget, the rooms grown since the master's last
-// look at its links counted with them.
+// readers' asks wait for it, so each far list crosses within 4 of its round trips (a few here, 10
+// with the rooms held at their first): one far reader 150 ms each way, one 500 ms, four at once, and
+// one beside 400 near readers. Four far readers at once beside 400 near ones, 150 and 500 ms each
+// way, take a list of 1.2 MiB within 20 (a few here; held at their first rooms, past 40). None is closed,
+// and the near readers keep reading. What the lists hold stays within the budget, the rooms grown
+// since the master's last look at its links counted with them. On the held clock, whatever the
+// machine's speed; what the crossings take in time is the DirectoryFarReaders benchmark's.
 TEST_F(MasterServerTest, FarReadersListsCrossWhileACrowdReadsListsThatFillTheBudget)
 {
     struct Case
@@ -989,11 +1002,13 @@ TEST_F(MasterServerTest, FarReadersListsCrossWhileACrowdReadsListsThatFillTheBud
 // near readers of a 1.2 MiB list whose rooms hold that pace low, a far reader (100 ms each way) that
 // asks its first list may hold what its round trip takes at its most (4 KiB a millisecond, a
 // megabyte at most), from the last quarter of the lists' bytes (8 MiB here), at every look until
-// a loss halves its room; at the crowd's pace it was held below that at 6 to 13 looks of every run.
+// a loss halves its room. The near readers' round trips are a pass of 3 ms of the held clock, so the
+// crowd reads in waves that take the pace low while the far list starts: at the crowd's pace it was
+// held below that at 100 looks.
 TEST_F(MasterServerTest, ANewcomersFarListIsNotHeldToThePaceACrowdAskingAgainShares)
 {
     FarRoomLooks looks;
-    FarReadersBesideAReadingCrowd(400, 100, 1, 20, 16, 0, size_t(8) << 20, &looks);
+    FarReadersBesideAReadingCrowd(400, 100, 1, 20, 16, 0, size_t(8) << 20, &looks, 3);
     EXPECT_GT(looks.wanting, 0);
     EXPECT_EQ(looks.heldBelow, 0) << "of " << looks.wanting << " looks";
 }
@@ -1003,9 +1018,10 @@ TEST_F(MasterServerTest, ANewcomersFarListIsNotHeldToThePaceACrowdAskingAgainSha
 // 320 KB) and reads no more; beside it a reader reads the list again and again. Once the newcomer's
 // list has gone unread for a second, what the lists count and what the rooms may still grow by stay
 // within the three quarters every ask may take, give or take what a reader's room gives back until
-// the next look at the links (held to the lists queued, seven eighths).
+// the next look at the links (held to the lists queued, seven eighths). On a held clock.
 TEST_F(MasterServerTest, AnUnreadNewcomersListLendsTheRoomsNoneOfTheLastQuarter)
 {
+    net_test::HeldLinkClock clock(1);
     LargeListReaders readers;
     ASSERT_NO_FATAL_FAILURE(readers.Make(2));
     masterserver::MasterServer& master = readers.master;
@@ -1042,9 +1058,10 @@ TEST_F(MasterServerTest, AnUnreadNewcomersListLendsTheRoomsNoneOfTheLastQuarter)
 // While a newcomer's list is read, the rooms may grow into half the budget's last quarter, the other
 // half a margin for what the count lags what the links hold. A newcomer 150 ms each way reads a list
 // past a megabyte: while it does, what the lists count and what the rooms may still grow by reach
-// past the three quarters every ask may take, never past seven eighths.
+// past the three quarters every ask may take, never past seven eighths. On a held clock.
 TEST_F(MasterServerTest, ANewcomersListBeingReadLendsTheRoomsHalfTheLastQuarter)
 {
+    net_test::HeldLinkClock clock(2);
     LargeListReaders readers;
     ASSERT_NO_FATAL_FAILURE(readers.Make(0, 16));
     masterserver::MasterServer& master = readers.master;
@@ -1076,9 +1093,9 @@ TEST_F(MasterServerTest, ANewcomersListBeingReadLendsTheRoomsHalfTheLastQuarter)
 // slices, beside readers that fill the budget: ENet sends each lost datagram again, its wait doubling
 // when the same one is lost again, so a list's last pieces may wait past eight round trips for it.
 // Each lossy reader reads on and is not closed as stalled, and its list (about 320 KB, or 1.2 MiB
-// for four far readers beside 400 near ones at one in 20) crosses within 40 of its round trips (4 to
-// 10 here, 21 pinned to two cores beside CPU hogs). Counted without ENet's wait to send again, the reader
-// losing one in 5 was closed with its last two pieces unread for 2.4 s.
+// for four far readers beside 400 near ones at one in 20) crosses within 40 of its round trips (well
+// within, on the held clock whatever the machine). Counted without ENet's wait to send again, the
+// readers losing one in 5 were closed with their last pieces unread.
 TEST_F(MasterServerTest, LossyFarReadersAreNotClosedAsStalled)
 {
     struct Case
@@ -1200,6 +1217,8 @@ TEST_F(MasterServerTest, TheTimeTheMasterDidNotRunCountsAgainstNoReader)
 // only, each held a piece or two until then, and every one of the 400 went.
 TEST_F(MasterServerTest, ListsHeldBackBehindAReplyCountTheirFirstRoomsFromTheirAsks)
 {
+    // Held, so that no reader stalls while the test services the others.
+    net_test::HeldLinkClock clock(2);
     LargeListReaders readers;
     ASSERT_NO_FATAL_FAILURE(readers.Make(0, 16));
     masterserver::MasterServer& master = readers.master;

@@ -180,6 +180,7 @@ TEST_F(MasterServerTest, PrivateAddressesGoToTheHostsAddressWhicheverLinkHoldsTh
 // no newcomer's row, each address pushing out at most one.
 TEST_F(MasterServerTest, AFullGameTypeStillTakesANewcomersRow)
 {
+    net_test::HeldLinkClock clock(1);
     masterserver::MasterServer::Limits limits;
     limits.rowsPerGameType = 40;
     limits.gameTypes = 12;
@@ -257,6 +258,7 @@ TEST_F(MasterServerTest, AFullGameTypeStillTakesANewcomersRow)
 // of the types that came first), and the flood taking its rows back pushes out no newcomer's type.
 TEST_F(MasterServerTest, GameTypesOfSeveralRowsStillMakeRoom)
 {
+    net_test::HeldLinkClock clock(1);
     masterserver::MasterServer::Limits limits;
     limits.gameTypes = 6;
     masterserver::MasterServer master("127.0.0.1", 0, limits);
@@ -314,6 +316,7 @@ TEST_F(MasterServerTest, ACrowdOfNetworksWithOneRowEachLeavesRoomForHosts)
 {
     for (const bool types : {false, true})
     {
+        net_test::HeldLinkClock clock(1);
         masterserver::MasterServer::Limits limits;
         // Forty places: the thirty that have stood longest are kept, ten make room.
         (types ? limits.gameTypes : limits.rowsPerGameType) = 40;
@@ -493,6 +496,7 @@ TEST_F(MasterServerTest, AnIncumbentHostKeepsItsLinkAndRowAgainstADiallingCrowd)
 {
     for (const bool rowsFull : {false, true})
     {
+        net_test::HeldLinkClock clock(1);
         masterserver::MasterServer::Limits limits = CrowdedLimits();
         if (rowsFull)
         {
@@ -534,7 +538,7 @@ TEST_F(MasterServerTest, AnIncumbentHostKeepsItsLinkAndRowAgainstADiallingCrowd)
                 held += master.LinksOf(at.binaryAddress) == 1 &&
                         RowsOf(master, "shooter", "127.0.8.1") == 1 && incumbent.Connected();
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            net_test::HeldLinkClock::Pass(1);
         }
         EXPECT_EQ(held, looks) << rowsFull;
         // With the links full, newcomers still came in: more of the crowd registered than the master

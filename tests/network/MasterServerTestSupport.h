@@ -32,6 +32,7 @@
 #include "tests/network/MasterDirectCalls.h"
 #include "tests/network/LoopbackRelay.h"
 #include "tests/network/LoopbackSockets.h"
+#include "tests/network/PeerTestTiming.h"
 #include "tests/support/ChildRun.h"
 
 namespace master_test
@@ -86,20 +87,21 @@ struct Host
 };
 
 // A bound of its own is for a wait that may rightly end undone; the default only fails a wait that
-// would otherwise hang, many times what a loaded machine takes.
+// would otherwise hang, many times what a loaded machine takes. On a held link clock each pass moves
+// it on, and the bound is its time.
 template <class Service>
 bool PumpUntil(Service& service, std::vector<Host*> hosts, const std::function<bool()>& done,
                int timeoutMs = 60000)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < end)
+    const uint64_t end = net_test::HeldLinkClock::WaitMs() + static_cast<uint64_t>(timeoutMs);
+    while (net_test::HeldLinkClock::WaitMs() < end)
     {
         service.Pump();
         for (Host* h : hosts)
             h->Frame();
         if (done())
             return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        net_test::HeldLinkClock::Pass(2);
     }
     return done();
 }
@@ -466,9 +468,11 @@ inline std::vector<SystemAddress> Owners(masterserver::MasterServer& master, con
 // master (64 links, a reserve of 4) that a crowd of quiet loopback links keeps filling, one every
 // 10 ms, each of its own address, and registers the moment its link is accepted, as the game's client
 // does; with loseFirstRow the first datagram of that row is lost on the way and ENet sends it again.
-// Whether the row arrived before the host's link was closed to make room.
+// Whether the row arrived before the host's link was closed to make room. On a held clock moved a
+// millisecond a pass, so that the crowd comes at its pace of the clock whatever the machine's speed.
 inline bool RowThroughRelay(int delayMs, bool loseFirstRow)
 {
+    net_test::HeldLinkClock clock(1);
     masterserver::MasterServer::Limits limits;
     limits.links = 64;
     masterserver::MasterServer master("127.0.0.1", 0, limits);
@@ -528,7 +532,7 @@ inline bool RowThroughRelay(int delayMs, bool loseFirstRow)
         if (opened && !linked)
             return false;
         opened = opened || linked;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        net_test::HeldLinkClock::Pass(1);
     }
     return false;
 }
@@ -597,11 +601,13 @@ inline masterserver::MasterServer::Limits CrowdedLimits()
 // as a full game type's, and the crowd's rows) on its
 // own link, through a relay of delayMs each way (127.0.9.1 to the master) or on loopback running a
 // frame every frameMs; as its link opens, a crowd of 150 one-row networks comes and dials the full
-// master without end: whether the list came before the client's link was closed.
+// master without end: whether the list came before the client's link was closed. On a held clock
+// moved a millisecond a pass, the client's frames and the crowd's dials at their pace of it.
 const size_t kListRows = 150;
 
 inline bool ListThroughCrowd(int delayMs, int frameMs, int holdMs = 0)
 {
+    net_test::HeldLinkClock clock(1);
     masterserver::MasterServer master("127.0.0.1", 0, CrowdedLimits());
     master.keepSeen = false;
     RawHost host(master.address, "127.0.8.1");
@@ -661,7 +667,7 @@ inline bool ListThroughCrowd(int delayMs, int frameMs, int holdMs = 0)
         if (linked && !crowd)
             crowd.reset(new DiallingCrowd(master.address, 0, 150));
         opened = opened || linked;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        net_test::HeldLinkClock::Pass(1);
     }
     return false;
 }

@@ -96,17 +96,31 @@ TEST_F(MasterServerTest, TheConnectionTesterKeepsRoomForHonestClients)
     masterserver::ConnectionTester tester("127.0.0.1", 0, limits);
     std::vector<std::string> lines;
     tester.log = [&](const std::string& line) { lines.push_back(line); };
+    // Each dial is waited for until it is up or has ended, however slow the machine.
+    auto answered = [](const std::vector<std::unique_ptr<RawHost>>& links)
+    {
+        size_t ended = 0;
+        for (const auto& l : links)
+        {
+            if (!l->Connected() && !l->ended)
+                return size_t(0);
+            ended += l->ended;
+        }
+        return ended + 1;
+    };
     std::vector<std::unique_ptr<RawHost>> one = Links(tester.address, 12, 1, 10);
     std::vector<RawHost*> all = Pointers(one);
-    PumpRaw(
-        tester, all, [] { return false; }, 300);
-    EXPECT_EQ(tester.LinksOf(one[0]->peer.GetInternalID().binaryAddress), 8u);
+    const uint32_t address = one[0]->peer.GetInternalID().binaryAddress;
+    EXPECT_TRUE(PumpRaw(tester, all, [&] { return answered(one) == 3 && tester.LinksOf(address) == 8; }))
+        << tester.LinksOf(address);
     std::vector<std::unique_ptr<RawHost>> idle = Links(tester.address, 2, 10, 7);
     for (const auto& l : idle)
         all.push_back(l.get());
+    EXPECT_TRUE(PumpRaw(tester, all, [&] { return answered(idle) > 0; }));
+    EXPECT_LE(tester.LinkCount(), 62u);
+    // Past their first round trips, the quietest may make room.
     PumpRaw(
         tester, all, [] { return false; }, 500);
-    EXPECT_LE(tester.LinkCount(), 62u);
     for (int c = 0; c < 4; ++c)
     {
         Logged().clear();

@@ -1,15 +1,15 @@
 // How a large message crosses a far link: counted in round trips of the link as the relay carries
-// them (a causal count, the same however fast the machine runs), never in milliseconds.
+// them (a causal count), never in milliseconds, on a held clock that the peers, ENet and the relays
+// all count on, moved on at each pass of the test (all but one): the same however fast the machine
+// runs.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Host/peerkit/BitStream.h"
@@ -73,6 +73,7 @@ struct CrossOptions
 // within that many round trips of the link.
 Crossing Cross(int delayMs, size_t size, const CrossOptions& options)
 {
+    net_test::HeldLinkClock clock(1);
     Crossing result;
     Peer server, client;
     for (Peer* p : {&server, &client})
@@ -94,8 +95,8 @@ Crossing Cross(int delayMs, size_t size, const CrossOptions& options)
     SystemAddress to;
     // Bounded in time only so that a fault ends the test: a join and a few megabytes take a few
     // seconds at these delays.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(180);
-    while (std::chrono::steady_clock::now() < end && !settled)
+    const uint64_t end = net_test::HeldLinkClock::WaitMs() + 180000;
+    while (net_test::HeldLinkClock::WaitMs() < end && !settled)
     {
         while (std::unique_ptr<PeerPacket> p = server.Receive())
             if (p->local && !p->data.empty() && p->data[0] == kIDNewIncomingConnection && !sent)
@@ -147,7 +148,7 @@ Crossing Cross(int delayMs, size_t size, const CrossOptions& options)
         if (result.came && (relay.Round() > cameAt + 4 ||
                             (result.behind == options.behind && server.GetPendingSendsOf(to).handed == 0)))
             settled = true;
-        std::this_thread::sleep_for(std::chrono::microseconds(300));
+        net_test::HeldLinkClock::Pass(0);
     }
     result.windowAfter = sent ? server.GetPendingSendsOf(to).window : 0;
     result.linkKept = sent && server.IsConnected(to);
@@ -346,6 +347,7 @@ void StartServerAndClients(Peer& server, std::vector<std::unique_ptr<Peer>>& cli
 // read always has, and the peer is left with no growth and nothing held.
 TEST(PeerFarLink, SixtyFourFarLinksAtOnceHoldTheirRoomsWhetherOrNotTheyRead)
 {
+    net_test::HeldLinkClock clock(5);
     const int kLinks = 64;
     Peer server;
     std::vector<std::unique_ptr<Peer>> clients;
@@ -368,8 +370,8 @@ TEST(PeerFarLink, SixtyFourFarLinksAtOnceHoldTheirRoomsWhetherOrNotTheyRead)
     uint64_t sentAt = 0, rounds = 0;
     // Bounded in time only so that a fault ends the test: ENet gives up on a link that acknowledges
     // nothing within its 30 s.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(150);
-    while (std::chrono::steady_clock::now() < end && (whole < kLinks / 2 || lost < kLinks / 2))
+    const uint64_t end = net_test::HeldLinkClock::WaitMs() + 150000;
+    while (net_test::HeldLinkClock::WaitMs() < end && (whole < kLinks / 2 || lost < kLinks / 2))
     {
         while (std::unique_ptr<PeerPacket> p = server.Receive())
             if (p->local && !p->data.empty() && p->data[0] == kIDNewIncomingConnection)
@@ -401,7 +403,7 @@ TEST(PeerFarLink, SixtyFourFarLinksAtOnceHoldTheirRoomsWhetherOrNotTheyRead)
                     quietRoomMost = std::max(quietRoomMost, entry.second.room);
                     quietWindowMost = std::max(quietWindowMost, entry.second.window);
                 }
-        std::this_thread::sleep_for(std::chrono::microseconds(300));
+        net_test::HeldLinkClock::Pass(0);
     }
     EXPECT_EQ(joined, kLinks);
     EXPECT_EQ(whole, kLinks / 2);
@@ -423,6 +425,7 @@ TEST(PeerFarLink, SixtyFourFarLinksAtOnceHoldTheirRoomsWhetherOrNotTheyRead)
 // ENet gives up on it, as one that does not read always has, leaving the peer no growth.
 TEST(PeerFarLink, AFarLinkThatStopsReadingMidMessageStaysBoundedAndEndsAsLost)
 {
+    net_test::HeldLinkClock clock(5);
     Peer server, client;
     for (Peer* p : {&server, &client})
         p->SetMessageLimits(16 << 20, 16 << 20, 16 << 20);
@@ -436,8 +439,8 @@ TEST(PeerFarLink, AFarLinkThatStopsReadingMidMessageStaysBoundedAndEndsAsLost)
     uint64_t sentAt = 0;
     size_t roomMost = 0, windowMost = 0, roomStopped = 0, roomLast = 0;
     SystemAddress to;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(150);
-    while (std::chrono::steady_clock::now() < end && !lost)
+    const uint64_t end = net_test::HeldLinkClock::WaitMs() + 150000;
+    while (net_test::HeldLinkClock::WaitMs() < end && !lost)
     {
         while (std::unique_ptr<PeerPacket> p = server.Receive())
             if (p->local && !p->data.empty() && p->data[0] == kIDNewIncomingConnection && !sent)
@@ -465,7 +468,7 @@ TEST(PeerFarLink, AFarLinkThatStopsReadingMidMessageStaysBoundedAndEndsAsLost)
             if (pending.room > 0)
                 roomLast = pending.room;
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(300));
+        net_test::HeldLinkClock::Pass(0);
     }
     EXPECT_TRUE(lost);
     EXPECT_GT(roomStopped, kSlicesStartHeld + kSliceBytes);
@@ -507,6 +510,8 @@ static bool ReadOnNearLinks(Peer& server, std::vector<std::unique_ptr<Peer>>& ne
 // reads on, and what the rooms grew by stays within the room for growth. Taken by whichever room
 // looks first, what came free went to near rooms while the far room waited for as much (39 to 98
 // KiB more than its acknowledgements earned at a look), and the message took 2 or 3 round trips.
+// On the steady clock: on the held one, the far room took what came free at the pass it came, and
+// the looks saw no such wait with the share kept for it taken away.
 TEST(PeerFarLink, AFarRoomIsKeptAShareOfTheGrowthNearRoomsThatReadOnTake)
 {
     const int kNear = 12, kNearDelayMs = 10;
@@ -676,6 +681,7 @@ TEST(PeerFarLink, AFarRoomWaitingForItsFirstBurstTakesNoMoreBeforeItReads)
     for (const int delayMs : {500, 1000})
     {
         SCOPED_TRACE(std::to_string(delayMs) + " ms each way");
+        net_test::HeldLinkClock clock(1);
         Peer server, client;
         for (Peer* p : {&server, &client})
             p->SetMessageLimits(4 << 20, 4 << 20, 4 << 20);
@@ -749,6 +755,7 @@ TEST(PeerFarLink, ManyFarRoomsBesideNearOnesShareTheGrowthAndOneThatStopsReading
     for (const Case& c : {Case{10, 150}, Case{2, 1000}})
     {
         SCOPED_TRACE(std::to_string(c.far) + " far links " + std::to_string(c.delayMs) + " ms each way");
+        net_test::HeldLinkClock clock(1);
         Peer server;
         server.SetMessageLimits(4 << 20, 4 << 20, 4 << 20);
         const int links = kNear + c.far + 2;
@@ -884,6 +891,7 @@ TEST(PeerFarLink, ManyFarRoomsBesideNearOnesShareTheGrowthAndOneThatStopsReading
 // gave up while its bytes were on their way is given back, whichever way its link ended.
 TEST(PeerFarLink, LossyFarLinksThatFinishOrCloseMidMessageLeaveNoGrowth)
 {
+    net_test::HeldLinkClock clock(1);
     const int kLinks = 12;
     Peer server;
     std::vector<std::unique_ptr<Peer>> clients;
@@ -922,8 +930,8 @@ TEST(PeerFarLink, LossyFarLinksThatFinishOrCloseMidMessageLeaveNoGrowth)
         return server.GetLinksClosing() == 0 && came[kLinks] >= 4 &&
                static_cast<int>(server.GetPendingSendsOfAll().size()) <= kLinks / 3 + 1;
     };
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(150);
-    while (std::chrono::steady_clock::now() < end && !done())
+    const uint64_t end = net_test::HeldLinkClock::WaitMs() + 150000;
+    while (net_test::HeldLinkClock::WaitMs() < end && !done())
     {
         while (std::unique_ptr<PeerPacket> p = server.Receive())
             if (p->local && !p->data.empty() && p->data[0] == kIDNewIncomingConnection)
@@ -963,7 +971,7 @@ TEST(PeerFarLink, LossyFarLinksThatFinishOrCloseMidMessageLeaveNoGrowth)
                 }
             grownMost = std::max(grownMost, server.GetSliceGrowth());
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(300));
+        net_test::HeldLinkClock::Pass(0);
     }
     for (int i = 0; i < kLinks; ++i)
     {
@@ -986,7 +994,7 @@ TEST(PeerFarLink, LossyFarLinksThatFinishOrCloseMidMessageLeaveNoGrowth)
             while (client->Receive())
             {
             }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        net_test::HeldLinkClock::Pass(5);
     }
     EXPECT_EQ(server.GetSliceGrowth(), 0u);
     for (auto& client : clients)
