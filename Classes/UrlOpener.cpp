@@ -95,8 +95,14 @@ UrlOpener::Result UrlOpener::Open(const std::string& url)
     std::string program = m_Program;
     std::string argument = url;
     char* argv[] = {&program[0], &argument[0], nullptr};
+    // The opener gets stdin, stdout and stderr only: no descriptor of the game (its lock, sockets,
+    // files) stays open in a browser that outlives it.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     pid_t child = 0;
-    const int result = posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv, environ);
+    const int result = posix_spawnp(&child, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
     if (result != 0)
     {
         LogMessage(FormatString("OpenURL: '%s' not opened: %s could not be started (%s)", url.c_str(),

@@ -2,11 +2,13 @@
 // program as its one argument, unchanged, and no shell reads it; refused and headless URLs start
 // nothing and are logged.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -123,4 +125,25 @@ TEST_F(UrlOpenerTest, AMissingProgramFailsWithAnError)
                               "OpenURL: 'https://example.com/' not opened: " + m_Folder +
                                   "/missing-opener could not be started (No such file or directory)"))
         << log.console();
+}
+
+TEST_F(UrlOpenerTest, TheOpenerInheritsNoDescriptorOfTheGame)
+{
+    // A descriptor left open across exec, as a lock or socket opened without close-on-exec would be.
+    const int kept = open(m_Program.c_str(), O_RDONLY);
+    ASSERT_GE(kept, 3);
+    std::ofstream(m_Program) << "#!/bin/sh\nls /proc/$$/fd > '" << Record() << ".tmp'\nmv '" << Record()
+                             << ".tmp' '" << Record() << "'\n";
+    ASSERT_EQ(UrlOpener::kOpened, m_Opener.Open("https://example.com/"));
+    const std::string record = WaitForRecord();
+    close(kept);
+    ASSERT_FALSE(record.empty());
+    // The shell reading the script holds one descriptor of its own; nothing of ours besides 0-2.
+    std::istringstream lines(record);
+    std::string line;
+    int inherited = 0;
+    while (std::getline(lines, line))
+        if (line == std::to_string(kept))
+            ++inherited;
+    EXPECT_EQ(0, inherited) << record;
 }
