@@ -78,6 +78,8 @@ const uint64_t kPongWaitMs = 10000;
 const int kRepliesPerAddress = 1000;
 // Lines of the peer's own written per period in all, the rest counted.
 const size_t kLogLinesPerPeriod = 20;
+// By how many peers at least a host's count grows once every one it counts is in use.
+const size_t kPeersGrowBy = 32;
 
 // Peers may run on threads of their own: the map of hosts is shared.
 std::mutex& HostsLock()
@@ -694,6 +696,9 @@ bool Peer::Startup(int slots, uint16_t port, const std::string& bindAddress, boo
     m_Host = enet_host_create(&address, static_cast<size_t>(slots + kGoodbyeSlots + links), kChannels, 0, 0);
     if (!m_Host)
         return false;
+    // The host holds its whole limit and counts a few of them (see kPeersCountedAtLeast).
+    m_PeerLimit = m_Host->peerCount;
+    m_Host->peerCount = std::min(m_PeerLimit, static_cast<size_t>(kPeersCountedAtLeast));
     m_Slots = slots;
     m_LastService = PeerTimeMs();
     if (RAND_bytes(m_Secret, sizeof m_Secret) != 1 &&
@@ -770,6 +775,7 @@ void Peer::Shutdown(int timeoutMs)
         std::lock_guard<std::mutex> hold(HostsLock());
         Hosts().erase(m_Host);
     }
+    m_Host->peerCount = m_PeerLimit;
     enet_host_destroy(m_Host);
     m_Host = nullptr;
     m_Connections.clear();
@@ -987,6 +993,7 @@ void Peer::HearVerdict(const uint8_t* bytes, const SystemAddress& from)
         // connection.
         const enet_uint32 ticket = GetU32(bytes + kDatagramHeader + kNonceSize + 1);
         ENetAddress address = ToEnet(d.target);
+        MakeRoomForPeer();
         ENetPeer* peer = enet_host_connect(m_Host, &address, kChannels, ticket);
         if (!peer)
         {
@@ -1329,6 +1336,33 @@ size_t Peer::GetSliceGrowthKept() const
 int Peer::GetPeerCount() const
 {
     return m_Host ? static_cast<int>(m_Host->peerCount) : 0;
+}
+
+int Peer::GetPeerLimit() const
+{
+    return m_Host ? static_cast<int>(m_PeerLimit) : 0;
+}
+
+void Peer::MakeRoomForPeer()
+{
+    // ENet gives a new link the first free peer it counts: one is there, or the count grows.
+    const ENetPeer* end = m_Host->peers + m_Host->peerCount;
+    for (const ENetPeer* p = m_Host->peers; p < end; ++p)
+        if (p->state == ENET_PEER_STATE_DISCONNECTED)
+            return;
+    m_Host->peerCount =
+        std::min(m_PeerLimit, m_Host->peerCount + std::max(kPeersGrowBy, m_Host->peerCount / 2));
+}
+
+void Peer::FitPeers(size_t highestInUse)
+{
+    // The peers past the highest in use are all free (their queues empty): the host stops counting
+    // them, keeping room for the links to come.
+    const size_t used = highestInUse + 1;
+    const size_t fit =
+        std::min(m_PeerLimit, std::max(static_cast<size_t>(kPeersCountedAtLeast), used + used / 2));
+    if (fit < m_Host->peerCount)
+        m_Host->peerCount = fit;
 }
 
 int Peer::GetPeersInUse() const
@@ -1830,9 +1864,12 @@ void Peer::ScanLinks(uint64_t now)
 {
     // Links under way: ENet peers with no connection of ours yet, and links whose client has not
     // named itself. One the table does not hold goes.
+    size_t highest = 0;
     for (size_t i = 0; i < m_Host->peerCount; ++i)
     {
         ENetPeer* p = &m_Host->peers[i];
+        if (p->state != ENET_PEER_STATE_DISCONNECTED)
+            highest = i;
         if (p->state == ENET_PEER_STATE_DISCONNECTED || p->state == ENET_PEER_STATE_ZOMBIE)
             continue;
         auto found = m_Connections.find(p);
@@ -1849,6 +1886,7 @@ void Peer::ScanLinks(uint64_t now)
     m_Links->Sweep(now, kLinkHeldMs, dropped);
     for (const SystemAddress& address : dropped)
         DropUnderWay(address);
+    FitPeers(highest);
 }
 
 bool Peer::RefuseUnproven(const uint8_t* bytes, size_t length, const SystemAddress& from)
@@ -1893,7 +1931,10 @@ bool Peer::RefuseUnproven(const uint8_t* bytes, size_t length, const SystemAddre
     for (const SystemAddress& address : dropped)
         DropUnderWay(address);
     if (outcome != LinksUnderWay::kRefusedAddress && outcome != LinksUnderWay::kRefusedFull)
+    {
+        MakeRoomForPeer();
         return false;
+    }
     SystemAddress whole;
     whole.binaryAddress = from.binaryAddress;
     if (outcome == LinksUnderWay::kRefusedAddress)
