@@ -181,7 +181,7 @@ const size_t kSlicesHeld = 1 << 20;
 // messages at the largest size to a lone link fits.
 const size_t kSendQueueBytes = size_t(256) << 20;
 
-// The addresses whose reply credit a peer keeps (see kRepliesPerAddress in Peer.cpp).
+// The addresses whose reply credit a peer keeps (see kRepliesPerAddress in PeerReplyCredit.cpp).
 const size_t kReplyAddresses = 4096;
 
 // The peers' clock in milliseconds: the steady clock, or the one set here (null restores it), which a
