@@ -110,7 +110,11 @@ const int kTicketValidMs = 2 * kIncomingHandshakeTimeoutMs;
 const int kLinkHeldMs = 10000;
 // Connections beyond the slots asked for: the slots of refused or closed links still saying goodbye.
 const int kGoodbyeSlots = 16;
-// The links under way a server holds at most (its ENet host holds that many peers beyond the slots,
+// ENet walks every peer its host counts at each service, in use or not: a host counts at least this
+// many (or its whole limit, when less), those up to the highest in use and half as many again, and
+// more only once every one it counts is in use (see GetPeerCount).
+const int kPeersCountedAtLeast = 32;
+// The links under way a server holds at most (its ENet host may hold that many peers beyond the slots,
 // within ENet's 4 095: fewer on a server of more than 15 slots), a quarter of them (at least 16) per
 // address. Each link's grace is twice its own round trip as its ticket shows it (to the connect's
 // arrival, not to when a busy server read it), within [kLinkGraceMinMs, kLinkGraceMaxMs]: a full table gives
@@ -177,7 +181,7 @@ const size_t kSlicesHeld = 1 << 20;
 // messages at the largest size to a lone link fits.
 const size_t kSendQueueBytes = size_t(256) << 20;
 
-// The addresses whose reply credit a peer keeps (see kRepliesPerAddress in Peer.cpp).
+// The addresses whose reply credit a peer keeps (see kRepliesPerAddress in PeerReplyCredit.cpp).
 const size_t kReplyAddresses = 4096;
 
 // The peers' clock in milliseconds: the steady clock, or the one set here (null restores it), which a
@@ -323,10 +327,12 @@ public:
     size_t GetQueuedSendBytes() const { return *m_QueuedSendBytes; }
     // Messages of a connection held back until the link can take them; 0 when not connected.
     size_t GetHeldSends(const SystemAddress& address) const;
-    // ENet peers in use: connections, links under way and links still saying goodbye; and those its
-    // ENet host holds (each walked at every service).
+    // ENet peers in use: connections, links under way and links still saying goodbye; those its ENet
+    // host counts now (each walked at every service: up to the highest in use and a few, more as links
+    // need them); and the most it may count (its slots, kGoodbyeSlots and the links under way).
     int GetPeersInUse() const;
     int GetPeerCount() const;
+    int GetPeerLimit() const;
     // Bytes a connection's messages hold while they arrive or wait to be read; 0 when not connected.
     size_t GetReceivingBytes(const SystemAddress& address) const;
     // The links under way (see kLinksUnderWay): in all, per address, held now.
@@ -430,6 +436,11 @@ private:
     void JudgeLink(Connection& c, uint64_t guid);
     // Takes a reply from the address's credit; false (the datagram is dropped) without.
     bool SpendReply(const SystemAddress& from);
+    // A free ENet peer among those the host counts, for a link about to open: the count grows when
+    // every one is in use (within m_PeerLimit).
+    void MakeRoomForPeer();
+    // The count back to what the peers in use (up to the index given) and the links to come need.
+    void FitPeers(size_t highestInUse);
     // A line through the throttle (see LogThrottle).
     void Note(const SystemAddress& about, const std::string& kind, const std::string& line);
     // The refusal of a full server, through the throttle.
@@ -468,6 +479,7 @@ private:
         bool turnedAway = false; // an earlier try's connect was turned away
     };
     struct _ENetHost* m_Host = nullptr;
+    size_t m_PeerLimit = 0;
     uint64_t m_Guid = 0;
     int m_MaxIncoming = 0;
     bool m_NatAttached = false;

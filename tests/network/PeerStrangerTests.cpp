@@ -1042,6 +1042,120 @@ TEST(PeerStrangers, ANewcomerPastTheLinksUnderWayHearsWhyItIsTurnedAway)
 // step beside the server and the player, so it is never late by the held clock; the attempt gives
 // ENet's wall-clock timer 2 minutes, so a busy machine's slow steps never end the link. The verdict is
 // the same on any machine.
+// ENet walks every peer its host counts at each service, in use or not: a server's host counts the
+// peers its players and links under way use, not all its limit. Idle it counts a few; it takes
+// players, and a crowd of strangers to every link under way, counting more as they come; its last
+// player joins past the crowd (the next one is told it is full), and every player's link still
+// carries its messages; once the strangers' links are let go, and then the players', it counts a few
+// again. On the held clock, so that no link's timer passes while a slow machine serves the crowd.
+TEST(PeerStrangers, AServerCountsThePeersItsLinksUse)
+{
+    const int kPlayers = 40;
+    net_test::HeldLinkClock clock(1);
+    Peer server;
+    ASSERT_TRUE(server.Startup(kPlayers, 0, "127.0.0.1"));
+    server.SetMaximumIncomingConnections(kPlayers);
+    const int limit = server.GetPeerLimit();
+    EXPECT_EQ(limit, kPlayers + kGoodbyeSlots + server.GetLinkLimit());
+    EXPECT_EQ(server.GetPeerCount(), kPeersCountedAtLeast);
+
+    std::vector<Honest> players(kPlayers + 1);
+    const auto serve = [&]
+    {
+        while (server.Receive())
+        {
+        }
+        for (Honest& p : players)
+            if (p.peer->IsActive())
+                p.Drain();
+    };
+    const auto join = [&](int i)
+    {
+        return players[i].peer->Startup(1, 0, Loopback(10 + i), false) &&
+               players[i].peer->Connect("127.0.0.1", server.GetBoundPort(), "") &&
+               PumpUntil(serve, [&] { return players[i].Settled(); });
+    };
+    for (int i = 0; i < kPlayers - 1; ++i)
+        ASSERT_TRUE(join(i));
+    EXPECT_EQ(server.GetConnectionCount(), kPlayers - 1);
+    EXPECT_GE(server.GetPeerCount(), kPlayers - 1);
+    EXPECT_LE(server.GetPeerCount(), 2 * kPlayers);
+
+    // Each batch's datagrams are all read, however slowly the machine reads them. The players, not
+    // serviced meanwhile, send nothing; each round is a pass of the clock, so that a slow machine's
+    // wait between two is never taken for a spin that moves the clock on (and times their links out).
+    SlowCrowd crowd(server.GetBoundPort());
+    const auto serveBatch = [&]
+    {
+        do
+        {
+            net_test::HeldLinkClock::Pass(1);
+            while (server.Receive())
+            {
+            }
+        } while (server.WaitForTraffic(20));
+    };
+    crowd.Prove(server.GetLinkLimit(), serveBatch);
+    ASSERT_EQ(static_cast<int>(crowd.proven.size()), server.GetLinkLimit());
+    crowd.Connect(serveBatch);
+    ASSERT_TRUE(PumpUntil(serve, [&] { return server.GetLinksUnderWay() == server.GetLinkLimit(); }));
+    EXPECT_EQ(server.GetPeersInUse(), kPlayers - 1 + server.GetLinkLimit());
+    EXPECT_GE(server.GetPeerCount(), server.GetPeersInUse());
+    EXPECT_LE(server.GetPeerCount(), limit);
+
+    // Past the crowd's graces the last player joins, and the one after it is told the server is full.
+    clock.Advance(2 * kLinkGraceMinMs);
+    ASSERT_TRUE(join(kPlayers - 1));
+    ASSERT_TRUE(join(kPlayers));
+    EXPECT_TRUE(Has(players[kPlayers].seen, kIDNoFreeIncomingConnections));
+    players[kPlayers].peer->Shutdown(0);
+    EXPECT_EQ(server.GetConnectionCount(), kPlayers);
+
+    // Every player's link carries a message each way.
+    int heard = 0;
+    const uint8_t word[] = {200, 1};
+    EXPECT_TRUE(server.Send(word, sizeof word, kReliableOrdered, SystemAddress(), true));
+    SystemAddress to;
+    ASSERT_TRUE(SystemAddress::FromText("127.0.0.1", server.GetBoundPort(), to));
+    for (int i = 0; i < kPlayers; ++i)
+    {
+        EXPECT_TRUE(Has(players[i].seen, kIDConnectionRequestAccepted));
+        EXPECT_TRUE(players[i].peer->Send(word, sizeof word, kReliableOrdered, to, false));
+    }
+    const auto heardAll = [&]
+    {
+        for (int i = 0; i < kPlayers; ++i)
+            if (!Has(players[i].seen, 200))
+                return false;
+        return heard == kPlayers;
+    };
+    EXPECT_TRUE(PumpUntil(
+        [&]
+        {
+            while (std::unique_ptr<PeerPacket> p = server.Receive())
+                heard += !p->local && p->data == std::vector<uint8_t>(word, word + sizeof word);
+            for (int i = 0; i < kPlayers; ++i)
+                players[i].Drain();
+        },
+        heardAll));
+    for (int i = 0; i < kPlayers; ++i)
+        EXPECT_FALSE(Has(players[i].seen, kIDConnectionLost));
+
+    // The strangers' links are held no longer than kLinkHeldMs; the players stay. The host counts the
+    // peers up to the highest in use: the last player's, taken while the crowd held those below it,
+    // until it leaves, then those of the players that came before the crowd.
+    clock.Advance(kLinkHeldMs);
+    ASSERT_TRUE(PumpUntil(serve, [&] { return server.GetLinksUnderWay() == 0; }));
+    EXPECT_EQ(server.GetConnectionCount(), kPlayers);
+    players[kPlayers - 1].peer->Shutdown(0);
+    EXPECT_TRUE(PumpUntil(serve, [&] { return server.GetPeerCount() <= 2 * kPlayers; }));
+    EXPECT_EQ(server.GetConnectionCount(), kPlayers - 1);
+    for (int i = 0; i < kPlayers - 1; ++i)
+        players[i].peer->Shutdown(0);
+    EXPECT_TRUE(PumpUntil(serve, [&] { return server.GetPeersInUse() == 0; }));
+    EXPECT_TRUE(PumpUntil(serve, [&] { return server.GetPeerCount() == kPeersCountedAtLeast; }));
+}
+
 TEST(PeerStrangers, AFarPlayerJoinsAgainstACrowdFillingTheLinksUnderWay)
 {
     struct Case

@@ -156,14 +156,17 @@ struct Fan
 
 // A peer that takes no incoming links (a client) makes its ENet host of its slots and the few for
 // goodbyes, not of the links under way a server holds (each of which ENet walks at every service):
-// it joins a server as any client does, and a dialler is told it is full.
+// it joins a server as any client does, and a dialler is told it is full. A server's host may hold
+// its slots and the links under way, and counts (walks) only a few while they are not in use.
 TEST(Peer, AClientHoldsOnlyItsSlots)
 {
     Pair pair(4);
-    EXPECT_EQ(pair.server.GetPeerCount(), 6 + kGoodbyeSlots + kLinksUnderWay);
+    EXPECT_EQ(pair.server.GetPeerLimit(), 6 + kGoodbyeSlots + kLinksUnderWay);
+    EXPECT_EQ(pair.server.GetPeerCount(), kPeersCountedAtLeast);
     EXPECT_EQ(pair.server.GetLinkLimit(), kLinksUnderWay);
     Peer client;
     ASSERT_TRUE(client.Startup(2, 0, "127.0.0.1", false));
+    EXPECT_EQ(client.GetPeerLimit(), 2 + kGoodbyeSlots);
     EXPECT_EQ(client.GetPeerCount(), 2 + kGoodbyeSlots);
     EXPECT_EQ(client.GetLinkLimit(), 0);
     client.SetMaximumIncomingConnections(4);
