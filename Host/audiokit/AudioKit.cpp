@@ -1160,7 +1160,10 @@ Result System::Update()
     const double now = Now();
     UpdateSyntheticRecording(this, now);
     if (m_Data->deviceOpen)
+    {
+        KeepTimeTillTheDeviceStarts(this, now);
         return kOK;
+    }
     if (m_Data->suspended)
     {
         if (m_Data->lastTime >= 0.0)

@@ -276,7 +276,8 @@ void SetClock(double (*clock)(), bool fromInit = false);
 // How many SDL2 playback devices exist (0 without SDL2 or a sound server).
 int CountSDLPlaybackDevices();
 
-// The output device a configuration with useSDL mixes into: SDL2 audio unless replaced. `open`
+// The output device a configuration with useSDL mixes into: the system's (a PulseAudio server that
+// answers, else SDL2 audio) unless replaced. `open`
 // starts pulling the mix (System::MixFrames on the device's own thread) and answers false when no
 // device can be opened now; `playing` turns false once the open device went away. A device that
 // goes away is closed and opened again, every half second of the kit's clock, inside
@@ -287,8 +288,11 @@ struct OutputDevice
     bool (*open)(System* system);
     void (*close)(System* system);
     bool (*playing)(System* system);
+    // Optional: false while the open device took its first blocks but plays none of them yet; the
+    // mix goes on by elapsed time meanwhile, so a playing clip's time does not stand.
+    bool (*started)(System* system);
 };
-// Null restores SDL2; set while no system is initialised.
+// Null restores the system's; set while no system is initialised.
 void SetOutputDevice(const OutputDevice* device);
 
 // A channel handle: index and generation. A default handle is none.

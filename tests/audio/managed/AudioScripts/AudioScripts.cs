@@ -213,4 +213,22 @@ namespace AudioScripts
                 Console.WriteLine("unstated: time " + source.time.ToString("R") + " playing " + source.isPlaying);
         }
     }
+
+    // On a playing source: every twentieth of a second of real time, its time, the mixer's clock and
+    // the real time since the start.
+    public class ClockProbe : MonoBehaviour
+    {
+        float next;
+
+        void Update()
+        {
+            float now = Time.realtimeSinceStartup;
+            if (now < next)
+                return;
+            next = now + 0.05f;
+            AudioSource source = (AudioSource)GetComponent(typeof(AudioSource));
+            Console.WriteLine("clock: time " + source.time.ToString("R") + " mixer " +
+                              AudioSettings.dspTime.ToString("R") + " real " + now.ToString("R"));
+        }
+    }
 }
