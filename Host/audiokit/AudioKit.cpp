@@ -1187,6 +1187,12 @@ Result System::SetSuspended(bool suspended)
         else
             m_Data->lastTime = now;
     }
+    // The synthetic recordings take what is due up to here, then stand with the clock.
+    if (m_Data->initialised && suspended)
+        UpdateSyntheticRecording(this, now);
+    for (RecordState& state : m_Data->records)
+        if (!suspended && state.lastTime >= 0.0)
+            state.lastTime = now;
     m_Data->suspended = suspended;
     return kOK;
 }
