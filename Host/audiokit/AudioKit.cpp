@@ -1000,6 +1000,8 @@ Result System::Init(int maxChannels, uint32_t flags, void* platformRecord)
 
 Result System::Close()
 {
+    // The seek worker ends each seek under this system's lock.
+    FinishTrackerSeeks(this);
     CloseOutputDevice(this);
     Guard guard(m_Data->lock);
     m_Data->deviceLost = false;
@@ -1152,6 +1154,9 @@ void MixElapsedLocked(System* system, double now)
 
 Result System::Update()
 {
+    // A frame-exact clock mixes the same every run: what a seek renders is there at the next update.
+    if (s_MixFromInit)
+        FinishTrackerSeeks(this);
     WatchOutputDevice(this);
     Guard guard(m_Data->lock);
     if (!m_Data->initialised)

@@ -273,6 +273,13 @@ bool OutputFileWritten();
 // device mixes from the clock's reading at Init (a frame-exact clock that starts with the run),
 // else from its first update.
 void SetClock(double (*clock)(), bool fromInit = false);
+// A tracker stream set to a point (Channel::SetPosition) renders up to it on the kit's seek worker:
+// the setter returns at once, the channel answers the new position and waits, silent, until the
+// song gets there. Waits until every seek set on the system has landed (without the system's lock
+// held). The null device's frame-exact clock (SetClock with fromInit) waits so at each update.
+void FinishTrackerSeeks(System* system);
+// While held the worker takes no seek: one set meanwhile waits, unrendered (tests).
+void HoldTrackerSeeks(bool held);
 // How many SDL2 playback devices exist (0 without SDL2 or a sound server).
 int CountSDLPlaybackDevices();
 

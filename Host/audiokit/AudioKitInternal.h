@@ -311,6 +311,8 @@ bool BeginTrackerSeek(Sound* sound, int64_t frame, TrackerSeek* seek);
 void RunTrackerSeek(TrackerSeek* seek);
 // Ends it on the sound unless the sound was closed or set again since (or the system is null).
 void EndTrackerSeek(System* system, Sound* sound, TrackerSeek* seek);
+// Renders the seek on the kit's seek worker, which ends it under the system's lock.
+void QueueTrackerSeek(System* system, Sound* sound, const TrackerSeek& seek);
 // The length in frames as far as it is known: a stream of unstated length is known once its end
 // was reached; 0 when unknown.
 int64_t KnownSoundLength(Sound* sound);

@@ -270,6 +270,7 @@ TEST_F(AudioKitTest, AStreamedTrackerModuleSetOrLoopedPlaysAsTheWholeDecodedOne)
             channel.SetMode(c.loop ? audiokit::kModeLoopNormal : audiokit::kModeLoopOff);
             channel.SetFrequency(48000.0F * c.pitch);
             ASSERT_EQ(channel.SetPosition(c.position, audiokit::kTimeUnitFrames), audiokit::kOK);
+            audiokit::FinishTrackerSeeks(system);
             channel.SetPaused(false);
             out[stream].assign(2 * 4800, 0.0F);
             system->MixFrames(4800, out[stream].data());
