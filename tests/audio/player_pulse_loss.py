@@ -1,7 +1,8 @@
 """The Player with --audio sdl on a PulseAudio server of the test's own, whose only sink is a null sink,
-unloaded and loaded again three times. While no sink exists another client records the server's
-microphone (a null source): the change that makes SDL2's PulseAudio driver read the default sink's
-name, null then, and end the whole process on its thread. The Player must live through every loss,
+unloaded and loaded again three times while a recorder records the sink's monitor. While no sink
+exists another client records the server's microphone (a null source): the change that makes
+SDL2's PulseAudio driver read the default sink's name, null then, and end the whole process on its
+thread. The Player must live through every loss,
 take the sink back each time, play into it (a recorder on the sink's monitor hears the song), and a
 playing clip's time must go on with the mixer's clock from the first block mixed after the device
 came back (it once stood for about a second while the mixer played on).
@@ -158,7 +159,15 @@ def main():
         for cycle in range(CYCLES):
             module = server.sink_module()
             assert module is not None, server.pactl("list", "short", "modules").stdout
+            # A recorder on the sink's monitor as it goes (the server ends it with the sink).
+            monitor = subprocess.Popen(["parec", "-d", "only.monitor"], stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.DEVNULL, env=server.env)
             assert server.pactl("unload-module", module).returncode == 0
+            try:
+                monitor.wait(30)
+            except subprocess.TimeoutExpired:
+                monitor.kill()
+                monitor.wait()
             # The microphone recorded while no sink exists.
             server.record("mic", 0.3)
             assert player.process.poll() is None, "the Player ended (%s)\n%s" % (player.process.returncode,
