@@ -36,6 +36,9 @@ PACKAGES=(
   libfreetype-dev fonts-dejavu-core fonts-liberation2
   # the audio kit's decoders (tracker modules too) and its spectrum
   libsndfile1-dev libkissfft-dev libopenmpt-dev
+  # the audio kit's output through a PulseAudio server; a server of the tests' own, its sinks
+  # loaded and unloaded and its sources recorded (pactl, parecord)
+  libpulse-dev pulseaudio pulseaudio-utils
   # the 3D physics kit's solver and collision (single precision)
   libbullet-dev
   # the LZMA SDK decoder (C sources) for compressed web streams, and xz for their test data

@@ -1000,6 +1000,8 @@ Result System::Init(int maxChannels, uint32_t flags, void* platformRecord)
 
 Result System::Close()
 {
+    // The seek worker ends each seek under this system's lock.
+    FinishTrackerSeeks(this);
     CloseOutputDevice(this);
     Guard guard(m_Data->lock);
     m_Data->deviceLost = false;
@@ -1152,6 +1154,9 @@ void MixElapsedLocked(System* system, double now)
 
 Result System::Update()
 {
+    // A frame-exact clock mixes the same every run: what a seek renders is there at the next update.
+    if (s_MixFromInit)
+        FinishTrackerSeeks(this);
     WatchOutputDevice(this);
     Guard guard(m_Data->lock);
     if (!m_Data->initialised)
@@ -1160,7 +1165,10 @@ Result System::Update()
     const double now = Now();
     UpdateSyntheticRecording(this, now);
     if (m_Data->deviceOpen)
+    {
+        KeepTimeTillTheDeviceStarts(this, now);
         return kOK;
+    }
     if (m_Data->suspended)
     {
         if (m_Data->lastTime >= 0.0)
@@ -1184,6 +1192,12 @@ Result System::SetSuspended(bool suspended)
         else
             m_Data->lastTime = now;
     }
+    // The synthetic recordings take what is due up to here, then stand with the clock.
+    if (m_Data->initialised && suspended)
+        UpdateSyntheticRecording(this, now);
+    for (RecordState& state : m_Data->records)
+        if (!suspended && state.lastTime >= 0.0)
+            state.lastTime = now;
     m_Data->suspended = suspended;
     return kOK;
 }

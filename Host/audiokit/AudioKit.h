@@ -273,10 +273,18 @@ bool OutputFileWritten();
 // device mixes from the clock's reading at Init (a frame-exact clock that starts with the run),
 // else from its first update.
 void SetClock(double (*clock)(), bool fromInit = false);
+// A tracker stream set to a point (Channel::SetPosition) renders up to it on the kit's seek worker:
+// the setter returns at once, the channel answers the new position and waits, silent, until the
+// song gets there. Waits until every seek set on the system has landed (without the system's lock
+// held). The null device's frame-exact clock (SetClock with fromInit) waits so at each update.
+void FinishTrackerSeeks(System* system);
+// While held the worker takes no seek: one set meanwhile waits, unrendered (tests).
+void HoldTrackerSeeks(bool held);
 // How many SDL2 playback devices exist (0 without SDL2 or a sound server).
 int CountSDLPlaybackDevices();
 
-// The output device a configuration with useSDL mixes into: SDL2 audio unless replaced. `open`
+// The output device a configuration with useSDL mixes into: the system's (a PulseAudio server that
+// answers, else SDL2 audio) unless replaced. `open`
 // starts pulling the mix (System::MixFrames on the device's own thread) and answers false when no
 // device can be opened now; `playing` turns false once the open device went away. A device that
 // goes away is closed and opened again, every half second of the kit's clock, inside
@@ -287,8 +295,11 @@ struct OutputDevice
     bool (*open)(System* system);
     void (*close)(System* system);
     bool (*playing)(System* system);
+    // Optional: false while the open device took its first blocks but plays none of them yet; the
+    // mix goes on by elapsed time meanwhile, so a playing clip's time does not stand.
+    bool (*started)(System* system);
 };
-// Null restores SDL2; set while no system is initialised.
+// Null restores the system's; set while no system is initialised.
 void SetOutputDevice(const OutputDevice* device);
 
 // A channel handle: index and generation. A default handle is none.

@@ -266,19 +266,11 @@ Result Channel::SetPosition(unsigned int position, int unit)
             }
         }
         channel->position = frames;
-        if (seeking == nullptr)
-            return kOK;
+        // A tracker stream renders to the frame (up to a minute of song) on the seek worker, so
+        // neither the caller nor the device's mix waits for it.
+        if (seeking != nullptr)
+            QueueTrackerSeek(m_System, seeking, seek);
     }
-    // A tracker stream renders to the frame without the mixer lock (up to a minute of song), so
-    // the device's mix goes on meanwhile.
-    RunTrackerSeek(&seek);
-    if (LiveSystem() != m_System)
-    {
-        EndTrackerSeek(nullptr, seeking, &seek);
-        return kOK;
-    }
-    Guard guard(m_System->m_Data->lock);
-    EndTrackerSeek(m_System, seeking, &seek);
     return kOK;
 }
 

@@ -266,6 +266,7 @@ struct System::Data
     std::vector<float> mixBuffer;
     WavFileWriter* writer = nullptr;
     uint32_t sdlDeviceId = 0;
+    struct PulseOutput* pulse = nullptr; // the stream on the sound server, when it plays there
     // The output device is open; lost: it went away, or could not be opened at the start, and is
     // being opened again from retryTime, every retryDelay seconds (which grows while it fails).
     bool deviceOpen = false;
@@ -275,6 +276,9 @@ struct System::Data
     // When the device last opened, and how many times in a row it went away soon after.
     double openedTime = 0.0;
     int briefOpens = 0;
+    // The clock when the device opened, and whether it has started playing what it took since.
+    uint64_t openedClock = 0;
+    bool deviceStarted = false;
     // No device opened yet since the system was made; the run was told once that it plays silently.
     bool neverOpened = true;
     bool toldSilent = false;
@@ -307,6 +311,8 @@ bool BeginTrackerSeek(Sound* sound, int64_t frame, TrackerSeek* seek);
 void RunTrackerSeek(TrackerSeek* seek);
 // Ends it on the sound unless the sound was closed or set again since (or the system is null).
 void EndTrackerSeek(System* system, Sound* sound, TrackerSeek* seek);
+// Renders the seek on the kit's seek worker, which ends it under the system's lock.
+void QueueTrackerSeek(System* system, Sound* sound, const TrackerSeek& seek);
 // The length in frames as far as it is known: a stream of unstated length is known once its end
 // was reached; 0 when unknown.
 int64_t KnownSoundLength(Sound* sound);
@@ -325,6 +331,26 @@ void CloseWavFile(WavFileWriter* writer);
 bool OpenOutputDevice(System* system);
 void CloseOutputDevice(System* system);
 void WatchOutputDevice(System* system);
+// A device that took its first blocks but plays none yet (a sink just made, on its first period):
+// the mix goes on by elapsed time from the clock it opened at, unheard, till it starts (under the
+// mixer lock).
+void KeepTimeTillTheDeviceStarts(System* system, double now);
+// The output through a PulseAudio server (AudioKitPulse.cpp), tried before SDL2: kPulseNoServer when
+// no server answers (SDL2 is tried then), kPulseRefused when one does but takes no stream now.
+enum PulseOpen
+{
+    kPulseOpened,
+    kPulseNoServer,
+    kPulseRefused,
+};
+// True when the kit plays through a server itself and SDL2 never starts its own PulseAudio driver:
+// built with libpulse, and SDL_AUDIODRIVER names no driver for SDL2.
+bool KitPlaysThroughPulse();
+PulseOpen OpenPulseOutput(System* system);
+void ClosePulseOutput(System* system);
+bool PulseOutputPlaying(System* system);
+// The server asked for more than the stream took as it opened: it plays what it took.
+bool PulseOutputStarted(System* system);
 // Init found no device to open: the mix goes on by elapsed time, the run is told once, and the
 // device is opened once it is there.
 void StartWithoutDevice(System* system);

@@ -1,4 +1,4 @@
-// The null device's WAV file and the SDL2 output.
+// The null device's WAV file, the system's output (a PulseAudio server or SDL2) and SDL2 capture.
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -150,6 +150,31 @@ bool OutputFileWritten()
 #if VELTO_HAVE_SDL2
 namespace
 {
+// SDL2's audio, started once. Where the kit plays through a PulseAudio server itself, SDL2 is
+// started on its other drivers: its PulseAudio driver follows the server's devices, and reading the
+// default sink's name while the server has none takes the whole process down on its thread.
+bool InitSDLAudio()
+{
+    if (SDL_WasInit(SDL_INIT_AUDIO) != 0)
+        return true;
+    if (KitPlaysThroughPulse())
+    {
+        std::string drivers;
+        for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i)
+        {
+            // The file and silent drivers are only ever taken by name.
+            const std::string name = SDL_GetAudioDriver(i);
+            if (name == "pulseaudio" || name == "disk" || name == "dummy")
+                continue;
+            drivers += (drivers.empty() ? "" : ",") + name;
+        }
+        if (drivers.empty())
+            return false;
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, drivers.c_str());
+    }
+    return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+}
+
 void SDLMix(void* user, Uint8* stream, int length)
 {
     System* system = static_cast<System*>(user);
@@ -160,7 +185,7 @@ void SDLMix(void* user, Uint8* stream, int length)
 
 int CountSDLPlaybackDevices()
 {
-    if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    if (!InitSDLAudio())
         return 0;
     const int count = SDL_GetNumAudioDevices(0);
     return count > 0 ? count : (SDL_GetCurrentAudioDriver() != nullptr ? 1 : 0);
@@ -210,7 +235,7 @@ private:
 
 bool OpenSDLOutput(System* system)
 {
-    if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    if (!InitSDLAudio())
         return false;
     const SilentAlsaScope silent;
     SDL_AudioSpec want = {};
@@ -259,7 +284,7 @@ void SDLCapture(void* user, Uint8* stream, int length)
 
 int AddSDLRecordDrivers(DeviceConfig& config)
 {
-    if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    if (!InitSDLAudio())
         return 0;
     const int count = SDL_GetNumAudioDevices(1);
     for (int i = 0; i < count; ++i)
@@ -279,7 +304,7 @@ bool OpenSDLCapture(System* system, int driver)
 {
     RecordState& state = system->m_Data->records[size_t(driver)];
     const DeviceConfig& config = GetDeviceConfig();
-    if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    if (!InitSDLAudio())
         return false;
     CaptureQueue* queue = new CaptureQueue;
     queue->rate = int(state.sound->m_Data->frequency);
@@ -351,8 +376,41 @@ bool SDLOutputPlaying(System*)
 
 namespace
 {
-const OutputDevice kSDLOutput = {&OpenSDLOutput, &CloseSDLOutput, &SDLOutputPlaying};
-const OutputDevice* s_Output = &kSDLOutput;
+// The system's output: through a PulseAudio server when one answers, else SDL2. A server that
+// answers but takes no stream now (no sink) is a device not there yet.
+bool OpenSystemOutput(System* system)
+{
+    if (KitPlaysThroughPulse())
+    {
+        const PulseOpen opened = OpenPulseOutput(system);
+        if (opened != kPulseNoServer)
+            return opened == kPulseOpened;
+    }
+    return OpenSDLOutput(system);
+}
+
+void CloseSystemOutput(System* system)
+{
+    if (system->m_Data->pulse != nullptr)
+        ClosePulseOutput(system);
+    else
+        CloseSDLOutput(system);
+}
+
+bool SystemOutputPlaying(System* system)
+{
+    return system->m_Data->pulse != nullptr ? PulseOutputPlaying(system) : SDLOutputPlaying(system);
+}
+
+// SDL2 tells nothing of what its device plays: started once it pulls.
+bool SystemOutputStarted(System* system)
+{
+    return system->m_Data->pulse == nullptr || PulseOutputStarted(system);
+}
+
+const OutputDevice kSystemOutput = {&OpenSystemOutput, &CloseSystemOutput, &SystemOutputPlaying,
+                                    &SystemOutputStarted};
+const OutputDevice* s_Output = &kSystemOutput;
 // A device that is not there is tried again after half a second, then after twice as long each time
 // up to four seconds: opening one that is missing costs the driver's probe every time.
 const double kDeviceRetrySeconds = 0.5;
@@ -376,19 +434,50 @@ void PlayWithoutDevice(System::Data* data, bool keepWaits)
 
 void SetOutputDevice(const OutputDevice* device)
 {
-    s_Output = device != nullptr ? device : &kSDLOutput;
+    s_Output = device != nullptr ? device : &kSystemOutput;
 }
 
 bool OpenOutputDevice(System* system)
 {
     System::Data* data = system->m_Data;
+    // From the clock before the device's first block, which it may mix as it opens.
+    const double at = Now();
+    const uint64_t clock = data->clock;
     data->deviceOpen = s_Output->open(system);
     if (data->deviceOpen)
     {
         data->neverOpened = false;
-        data->openedTime = Now();
+        data->openedTime = at;
+        data->openedClock = clock;
+        data->deviceStarted = false;
     }
     return data->deviceOpen;
+}
+
+void KeepTimeTillTheDeviceStarts(System* system, double now)
+{
+    System::Data* data = system->m_Data;
+    if (!data->deviceOpen || data->deviceStarted)
+        return;
+    if (s_Output->started == nullptr || s_Output->started(system))
+    {
+        data->deviceStarted = true;
+        return;
+    }
+    if (data->suspended)
+        return;
+    const double due = double(data->openedClock) + std::max(0.0, now - data->openedTime) * double(data->rate);
+    if (due <= double(data->clock))
+        return;
+    const uint64_t frames = uint64_t(due - double(data->clock));
+    const unsigned int block = std::max(64u, std::min(16384u, data->dspBufferLength));
+    data->mixBuffer.resize(size_t(block) * 2);
+    for (uint64_t done = 0; done < frames;)
+    {
+        const unsigned int n = unsigned(std::min<uint64_t>(block, frames - done));
+        MixLocked(system, n, data->mixBuffer.data());
+        done += n;
+    }
 }
 
 void StartWithoutDevice(System* system)

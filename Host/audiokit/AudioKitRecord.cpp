@@ -95,7 +95,14 @@ void UpdateSyntheticRecording(System* system, double now)
         }
         else
         {
-            // A synthetic driver: a sine tone at the sound's rate for the time that passed.
+            // A synthetic driver: a sine tone at the sound's rate for the time that passed. Its
+            // clock stands while the application is inactive, as the null device's does.
+            if (data->suspended)
+            {
+                if (state.lastTime >= 0.0)
+                    state.lastTime = now;
+                continue;
+            }
             const double rate = double(state.sound->m_Data->frequency);
             if (state.lastTime < 0.0)
                 state.lastTime = now;

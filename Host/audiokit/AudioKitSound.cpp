@@ -1,7 +1,12 @@
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <memory>
+#include <thread>
 
 #include <libopenmpt/libopenmpt.h>
 
@@ -494,7 +499,9 @@ bool BeginTrackerSeek(Sound* sound, int64_t frame, TrackerSeek* seek)
     TrimTrackerPlaces(data->system);
     seek->bytes = &data->trackerBytes;
     seek->frame = frame;
-    seek->id = ++data->trackerSeeks;
+    // Counted over every sound, so that a seek of a sound closed since never lands on another.
+    static std::atomic<uint64_t> s_Seeks{0};
+    seek->id = data->trackerSeeks = ++s_Seeks;
     data->trackerSeeking = true;
     return true;
 }
@@ -530,6 +537,107 @@ void EndTrackerSeek(System* system, Sound* sound, TrackerSeek* seek)
     data->trackerFrame = seek->from.frame;
     if (data->tracker == nullptr || !seek->landed)
         data->endReached = true;
+}
+
+namespace
+{
+// A seek set from a script renders on one worker thread, so that the setter returns at once. A seek
+// overtaken by a later one of the same sound before it began is dropped unrendered.
+struct SeekJob
+{
+    System* system = nullptr;
+    Sound* sound = nullptr;
+    TrackerSeek seek;
+    std::vector<uint8_t> bytes; // the module's, when it is opened again (the sound may close meanwhile)
+};
+
+struct SeekWorker
+{
+    std::mutex lock;
+    std::condition_variable wake;
+    std::condition_variable done;
+    std::deque<std::unique_ptr<SeekJob>> queue;
+    System* running = nullptr; // the system of the seek in hand
+    bool held = false;
+    bool started = false;
+};
+
+// Lives as long as the process: its thread may still wait when the statics are destroyed.
+SeekWorker& Worker()
+{
+    static SeekWorker* worker = new SeekWorker;
+    return *worker;
+}
+
+void RunSeeks()
+{
+    SeekWorker& worker = Worker();
+    std::unique_lock<std::mutex> lock(worker.lock);
+    for (;;)
+    {
+        worker.wake.wait(lock, [&] { return !worker.queue.empty() && !worker.held; });
+        std::unique_ptr<SeekJob> job = std::move(worker.queue.front());
+        worker.queue.pop_front();
+        const bool overtaken =
+            std::any_of(worker.queue.begin(), worker.queue.end(),
+                        [&](const std::unique_ptr<SeekJob>& later) { return later->sound == job->sound; });
+        worker.running = job->system;
+        lock.unlock();
+        if (!overtaken)
+            RunTrackerSeek(&job->seek);
+        {
+            // The system stays while a seek of its own is in hand: closing it waits for them.
+            Guard guard(job->system->m_Data->lock);
+            EndTrackerSeek(job->system, job->sound, &job->seek);
+        }
+        job.reset();
+        lock.lock();
+        worker.running = nullptr;
+        worker.done.notify_all();
+    }
+}
+} // namespace
+
+void QueueTrackerSeek(System* system, Sound* sound, const TrackerSeek& seek)
+{
+    std::unique_ptr<SeekJob> job(new SeekJob);
+    job->system = system;
+    job->sound = sound;
+    job->seek = seek;
+    if (job->seek.from.module == nullptr)
+        job->bytes = *seek.bytes;
+    job->seek.bytes = &job->bytes;
+    SeekWorker& worker = Worker();
+    std::lock_guard<std::mutex> lock(worker.lock);
+    if (!worker.started)
+    {
+        std::thread(&RunSeeks).detach();
+        worker.started = true;
+    }
+    worker.queue.push_back(std::move(job));
+    worker.wake.notify_all();
+}
+
+void FinishTrackerSeeks(System* system)
+{
+    SeekWorker& worker = Worker();
+    std::unique_lock<std::mutex> lock(worker.lock);
+    worker.done.wait(lock,
+                     [&]
+                     {
+                         return worker.running != system &&
+                                std::none_of(worker.queue.begin(), worker.queue.end(),
+                                             [&](const std::unique_ptr<SeekJob>& job)
+                                             { return job->system == system; });
+                     });
+}
+
+void HoldTrackerSeeks(bool held)
+{
+    SeekWorker& worker = Worker();
+    std::lock_guard<std::mutex> lock(worker.lock);
+    worker.held = held;
+    worker.wake.notify_all();
 }
 
 namespace

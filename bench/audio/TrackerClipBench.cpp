@@ -154,7 +154,7 @@ void BM_OpenTheLongestTrackerClip(benchmark::State& state)
 // A device thread mixes blocks of 1 024 frames (21 ms) without pause while the main thread sets the
 // half-hour song's stream eight times back by three minutes, each a minute's render: the longest a
 // block of the device took ("longest_block_ms"; a block must take well under 21 ms not to drop out)
-// and each seek's time ("seek_ms").
+// and each setter's time on the main thread ("seek_ms"; the render is the kit's seek worker's).
 void BM_DeviceMixDuringFarSeeks(benchmark::State& state)
 {
     TrackerKit kit;

@@ -42,7 +42,14 @@ bool Playing(audiokit::System*)
 {
     return s_Present;
 }
-const audiokit::OutputDevice kDevice = {&Open, &Close, &Playing};
+const audiokit::OutputDevice kDevice = {&Open, &Close, &Playing, nullptr};
+// The same device, telling whether it plays what it took.
+bool s_Started = true;
+bool Started(audiokit::System*)
+{
+    return s_Started;
+}
+const audiokit::OutputDevice kStartingDevice = {&Open, &Close, &Playing, &Started};
 
 int s_Changes = 0;
 audiokit::Result Changed(audiokit::System*, int kind, void*, void*)
@@ -100,6 +107,7 @@ protected:
         config.useSDL = true;
         audiokit::SetDeviceConfig(config);
         s_Present = true;
+        s_Started = true;
         s_Opens = s_FailedOpens = s_Closes = s_Changes = 0;
     }
     void TearDown() override
@@ -202,6 +210,48 @@ TEST_F(AudioDeviceLoss, DeviceTakenAwayTwiceIsOpenedAgainAndTheLoopPlaysOn)
         EXPECT_TRUE(playing);
         EXPECT_GT(Pull(), 0.1F);
     }
+}
+
+// A device back that took its first block but plays nothing for a while (a sink just made waits out
+// its first period): the clip's time goes on from that block with the elapsed time, not standing
+// till the device plays; once it plays, the mix is the device's again.
+TEST_F(AudioDeviceLoss, ADeviceBackThatPlaysNothingYetLeavesNoClipStanding)
+{
+    audiokit::SetOutputDevice(&kStartingDevice);
+    audiokit::SetClock(&DeviceClock);
+    s_DeviceSeconds = 0.0;
+    Start();
+    PlayAWhileThenLoseTheDevice();
+    s_Present = true;
+    s_Started = false;
+    s_DeviceSeconds += 0.5;
+    system->Update();
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(s_Opens, 2);
+    uint64_t before = 0, after = 0;
+    unsigned int positionBefore = 0, positionAfter = 0;
+    system->GetDSPClock(&before);
+    ASSERT_EQ(channel.GetPosition(&positionBefore, audiokit::kTimeUnitFrames), audiokit::kOK);
+    // The device's first block, then 0.91 s of updates with nothing more pulled.
+    EXPECT_GT(Pull(), 0.1F);
+    for (int step = 0; step < 7; ++step)
+    {
+        s_DeviceSeconds += 0.13;
+        system->Update();
+    }
+    system->GetDSPClock(&after);
+    ASSERT_EQ(channel.GetPosition(&positionAfter, audiokit::kTimeUnitFrames), audiokit::kOK);
+    EXPECT_NEAR(double(after - before), 0.91 * 48000.0, 1.0);
+    // The tone loops every 4800 frames.
+    EXPECT_EQ(positionAfter, unsigned((positionBefore + (after - before)) % 4800));
+    // It plays: updates no longer move the mix.
+    s_Started = true;
+    system->GetDSPClock(&before);
+    s_DeviceSeconds += 1.0;
+    system->Update();
+    system->GetDSPClock(&after);
+    EXPECT_EQ(after, before);
+    EXPECT_GT(Pull(), 0.1F);
 }
 
 // No device at the start: the system is set up all the same and plays silently by elapsed time,

@@ -270,6 +270,7 @@ TEST_F(AudioKitTest, AStreamedTrackerModuleSetOrLoopedPlaysAsTheWholeDecodedOne)
             channel.SetMode(c.loop ? audiokit::kModeLoopNormal : audiokit::kModeLoopOff);
             channel.SetFrequency(48000.0F * c.pitch);
             ASSERT_EQ(channel.SetPosition(c.position, audiokit::kTimeUnitFrames), audiokit::kOK);
+            audiokit::FinishTrackerSeeks(system);
             channel.SetPaused(false);
             out[stream].assign(2 * 4800, 0.0F);
             system->MixFrames(4800, out[stream].data());
@@ -485,6 +486,56 @@ TEST(AudioKitRecording, SyntheticDriverWritesTheToneAsTimePasses)
         peak = std::max<int16_t>(peak, static_cast<int16_t*>(first)[i]);
     EXPECT_NEAR(peak, 16383, 200);
     EXPECT_EQ(system->RecordStart(1, sound, false), audiokit::kErrInvalidParam);
+    system->Release();
+    audiokit::SetClock(nullptr);
+    audiokit::SetDeviceConfig(audiokit::DeviceConfig());
+}
+
+// While the system is suspended (the application inactive) the synthetic driver records nothing:
+// the time up to the suspension is written, the time away is not, on an update while away or on the
+// first one back; then it goes on from the return.
+TEST(AudioKitRecording, SyntheticDriverRecordsNothingOfTheTimeAway)
+{
+    audiokit::DeviceConfig config;
+    audiokit::RecordDriverConfig microphone;
+    microphone.name = "Mic";
+    config.recordDrivers.push_back(microphone);
+    audiokit::SetDeviceConfig(config);
+    audiokit::SetClock(&TestClock);
+    s_Seconds = 0.0;
+    audiokit::System* system = nullptr;
+    ASSERT_EQ(audiokit::CreateSystem(&system), audiokit::kOK);
+    system->SetOutput(audiokit::kOutputNoSound);
+    ASSERT_EQ(system->Init(100, 0, nullptr), audiokit::kOK);
+    audiokit::CreateSoundInfo info = {};
+    info.size = sizeof(info);
+    info.channelCount = 1;
+    info.format = audiokit::kFormatPCM16;
+    info.defaultFrequency = 8000;
+    info.length = 8000 * 2 * 20;
+    audiokit::Sound* sound = nullptr;
+    ASSERT_EQ(system->CreateSound(nullptr,
+                                  audiokit::kModeOpenUser | audiokit::kModeSoftware | audiokit::kMode2D,
+                                  &info, &sound),
+              audiokit::kOK);
+    ASSERT_EQ(system->RecordStart(0, sound, true), audiokit::kOK);
+    system->Update();
+    unsigned int position = 0;
+    s_Seconds = 0.5;
+    ASSERT_EQ(system->SetSuspended(true), audiokit::kOK);
+    system->GetRecordPosition(0, &position);
+    EXPECT_EQ(position, 4000u) << "the time before the suspension";
+    s_Seconds = 4.0;
+    system->Update();
+    s_Seconds = 9.5;
+    ASSERT_EQ(system->SetSuspended(false), audiokit::kOK);
+    system->Update();
+    system->GetRecordPosition(0, &position);
+    EXPECT_EQ(position, 4000u);
+    s_Seconds = 10.0;
+    system->Update();
+    system->GetRecordPosition(0, &position);
+    EXPECT_EQ(position, 8000u);
     system->Release();
     audiokit::SetClock(nullptr);
     audiokit::SetDeviceConfig(audiokit::DeviceConfig());

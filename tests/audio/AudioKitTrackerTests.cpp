@@ -95,6 +95,7 @@ protected:
         audiokit::Channel channel;
         EXPECT_EQ(system->PlaySound(-1, sound, true, &channel), audiokit::kOK);
         EXPECT_EQ(channel.SetPosition(position, audiokit::kTimeUnitFrames), audiokit::kOK);
+        audiokit::FinishTrackerSeeks(system);
         channel.SetPaused(false);
         std::vector<float> out(2 * size_t(frames), 0.0F);
         system->MixFrames(frames, out.data());
@@ -214,18 +215,51 @@ TEST_F(AudioKitTrackerTest, ABusyStreamSetMinutesAwayPlaysItsFirstRowAsTheWholeD
     }
 }
 
-// A seek renders up to a minute of song; it does so without the mixer lock, so a device's mix on
-// another thread goes on meanwhile (the seeked stream waiting, silent, every other block loud).
-// Eight seeks back through a half-hour song, each a minute's render, while a second thread mixes
-// 64 frames at a time: it mixes silence while one renders, where under the lock it would wait and
-// mix no silent block.
-TEST_F(AudioKitTrackerTest, AStreamSetFarRendersWithoutHoldingTheMix)
+// A seek renders up to a minute of song, on the kit's seek worker: the setter returns at once, the
+// channel answers the new position and the stream waits, silent, while the worker is held (a setter
+// that rendered on the caller's thread would have landed it). Released, the song plays from the
+// new place as it does decoded whole; meanwhile a device's mix on another thread goes on (the
+// seeked stream silent, every other block loud).
+TEST_F(AudioKitTrackerTest, AStreamSetFarReturnsAtOnceAndPlaysFromThereOnceTheWorkerLands)
 {
-    const std::vector<uint8_t> bytes = audio_test::BusyMod(128, 31, 32);
+    const std::vector<uint8_t> bytes = audio_test::BusyMod(40);
+    audiokit::Sound* whole = Open(bytes, audiokit::kSoundTypeMOD, false);
     audiokit::Sound* stream = Open(bytes, audiokit::kSoundTypeMOD, true);
+    ASSERT_NE(whole, nullptr);
     ASSERT_NE(stream, nullptr);
+    // Three minutes in: a minute of song rendered from the row the library finds a minute before.
+    const unsigned int position = 3 * 60 * kRate + 1234;
+    const std::vector<float> expected = PlayFrom(whole, position, 5760);
     audiokit::Channel channel;
     ASSERT_EQ(system->PlaySound(-1, stream, false, &channel), audiokit::kOK);
+    audiokit::HoldTrackerSeeks(true);
+    EXPECT_EQ(channel.SetPosition(position, audiokit::kTimeUnitFrames), audiokit::kOK);
+    unsigned int answered = 0;
+    EXPECT_EQ(channel.GetPosition(&answered, audiokit::kTimeUnitFrames), audiokit::kOK);
+    EXPECT_EQ(answered, position);
+    std::vector<float> waiting(2 * 4800, 1.0F);
+    system->MixFrames(4800, waiting.data());
+    EXPECT_TRUE(std::all_of(waiting.begin(), waiting.end(), [](float v) { return v == 0.0F; }))
+        << "the stream landed while the worker was held";
+    EXPECT_EQ(channel.GetPosition(&answered, audiokit::kTimeUnitFrames), audiokit::kOK);
+    EXPECT_EQ(answered, position) << "the stream moved on while it waited";
+    audiokit::HoldTrackerSeeks(false);
+    audiokit::FinishTrackerSeeks(system);
+    std::vector<float> got(2 * 5760, 0.0F);
+    system->MixFrames(5760, got.data());
+    double difference = 0.0;
+    for (size_t i = 0; i < expected.size(); ++i)
+        difference = std::max(difference, double(std::fabs(expected[i] - got[i])));
+    EXPECT_GT(*std::max_element(expected.begin(), expected.end()), 0.05F);
+    EXPECT_LT(difference, 0.01);
+
+    // Eight seeks back through a half-hour song, each a minute's render, while a second thread
+    // mixes 64 frames at a time: it mixes silence while one renders, and the seeks end playing.
+    channel.Stop();
+    const std::vector<uint8_t> half = audio_test::BusyMod(128, 31, 32);
+    audiokit::Sound* far = Open(half, audiokit::kSoundTypeMOD, true);
+    ASSERT_NE(far, nullptr);
+    ASSERT_EQ(system->PlaySound(-1, far, false, &channel), audiokit::kOK);
     std::atomic<bool> done(false);
     std::atomic<int> silent(0);
     std::atomic<int> mixes(0);
@@ -243,13 +277,18 @@ TEST_F(AudioKitTrackerTest, AStreamSetFarRendersWithoutHoldingTheMix)
         });
     for (unsigned int minutes = 28; minutes > 4; minutes -= 3)
         EXPECT_EQ(channel.SetPosition(minutes * 60 * kRate, audiokit::kTimeUnitFrames), audiokit::kOK);
+    audiokit::FinishTrackerSeeks(system);
     done = true;
     device.join();
     EXPECT_GT(silent.load(), 0) << mixes.load() << " blocks mixed";
     bool playing = false;
     channel.IsPlaying(&playing);
     EXPECT_TRUE(playing);
+    EXPECT_EQ(channel.GetPosition(&answered, audiokit::kTimeUnitFrames), audiokit::kOK);
+    EXPECT_GE(answered, 7u * 60 * kRate);
+    whole->Release();
     stream->Release();
+    far->Release();
 }
 
 // Speed and tempo bytes that make a song of a few kilobytes last beyond the half-hour cut: decoded
@@ -296,6 +335,7 @@ TEST_F(AudioKitTrackerTest, AHalfHourSongOfAFewBytesIsBoundByTheBudgetWholeAndBy
         audiokit::Channel channel;
         ASSERT_EQ(system->PlaySound(-1, stream, true, &channel), audiokit::kOK);
         ASSERT_EQ(channel.SetPosition(kCutFrames - 2400, audiokit::kTimeUnitFrames), audiokit::kOK);
+        audiokit::FinishTrackerSeeks(system);
         channel.SetPaused(false);
         std::vector<float> out(2 * 4800, 0.0F);
         system->MixFrames(4800, out.data());
@@ -308,7 +348,7 @@ TEST_F(AudioKitTrackerTest, AHalfHourSongOfAFewBytesIsBoundByTheBudgetWholeAndBy
 }
 // 15 000 mutants of the busy songs (one to eight bytes changed), streamed: each is refused or opens
 // with a length within the cut (or, a few, with an unknown length), and set to a point, set back
-// and played, gives finite samples.
+// and played, gives finite samples; released with its seeks still rendering, it harms nothing.
 TEST_F(AudioKitTrackerTest, MutantsOfBusySongsOpenWithinTheCutAndPlayFiniteSamples)
 {
     const Module modules[] = {{"MOD", audio_test::BusyMod(), audiokit::kSoundTypeMOD},
@@ -353,6 +393,10 @@ TEST_F(AudioKitTrackerTest, MutantsOfBusySongsOpenWithinTheCutAndPlayFiniteSampl
             for (unsigned int position : {unsigned(random() % (kRate / 2)), unsigned(random() % (kRate / 4))})
             {
                 channel.SetPosition(position, audiokit::kTimeUnitFrames);
+                // Every other mutant plays where it landed; the others are released, and the next
+                // ones opened, with their seeks still rendering on the worker.
+                if (mutant % 2 == 0)
+                    audiokit::FinishTrackerSeeks(system);
                 channel.SetPaused(false);
                 system->MixFrames(1024, out.data());
                 for (float v : out)

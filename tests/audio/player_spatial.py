@@ -164,10 +164,10 @@ def player_environment():
     return env
 
 
-def run_scene(app, builder, content, work, dll, name, scene, frames, options=(), shared="", restarts=0):
-    """shared: records appended to sharedassets0.assets, which the scene names as its file 2;
-    restarts: how many times the scene's scripts restart the audio device."""
-    folder = os.path.join(work, name)
+def build_scene_bundle(app, builder, content, folder, dll, scene, shared=""):
+    """A bundle in FOLDER/bundle whose main scene has SCENE added and whose assemblies include the
+    AudioScripts test assembly; shared: records appended to sharedassets0.assets, which the scene
+    names as its file 2. Returns the bundle's folder."""
     shutil.rmtree(folder, ignore_errors=True)
     bundle = os.path.join(folder, "bundle")
     shutil.copytree(app, bundle)
@@ -192,6 +192,14 @@ def run_scene(app, builder, content, work, dll, name, scene, frames, options=(),
     fonts = os.path.join(app, "System", "Library", "Fonts")
     built = subprocess.run([builder, records, os.path.join(bundle, "Data"), fonts], capture_output=True, text=True)
     assert built.returncode == 0, built.stdout + built.stderr
+    return bundle
+
+
+def run_scene(app, builder, content, work, dll, name, scene, frames, options=(), shared="", restarts=0):
+    """shared: records appended to sharedassets0.assets, which the scene names as its file 2;
+    restarts: how many times the scene's scripts restart the audio device."""
+    folder = os.path.join(work, name)
+    bundle = build_scene_bundle(app, builder, content, folder, dll, scene, shared)
     out = os.path.join(folder, "out.wav")
     run = subprocess.run([os.path.join(bundle, "Player"), "--frames", str(frames), "--home", os.path.join(folder, "home"),
                           "--fixed-dt", str(FRAME_STEP), "--audio-out", out, "--screen", SCREEN] + list(options), capture_output=True, text=True, timeout=180, env=player_environment())

@@ -213,4 +213,44 @@ namespace AudioScripts
                 Console.WriteLine("unstated: time " + source.time.ToString("R") + " playing " + source.isPlaying);
         }
     }
+
+    // On a playing source: every twentieth of a second of real time, its time, the mixer's clock and
+    // the real time since the start.
+    public class ClockProbe : MonoBehaviour
+    {
+        float next;
+
+        void Update()
+        {
+            float now = Time.realtimeSinceStartup;
+            if (now < next)
+                return;
+            next = now + 0.05f;
+            AudioSource source = (AudioSource)GetComponent(typeof(AudioSource));
+            Console.WriteLine("clock: time " + source.time.ToString("R") + " mixer " +
+                              AudioSettings.dspTime.ToString("R") + " real " + now.ToString("R"));
+        }
+    }
+
+    // Records from "Mic" into a minute's clip at its start and, every quarter of a second of real
+    // time, reports where the recording is and the real time since the start.
+    public class MicrophoneClockProbe : MonoBehaviour
+    {
+        float next;
+
+        void Start()
+        {
+            Microphone.Start("Mic", false, 60, 44100);
+        }
+
+        void Update()
+        {
+            float now = Time.realtimeSinceStartup;
+            if (now < next)
+                return;
+            next = now + 0.25f;
+            Console.WriteLine("microphone: position " + Microphone.GetPosition("Mic") + " real " +
+                              now.ToString("R"));
+        }
+    }
 }

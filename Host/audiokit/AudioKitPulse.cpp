@@ -1,0 +1,244 @@
+// The output through a PulseAudio sound server, with libpulse's own API: one playback stream on the
+// server's default sink, and nothing that follows the server's devices. SDL2's PulseAudio driver
+// follows every sink and source change and reads the server's default sink name, which is null
+// while no sink exists: the kit never starts that driver and plays through the server here itself.
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "Host/audiokit/AudioKitInternal.h"
+
+#if VELTO_HAVE_PULSE
+#include <pulse/pulseaudio.h>
+#endif
+
+namespace audiokit
+{
+bool KitPlaysThroughPulse()
+{
+#if VELTO_HAVE_PULSE
+    // A driver named for SDL2 is the run's choice: SDL2 plays, as asked.
+    const char* named = getenv("SDL_AUDIODRIVER");
+    return named == nullptr || named[0] == '\0';
+#else
+    return false;
+#endif
+}
+
+#if VELTO_HAVE_PULSE
+struct PulseOutput
+{
+    System* system = nullptr;
+    pa_threaded_mainloop* loop = nullptr;
+    pa_context* context = nullptr;
+    pa_stream* stream = nullptr;
+    // The server asks for the first blocks while the opener may hold the mixer lock: the opener
+    // mixes them itself once the stream is ready, and the thread's requests mix from then on.
+    std::atomic<bool> opened{false};
+    // A request came after the first blocks: the server plays.
+    std::atomic<bool> started{false};
+    // The stream or the connection failed: its sink went away with no other to move to, or the
+    // server ended.
+    std::atomic<bool> gone{false};
+};
+
+namespace
+{
+void ContextChanged(pa_context* context, void* user)
+{
+    PulseOutput* output = static_cast<PulseOutput*>(user);
+    const pa_context_state_t state = pa_context_get_state(context);
+    if (!PA_CONTEXT_IS_GOOD(state))
+        output->gone = true;
+    pa_threaded_mainloop_signal(output->loop, 0);
+}
+
+void StreamChanged(pa_stream* stream, void* user)
+{
+    PulseOutput* output = static_cast<PulseOutput*>(user);
+    if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream)))
+        output->gone = true;
+    pa_threaded_mainloop_signal(output->loop, 0);
+}
+
+// Mixes what the server asks for into the stream; with the server connection's lock held.
+void FillStream(PulseOutput* output, size_t bytes)
+{
+    void* block = nullptr;
+    if (pa_stream_begin_write(output->stream, &block, &bytes) < 0 || block == nullptr)
+        return;
+    const size_t frames = bytes / (2 * sizeof(float));
+    if (frames == 0)
+    {
+        pa_stream_cancel_write(output->stream);
+        return;
+    }
+    {
+        System* system = output->system;
+        std::lock_guard<std::recursive_mutex> guard(system->m_Data->lock);
+        MixLocked(system, unsigned(frames), static_cast<float*>(block));
+    }
+    pa_stream_write(output->stream, block, frames * 2 * sizeof(float), nullptr, 0, PA_SEEK_RELATIVE);
+}
+
+// On the server connection's thread.
+void StreamWants(pa_stream*, size_t bytes, void* user)
+{
+    PulseOutput* output = static_cast<PulseOutput*>(user);
+    if (!output->opened)
+        return;
+    output->started = true;
+    FillStream(output, bytes);
+}
+
+void FreePulseOutput(PulseOutput* output)
+{
+    if (output->loop != nullptr)
+    {
+        pa_threaded_mainloop_lock(output->loop);
+        if (output->stream != nullptr)
+        {
+            pa_stream_set_write_callback(output->stream, nullptr, nullptr);
+            pa_stream_set_state_callback(output->stream, nullptr, nullptr);
+            pa_stream_disconnect(output->stream);
+            pa_stream_unref(output->stream);
+        }
+        if (output->context != nullptr)
+        {
+            pa_context_set_state_callback(output->context, nullptr, nullptr);
+            pa_context_disconnect(output->context);
+            pa_context_unref(output->context);
+        }
+        pa_threaded_mainloop_unlock(output->loop);
+        pa_threaded_mainloop_stop(output->loop);
+        pa_threaded_mainloop_free(output->loop);
+    }
+    delete output;
+}
+
+// Connects to the server (never starting one); false when none answers.
+bool ConnectPulse(PulseOutput* output)
+{
+    output->loop = pa_threaded_mainloop_new();
+    if (output->loop == nullptr)
+        return false;
+    output->context =
+        pa_context_new(pa_threaded_mainloop_get_api(output->loop), program_invocation_short_name);
+    if (output->context == nullptr)
+        return false;
+    pa_context_set_state_callback(output->context, &ContextChanged, output);
+    if (pa_context_connect(output->context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+        return false;
+    pa_threaded_mainloop_lock(output->loop);
+    if (pa_threaded_mainloop_start(output->loop) < 0)
+    {
+        pa_threaded_mainloop_unlock(output->loop);
+        return false;
+    }
+    pa_context_state_t state;
+    while ((state = pa_context_get_state(output->context)) != PA_CONTEXT_READY && PA_CONTEXT_IS_GOOD(state))
+        pa_threaded_mainloop_wait(output->loop);
+    pa_threaded_mainloop_unlock(output->loop);
+    return state == PA_CONTEXT_READY;
+}
+
+// One float stereo stream at the mix's rate on the default sink, its buffer the kit's DSP buffers.
+bool ConnectStream(PulseOutput* output)
+{
+    const System::Data* data = output->system->m_Data;
+    pa_sample_spec spec = {};
+    spec.format = PA_SAMPLE_FLOAT32NE;
+    spec.rate = uint32_t(data->rate);
+    spec.channels = 2;
+    const uint32_t block = uint32_t(data->dspBufferLength) * 2u * uint32_t(sizeof(float));
+    pa_buffer_attr attributes = {};
+    attributes.maxlength = uint32_t(-1);
+    attributes.tlength = block * uint32_t(std::max(2, data->dspBufferCount));
+    attributes.prebuf = uint32_t(-1);
+    attributes.minreq = block;
+    attributes.fragsize = uint32_t(-1);
+    pa_threaded_mainloop_lock(output->loop);
+    output->stream = pa_stream_new(output->context, "mix", &spec, nullptr);
+    bool ready = false;
+    if (output->stream != nullptr)
+    {
+        pa_stream_set_state_callback(output->stream, &StreamChanged, output);
+        pa_stream_set_write_callback(output->stream, &StreamWants, output);
+        if (pa_stream_connect_playback(output->stream, nullptr, &attributes, PA_STREAM_ADJUST_LATENCY,
+                                       nullptr, nullptr) == 0)
+        {
+            pa_stream_state_t state;
+            while ((state = pa_stream_get_state(output->stream)) == PA_STREAM_CREATING)
+                pa_threaded_mainloop_wait(output->loop);
+            ready = state == PA_STREAM_READY;
+        }
+    }
+    pa_threaded_mainloop_unlock(output->loop);
+    return ready;
+}
+} // namespace
+
+PulseOpen OpenPulseOutput(System* system)
+{
+    PulseOutput* output = new PulseOutput;
+    output->system = system;
+    if (!ConnectPulse(output))
+    {
+        FreePulseOutput(output);
+        return kPulseNoServer;
+    }
+    // A server with no sink to play on (or one that refuses the stream) is a device not there.
+    if (!ConnectStream(output))
+    {
+        FreePulseOutput(output);
+        return kPulseRefused;
+    }
+    // The first blocks, from the mix as it is now. The thread's requests wait on this lock, and
+    // take the mixer lock only after it, as this does.
+    pa_threaded_mainloop_lock(output->loop);
+    const size_t writable = pa_stream_writable_size(output->stream);
+    if (writable != size_t(-1) && writable > 0)
+        FillStream(output, writable);
+    output->opened = true;
+    pa_threaded_mainloop_unlock(output->loop);
+    system->m_Data->pulse = output;
+    return kPulseOpened;
+}
+
+void ClosePulseOutput(System* system)
+{
+    if (system->m_Data->pulse != nullptr)
+        FreePulseOutput(system->m_Data->pulse);
+    system->m_Data->pulse = nullptr;
+}
+
+bool PulseOutputPlaying(System* system)
+{
+    return system->m_Data->pulse != nullptr && !system->m_Data->pulse->gone;
+}
+
+bool PulseOutputStarted(System* system)
+{
+    return system->m_Data->pulse != nullptr && system->m_Data->pulse->started;
+}
+#else
+PulseOpen OpenPulseOutput(System*)
+{
+    return kPulseNoServer;
+}
+
+void ClosePulseOutput(System*) {}
+
+bool PulseOutputPlaying(System*)
+{
+    return false;
+}
+
+bool PulseOutputStarted(System*)
+{
+    return false;
+}
+#endif
+} // namespace audiokit
