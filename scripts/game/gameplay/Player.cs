@@ -199,6 +199,12 @@ public partial class Player : SceneSingleton<Player>
         }
     }
 
+    // The ride whose cadence the frame's ride steps follow, if any.
+    internal RideController CadenceRide
+    {
+        get { return Cadence; }
+    }
+
     public void Press()
     {
         Touch(true);
@@ -210,7 +216,10 @@ public partial class Player : SceneSingleton<Player>
     }
 
     // A press or release goes now, or waits for the ride step that holds its time. One a ride step ran
-    // from a physics step, heard before them, is not run again: the frame's update steps hold.
+    // from a physics step, heard before them, is not run again: the frame's update steps hold. A ride
+    // step hears one action, as a frame of 1/60 s does, which sees a touch's end a frame after a begin
+    // in the same frame's span: an action for a step that heard one, or behind one still waiting,
+    // waits for the next.
     private void Touch(bool press)
     {
         touchHeld = press;
@@ -226,12 +235,13 @@ public partial class Player : SceneSingleton<Player>
         {
             ride.PlanCadence();
             if (ride.UpdateSteps > 0)
-                RunWaitingActions();
-            if (!ride.StepHolds(TouchEventTime()))
+                RunWaitingActions(ride.FirstUpdateStepAt);
+            if (!ride.StepHolds(TouchEventTime()) || m_WaitingActions.Count > 0 || HeardAt(ride.LastStepAt))
             {
                 m_WaitingActions.Add(press);
                 return;
             }
+            m_ActionAt = ride.LastStepAt;
         }
         if (press)
             PressNow();
@@ -239,8 +249,24 @@ public partial class Player : SceneSingleton<Player>
             ReleaseNow();
     }
 
+    // The ride step time of the last press or release the ride heard.
+    private double m_ActionAt = double.NegativeInfinity;
+
+    // Whether the ride step at time `at` heard a press or release.
+    private bool HeardAt(double at)
+    {
+        RideController ride = Cadence;
+        double half = ride != null ? 0.5 * ride.StepLength : 0.0;
+        return System.Math.Abs(at - m_ActionAt) < half;
+    }
+
     private void PressNow()
     {
+        if (primaryController != null)
+        {
+            m_PressFrame = Time.frameCount;
+            m_PressAt = primaryController.RideNow;
+        }
         if (controlMode == 0 && primaryController != null)
             primaryController.OnPress();
         else if (controlMode == 1 && secondaryController != null)
@@ -255,10 +281,24 @@ public partial class Player : SceneSingleton<Player>
             secondaryController.OnRelease();
     }
 
-    // The actions held for the ride step now running, in their order.
-    public bool RunWaitingActions()
+    // The first of the actions held for the ride step at time `at`, unless that step heard one.
+    public bool RunWaitingActions(double at)
     {
-        bool any = m_WaitingActions.Count > 0;
+        if (m_WaitingActions.Count == 0 || HeardAt(at))
+            return false;
+        bool press = m_WaitingActions[0];
+        m_WaitingActions.RemoveAt(0);
+        m_ActionAt = at;
+        if (press)
+            PressNow();
+        else
+            ReleaseNow();
+        return true;
+    }
+
+    // Every held action, in their order, where no ride step waits for them.
+    private void RunAllWaitingActions()
+    {
         for (int i = 0; i < m_WaitingActions.Count; i++)
         {
             if (m_WaitingActions[i])
@@ -267,7 +307,6 @@ public partial class Player : SceneSingleton<Player>
                 ReleaseNow();
         }
         m_WaitingActions.Clear();
-        return any;
     }
 
     // The run's launch (the start lock let go and the first press), due at a game time: a ride step run
@@ -346,7 +385,8 @@ public partial class Player : SceneSingleton<Player>
     // that its time holds, in their order.
     public bool RunEarlyTouches(double at)
     {
-        bool any = false;
+        if (HeardAt(at))
+            return false;
         for (int i = 0; i < m_EarlyTouches.Count; i++)
         {
             EarlyTouch touch = m_EarlyTouches[i];
@@ -357,13 +397,14 @@ public partial class Player : SceneSingleton<Player>
             touch.ran = true;
             m_EarlyTouches[i] = touch;
             touchHeld = touch.press;
+            m_ActionAt = at;
             if (touch.press)
                 PressNow();
             else
                 ReleaseNow();
-            any = true;
+            return true;
         }
-        return any;
+        return false;
     }
 
     private const double EarlyTouchSlack = 1e-3;
@@ -402,6 +443,62 @@ public partial class Player : SceneSingleton<Player>
         HudController hud = HudController.Instance;
         if (hud != null && Time.timeScale > 0F)
             hud.RouteBeforePhysics(this);
+        RunHeldBackSteps(true);
+    }
+
+    // A frame of several ride steps sees a touch's end only in the next frame when the touch began in
+    // its span, as a device shows it, so its update phase's steps after a press in the frame that
+    // began the touch cannot know whether it was still down: they hold back their hold until the next
+    // frame has heard its touches before its physics steps, where a 1/60 s frame would have heard the
+    // end at the step after the press. The steps' times and lengths, and the frame that held them back.
+    private readonly System.Collections.Generic.List<double> m_HeldBackAt = new System.Collections.Generic.List<double>();
+    private readonly System.Collections.Generic.List<float> m_HeldBackDt = new System.Collections.Generic.List<float>();
+    private int m_HeldBackFrame = int.MinValue;
+    // The frame and the ride step time of the last press.
+    private int m_PressFrame = int.MinValue;
+    private double m_PressAt;
+
+    // Whether the ride step at `at` holds back its hold: a later step of the frame whose press began
+    // the touch.
+    private bool HoldsBack(RideController ride, bool held, double at)
+    {
+        return held && m_PressFrame == Time.frameCount && at > m_PressAt + 0.5 * ride.StepLength;
+    }
+
+    // The hold of the update phase's ride step at time `at`, or held back.
+    private void HoldAtStep(RideController ride, double at, float dt)
+    {
+        if (!HoldsBack(ride, touchHeld, at))
+        {
+            ride.UpdateHold(touchHeld, dt);
+            return;
+        }
+        m_HeldBackAt.Add(at);
+        m_HeldBackDt.Add(dt);
+        m_HeldBackFrame = Time.frameCount;
+    }
+
+    // The held-back steps, each its action heard by now (the touch's end, from the frame's touches heard
+    // before its physics steps) or its hold; `heard` false where the frame heard none: they hold.
+    private void RunHeldBackSteps(bool heard)
+    {
+        if (m_HeldBackAt.Count == 0)
+            return;
+        RideController ride = Cadence;
+        bool held = true;
+        for (int i = 0; ride != null && i < m_HeldBackAt.Count; i++)
+        {
+            double at = m_HeldBackAt[i];
+            ride.EnterStepAt((float)at);
+            bool ran = heard && RunEarlyTouches(at);
+            if (ran)
+                held = touchHeld;
+            else if (!HeardAt(at))
+                ride.UpdateHold(held, m_HeldBackDt[i]);
+            ride.LeaveStep();
+        }
+        m_HeldBackAt.Clear();
+        m_HeldBackDt.Clear();
     }
 
     // The game time of the frame's latest touch that began or ended: its own time on the frame clock;
@@ -463,18 +560,15 @@ public partial class Player : SceneSingleton<Player>
         if (ride != null)
         {
             ride.PlanCadence();
-            int from = 0;
-            if (ride.UpdateSteps > 0 && m_WaitingActions.Count > 0)
-            {
-                ride.EnterUpdateStep(0);
-                RunWaitingActions();
-                ride.LeaveStep();
-                from = 1;
-            }
-            for (int i = from; i < ride.UpdateSteps; i++)
+            if (m_HeldBackFrame != Time.frameCount)
+                RunHeldBackSteps(false);
+            for (int i = 0; i < ride.UpdateSteps; i++)
             {
                 ride.EnterUpdateStep(i);
-                ride.UpdateHold(held, ride.UpdateStepDt);
+                if (!RunWaitingActions(ride.rideClock) && !HeardAt(ride.rideClock))
+                {
+                    HoldAtStep(ride, ride.rideClock, ride.UpdateStepDt);
+                }
                 ride.LeaveStep();
             }
             return;
@@ -491,7 +585,7 @@ public partial class Player : SceneSingleton<Player>
         if (ride == null)
         {
             // Without the ride's cadence (flight, the ride disabled) nothing waits for a ride step.
-            RunWaitingActions();
+            RunAllWaitingActions();
             RunWaitingRespawn();
             m_FrameStep = Time.deltaTime;
             if (Time.timeScale <= 0F)
@@ -500,13 +594,15 @@ public partial class Player : SceneSingleton<Player>
             return;
         }
         ride.PlanCadence();
+        if (m_HeldBackFrame != Time.frameCount)
+            RunHeldBackSteps(false);
         StartDrawingIfShortFrames();
         if (ride.UpdateSteps > 0)
             m_FrameStep = ride.UpdateStepDt;
         if (Time.timeScale <= 0F)
             return;
         if (ride.UpdateSteps > 0)
-            RunWaitingActions();
+            RunWaitingActions(ride.FirstUpdateStepAt);
         for (int i = 0; i < ride.UpdateSteps; i++)
         {
             ride.EnterUpdateStep(i);

@@ -131,6 +131,10 @@ public class Pursuer : MonoBehaviour
 
     private void OnEnable()
     {
+        if (m_WorldStep == null)
+            m_WorldStep = WorldStep;
+        RideController.WorldStep += m_WorldStep;
+        m_PlacedAt = RideController.StepHoldingNow();
         Player.PushBack += OnPlayerPush;
         // The variant comes first: the reset takes its bite delay from it.
         PursuitDirector director = PursuitDirector.Instance;
@@ -148,6 +152,7 @@ public class Pursuer : MonoBehaviour
 
     private void OnDisable()
     {
+        RideController.WorldStep -= m_WorldStep;
         Player.PushBack -= OnPlayerPush;
         HideIndicator();
         seen = false;
@@ -236,7 +241,25 @@ public class Pursuer : MonoBehaviour
 
     private void Update()
     {
-        Step(Time.deltaTime);
+        int steps;
+        float dt;
+        if (!RideController.WorldSteps(m_PlacedAt, out steps, out dt))
+        {
+            Step(Time.deltaTime);
+            return;
+        }
+        for (int i = 0; i < steps; i++)
+            Step(dt);
+    }
+
+    private System.Action<float> m_WorldStep;
+    // The ride step it was placed at: it moves from the next.
+    private double m_PlacedAt = double.NegativeInfinity;
+
+    private void WorldStep(float dt)
+    {
+        if (RideController.WorldStepPast(m_PlacedAt))
+            Step(dt);
     }
 
     // One frame of the pursuit by dt. A frame longer than 1/60 s runs as that many short ones (a

@@ -153,10 +153,28 @@ public partial class RideController
         get { return m_UpdateStepDt; }
     }
 
+    // The time of the update phase's first ride step, and of the last ride step run or planned.
+    public double FirstUpdateStepAt
+    {
+        get { return m_UpdateSteps == 1 ? m_CadenceClock : m_UpdateStepsFrom; }
+    }
+
+    public double LastStepAt
+    {
+        get { return m_CadenceClock; }
+    }
+
     // Enters the update phase's step i: the ride clock reads its time until LeaveStep.
     public void EnterUpdateStep(int i)
     {
         rideClock = i == m_UpdateSteps - 1 ? (float)m_CadenceClock : (float)(m_UpdateStepsFrom + i * m_UpdateStepDt);
+        m_InRideStep = true;
+    }
+
+    // Enters a ride step of an earlier time again, for what it held back (Player.Hold).
+    internal void EnterStepAt(float at)
+    {
+        rideClock = at;
         m_InRideStep = true;
     }
 
@@ -222,8 +240,64 @@ public partial class RideController
         }
     }
 
+    // What moves in the world by a frame's length and meets the rider in the physics steps (the
+    // critters, the pursuer) moves once a ride step while the ride runs its cadence, so that each
+    // physics step meets it where it was at the last ride step before it, as 1/60 s frames do: in its
+    // update the frame's update-phase steps (false without the cadence: it moves by the frame), and
+    // each ride step run from a physics step through WorldStep.
+    // A mover placed in a frame moves from the ride step after the one that holds that frame's time,
+    // as a 1/60 s frame's mover placed in its update moves from the next frame: `after` is the ride
+    // step time it was placed at (StepHoldingNow), and the steps are those past it.
+    public static bool WorldSteps(double after, out int steps, out float dt)
+    {
+        steps = 0;
+        dt = 0F;
+        RideController ride = CadenceNow;
+        if (ride == null)
+            return false;
+        ride.PlanCadence();
+        dt = ride.m_UpdateStepDt;
+        for (int i = 0; i < ride.m_UpdateSteps; i++)
+        {
+            double at = i == ride.m_UpdateSteps - 1 ? ride.m_CadenceClock : ride.m_UpdateStepsFrom + i * (double)dt;
+            if (at > after + 0.5 * ride.m_PlannedLength)
+                steps++;
+        }
+        return true;
+    }
+
+    // The ride step that holds the frame's time: the frame's last one, or the next where the frame has
+    // none. Without the ride's cadence, no step.
+    public static double StepHoldingNow()
+    {
+        RideController ride = CadenceNow;
+        if (ride == null)
+            return double.NegativeInfinity;
+        ride.PlanCadence();
+        return ride.m_UpdateSteps > 0 ? ride.m_CadenceClock : ride.m_CadenceClock + ride.m_PlannedLength;
+    }
+
+    // Whether a ride step run from a physics step is past `after` (WorldSteps).
+    public static bool WorldStepPast(double after)
+    {
+        RideController ride = CadenceNow;
+        return ride == null || ride.rideClock > after + 0.5 * ride.m_PlannedLength;
+    }
+
+    private static RideController CadenceNow
+    {
+        get
+        {
+            Player player = Player.Instance;
+            return player != null ? player.CadenceRide : null;
+        }
+    }
+
+    public static event System.Action<float> WorldStep;
+
     // One ride step outside the update phase, in the order a frame runs them: the ride's step, the
-    // touch's actions that wait for it or else the hold, the character's step, the run's launch.
+    // touch's actions that wait for it or else the hold, the character's step, the run's launch, and
+    // the world's movers.
     private void RunRideStep(float at, float dt)
     {
         rideClock = at;
@@ -233,11 +307,13 @@ public partial class RideController
         Step(dt);
         rideSteps++;
         player.NoteRideStep(at, rideSteps);
-        if (!player.RunWaitingActions() && !player.RunEarlyTouches(at))
+        if (!player.RunWaitingActions(at) && !player.RunEarlyTouches(at))
             UpdateHold(player.touchHeld, dt);
         player.Step(dt);
         player.RunLaunchDue(at);
         player.ReadBodyAngle();
+        if (WorldStep != null)
+            WorldStep(dt);
         m_InRideStep = false;
     }
 }

@@ -123,6 +123,10 @@ public class RoamingCritter : MonoBehaviour
 
     private void OnEnable()
     {
+        if (m_WorldStep == null)
+            m_WorldStep = WorldStep;
+        RideController.WorldStep += m_WorldStep;
+        m_PlacedAt = RideController.StepHoldingNow();
         if (!m_Prepared)
             return;
         random.SetSeed(RandomStream.SeedAt(1, cachedTransform.position));
@@ -356,10 +360,33 @@ public class RoamingCritter : MonoBehaviour
 
     private void Update()
     {
-        Step(Time.deltaTime);
+        int steps;
+        float dt;
+        if (!RideController.WorldSteps(m_PlacedAt, out steps, out dt))
+        {
+            Step(Time.deltaTime);
+            return;
+        }
+        for (int i = 0; i < steps; i++)
+            Step(dt);
     }
 
-    // Movement of one frame by dt.
+    private System.Action<float> m_WorldStep;
+    // The ride step it was placed at: it moves from the next.
+    private double m_PlacedAt = double.NegativeInfinity;
+
+    private void WorldStep(float dt)
+    {
+        if (RideController.WorldStepPast(m_PlacedAt))
+            Step(dt);
+    }
+
+    private void OnDisable()
+    {
+        RideController.WorldStep -= m_WorldStep;
+    }
+
+    // Movement of one frame, or one ride step, by dt.
     public void Step(float dt)
     {
         if (Time.timeScale <= 0F)

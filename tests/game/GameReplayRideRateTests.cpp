@@ -1,0 +1,120 @@
+// Every replay's ride at other frame rates than the recorded 60 a second, its touches at their
+// recorded game times: the same touches make the same ride at any frame rate.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/game/GameReplay.h"
+
+#if defined(VELTO_GAME_APP_DIR) && defined(VELTO_GAME_PROTO_DIR)
+namespace game_replay
+{
+namespace
+{
+struct RideRate
+{
+    std::string replay;
+    const char* fixedDt;
+};
+
+void PrintTo(const RideRate& row, std::ostream* out)
+{
+    *out << row.replay << " at " << row.fixedDt;
+}
+
+class ReplayAtAnyRate : public GameReplay, public ::testing::WithParamInterface<RideRate>
+{
+};
+
+// The run's result lines ("Run distance ...").
+std::vector<std::string> RunLines(const std::string& output)
+{
+    std::vector<std::string> lines;
+    for (const std::string& line : GameLog(output))
+        if (StartsWith(line, "Run distance "))
+            lines.push_back(line);
+    return lines;
+}
+
+// How much later than FRAME / 60 s a recorded frame's event is laid: half a frame, the middle of the
+// span the recorded frame saw it in (frame N of --fixed-dt 0.0166667 sees what comes after N / 60 s
+// up to its end at (N + 1) / 60 s), so that at 1/60 s the replay plays as recorded.
+constexpr double kHalfARecordedFrame = 0.5 / 60.0;
+} // namespace
+
+// Every replay ends as recorded at 1/30, 1/120 and 1/240 s a frame with its touches laid by time (and
+// at 1/60 s so laid, as the recorded play): the same run results, with no fault logged. What the game
+// did once a frame, where a 1/60 s frame does it at its ride step, made another ride. The end of a tap
+// was heard by the ride step of its begin at 1/120 (one ride step's span held both frames), and at
+// 1/30 by the step after the next (a frame sees a touch's end a frame after a begin in its span, and
+// the step between held the touch down and spun the rider); the critters and the pursuer moved once a
+// frame, so a physics step met them where another frame had left them, and a critter laid as the
+// ground was built moved from the frame it came in. Creatures and earn-and-buy ended at 392 m at 1/120
+// and 1/240 (from their double jump), pit-and-pursuit at 491 m against 734 (a critter met in the air),
+// and at 1/30 all three and boost-strip at 491 m.
+TEST_P(ReplayAtAnyRate, EndsAsRecorded)
+{
+    const RideRate row = GetParam();
+    const std::vector<std::string> recorded = RunLines(Recorded(row.replay).output);
+    FrameTiming timing;
+    timing.fixedDt = row.fixedDt;
+    timing.seconds = FrameTiming::GameStep(row.fixedDt);
+    const double slack = kHalfARecordedFrame;
+    const std::string home = m_Folder + "/" + row.replay + "-rate";
+    ASSERT_TRUE(FreshHome(row.replay, home));
+    const std::string input = home + "-input.txt";
+    const std::string text =
+        game_test::RelaidInput(std::string(kReplays) + "/" + row.replay + ".txt",
+                               [slack](int recorded) { return game_test::AtRecordedTime(recorded, slack); });
+    ASSERT_FALSE(text.empty()) << input;
+    std::ofstream(input) << text;
+    const double seconds = std::atoi(FramesOf(row.replay).c_str()) / 60.0 + slack + 1.0;
+    const std::vector<std::string> args = {m_Player,
+                                           "--frames",
+                                           std::to_string(int(seconds / timing.seconds)),
+                                           "--gles",
+                                           "3",
+                                           "--input",
+                                           input,
+                                           "--screen",
+                                           "375x667@1",
+                                           "--no-screen-pixels",
+                                           "--home",
+                                           home,
+                                           "--device-id",
+                                           "replay-device",
+                                           "--fixed-dt",
+                                           row.fixedDt};
+    size_t ends = 0;
+    const ChildRun run = test_support::RunChildUntil(
+        args, [&](const std::string& line)
+        { return StartsWith(line, "Run distance ") && ++ends == recorded.size(); });
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
+    EXPECT_EQ(recorded, RunLines(run.output)) << run.output;
+}
+
+std::vector<RideRate> RideRates()
+{
+    std::vector<RideRate> rows;
+    for (const std::string& name : ReplayNames())
+        for (const char* dt : {"0.0166667", "0.0333334", "0.0083334", "0.0041667"})
+            rows.push_back({name, dt});
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(GameReplays, ReplayAtAnyRate, ::testing::ValuesIn(RideRates()),
+                         [](const ::testing::TestParamInfo<RideRate>& info)
+                         {
+                             std::string name = info.param.replay + "_at_" + info.param.fixedDt;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             std::replace(name.begin(), name.end(), '.', '_');
+                             return name;
+                         });
+} // namespace game_replay
+#endif
