@@ -146,17 +146,20 @@ public static class ProfileDescent
         merged.Descent = Format(crc, line) + (tally != null ? TallyText(tally, line) : "");
     }
 
-    // An install whose newest version has left the line names that one only: a copy where it counts
-    // more of its versions made them since, and names them there. A text still past its longest keeps
-    // only the newest version of each.
+    // Each install's part names its versions and their changes even once its newest has left the line:
+    // a copy put back or cloned under that id is told from it by them alone. A text past its longest
+    // keeps the newest version only, first of the installs whose newest has left the line, then of all.
     private static string TallyText(Tally tally, List<uint> line)
     {
+        string text = tally.Text();
+        if (text.Length <= MaxTallyLength)
+            return text;
         foreach (TallyEntry entry in tally.installs.Values)
         {
             if (entry.made.Count > 1 && !line.Contains(entry.made[0]))
                 entry.Keep(1);
         }
-        string text = tally.Text();
+        text = tally.Text();
         if (text.Length <= MaxTallyLength)
             return text;
         foreach (TallyEntry entry in tally.installs.Values)
