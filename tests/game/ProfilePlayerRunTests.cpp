@@ -1833,8 +1833,8 @@ TEST_F(OtherOwnerPlayerRun, AnInstallFileOrStampThatCannotBeWrittenIsNamedWithIt
                                   "VELTO_REFUSE_IO_ERRNO=" + error}))
                 << run.output;
             EXPECT_NE(std::string::npos, run.output.find("RefuseIoShim: refused write of ")) << run.output;
-            // The cause as the runtime gives it, naming the temporary file whose write failed.
-            const std::string cause = error == "EIO" ? "Invalid handle to path \"" : "Disk full. Path ";
+            // The cause as the system gives it.
+            const std::string cause = error == "EIO" ? "Input/output error" : "No space left on device";
             const std::vector<std::string> faults = game_test::FaultLines(run.output);
             ASSERT_FALSE(faults.empty()) << run.output;
             for (const std::string& fault : faults)
@@ -1842,9 +1842,7 @@ TEST_F(OtherOwnerPlayerRun, AnInstallFileOrStampThatCannotBeWrittenIsNamedWithIt
                 EXPECT_EQ(0u, fault.find("[error] ProfileStore: could not write " + Caches() + "/" + Name() +
                                          which + ": "))
                     << fault;
-                EXPECT_NE(std::string::npos,
-                          fault.find(": " + cause + Caches() + "/" + Name() + which + ".tmp"))
-                    << fault;
+                EXPECT_NE(std::string::npos, fault.find(which + ": " + cause + ";")) << fault;
             }
             EXPECT_EQ(std::vector<std::string>(), FilesEnding(Caches(), ".tmp"));
             EXPECT_EQ("3", RunIn(Home(), 0, run)) << run.output;

@@ -92,15 +92,14 @@ public partial class ProfileStore
             // with the original until then, and a write in place would hand this id to the other.
             byte[] text = fileEncoding.GetBytes(install.ToString("x8", CultureInfo.InvariantCulture) + " " +
                                                 count.ToString(CultureInfo.InvariantCulture));
-            ReplaceThroughTemporary(installPath, delegate(FileStream file) { file.Write(text, 0, text.Length); });
+            ReplaceThroughTemporary(installPath, text);
             // Killed before the stamp is written, the next start only takes a new id.
             writing = installPath + StampSuffix;
             string stamp = FileStamp(installPath);
             if (stamp == null)
                 throw new IOException("its stamp cannot be taken");
             byte[] sealBytes = fileEncoding.GetBytes(stamp);
-            ReplaceThroughTemporary(installPath + StampSuffix,
-                                    delegate(FileStream file) { file.Write(sealBytes, 0, sealBytes.Length); });
+            ReplaceThroughTemporary(installPath + StampSuffix, sealBytes);
         }
         catch (Exception error)
         {
