@@ -1454,29 +1454,55 @@ protected:
     }
 };
 
-// The smallest of the random schedules below that ended off the ledger, each played as written.
-TEST_F(MixedSchedulePlayerRun, EveryShapeOfCopyInTheSchedulesThatLostGainsKeepsThemNow)
+// Schedules as MixedSchedule writes them, each played as written: the smallest of the random ones
+// that ended off the ledger, and shapes one step past those: a clone of a clone of a clone, a snapshot
+// put back on a clone, two clones syncing at once. Past the 64 versions a part names, where a copy
+// cannot tell whether the other went on from its version, what it may not keep is said.
+TEST_F(MixedSchedulePlayerRun, EveryShapeOfCopyInWrittenSchedulesKeepsEveryGainOrSaysWhatNot)
 {
-    // A snapshot put back under an id whose part the cloud copy still counts, after so many saves of
-    // another copy that its newest version has left the line: the cloud's part must still name its
-    // versions, or the put-back copy's saves look counted and are dropped.
-    std::string manySaves;
-    for (int i = 0; i < 34; ++i)
-        manySaves += " h1s1";
-    const std::pair<std::string, std::string> schedules[] = {
-        {"put back past the line", "h0100 h0s3 h0* h0s5 h0=h1" + manySaves + " h0< h014 h0s2"},
-    };
-    for (const auto& written : schedules)
+    auto saves = [](const std::string& home, int count)
     {
-        SCOPED_TRACE(written.first);
+        std::string steps;
+        for (int i = 0; i < count; ++i)
+            steps += " " + home;
+        return steps;
+    };
+    struct Written
+    {
+        const char* what;
+        std::string steps;
+        // Else off the ledger only with a line that says what may not be kept.
+        bool exact;
+    };
+    const Written schedules[] = {
+        // The cloud's part of the put-back copy's id, after so many saves of another copy that its
+        // newest version left the line, must still name its versions, or the put-back copy's saves
+        // look counted and are dropped.
+        {"put back past the line", "h0100 h0s3 h0* h0s5 h0=h1" + saves("h1s1", 34) + " h0< h014 h0s2", true},
+        {"a clone of a clone of a clone", "h0100 h0s3 h0>h1 h12 h13 h1>h2 h24 h2>h3 h35 h3s1 h1s2 h2s-3 h0s4",
+         true},
+        {"a snapshot put back on a clone", "h0100 h0s3 h0>h1 h1* h1s5 h16 h1s7 h1< h1-2 h1s3 h0s1", true},
+        {"two clones syncing at once", "h0100 h0s3 h0>h1 h1>h2 h15 h2-3 h1&h2:4:6 h0s1 h2&h1:-2:3", true},
+        // The original saves past what its part names after its image was cloned twice.
+        {"clones met past the versions named",
+         "h0100 h0s3 h0>h1" + saves("h01", 66) + " h1>h2 h1s2 h2s3 h0s1", false},
+    };
+    for (const Written& written : schedules)
+    {
+        SCOPED_TRACE(written.what);
         MixedSchedule schedule = Mixed(m_Folder + "/" + std::to_string(&written - schedules));
-        std::istringstream in(written.second);
+        std::istringstream in(written.steps);
         for (std::string step; in >> step;)
             ASSERT_TRUE(schedule.Step(step)) << schedule.Failure() << "\n" << schedule.Trail();
         ASSERT_TRUE(schedule.SyncAll()) << schedule.Failure();
-        EXPECT_EQ(0u, schedule.Said()) << schedule.SaidIn();
-        ExpectEveryCopyShows(schedule.Earned(), schedule.Homes(), schedule.Cloud().name,
-                             schedule.Cloud().file);
+        if (written.exact)
+        {
+            EXPECT_EQ(0u, schedule.Said()) << schedule.SaidIn();
+            ExpectEveryCopyShows(schedule.Earned(), schedule.Homes(), schedule.Cloud().name,
+                                 schedule.Cloud().file);
+        }
+        else
+            EXPECT_LE(1u, schedule.Said());
     }
 }
 
@@ -1588,8 +1614,8 @@ TEST_F(MixedSchedulePlayerRun, EveryShapeOfCopyInRandomSchedulesKeepsEveryGainAC
         "%u schedules, %u runs, %u killed, %u on a clock that was off, %u snapshots taken, %u put "
         "back, %u images cloned, %u copies, %u as hard links, %u syncs at once, %u stale cloud copies, "
         "%u lines of what could not be kept\n",
-        schedules, runs, events['k'], events['^'], events['*'], events['<'], events['>'], events['='],
-        events['~'], events['&'], events['c'], said);
+        written != nullptr ? 1u : schedules, runs, events['k'], events['^'], events['*'], events['<'],
+        events['>'], events['='], events['~'], events['&'], events['c'], said);
 }
 
 // Another device's record lands in the cloud folder after the first sync: the bridge's

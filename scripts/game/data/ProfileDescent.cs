@@ -127,6 +127,14 @@ public static class ProfileDescent
         return tally != null && tally.installs.TryGetValue(install, out entry) ? entry.count : 0;
     }
 
+    // The newest version of this install's that the copy names, or 0.
+    public static uint NewestOf(StatProfile record, uint install)
+    {
+        Tally tally = ReadTally(record);
+        TallyEntry entry;
+        return tally != null && tally.installs.TryGetValue(install, out entry) ? entry.MadeAt(entry.count) : 0;
+    }
+
     // A merge of two copies is a new version built on both lines, taken in turn, newest first; either
     // side merging the same two versions names it alike. `tally`, when given, goes with it.
     public static void MarkMerge(StatProfile merged, List<uint> mine, List<uint> theirs, Tally tally)

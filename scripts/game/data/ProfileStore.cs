@@ -355,7 +355,12 @@ public partial class ProfileStore : SceneSingleton<ProfileStore>
         uint id = InstallIdFor(record);
         ProfileDescent.Advance(record, id);
         if (ProfileDescent.VersionsOf(record, id) != installCount)
+        {
             KeepInstall(ProfileDescent.VersionsOf(record, id));
+            uint made = ProfileDescent.NewestOf(record, id);
+            if (made != 0)
+                KeepMade(made);
+        }
         byte[] bytes = Encode(record);
         if (bytes == null || !WriteFile(LocalFolder(), name, bytes))
         {
