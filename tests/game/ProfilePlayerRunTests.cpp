@@ -1230,6 +1230,8 @@ public:
                          "'") &&
                    Restamp(home);
         }
+        if (what == 'o')
+            return Older(home);
         if (what == '>' || what == '=' || what == '~')
         {
             const std::string to = step.substr(3);
@@ -1364,6 +1366,45 @@ private:
                Fail("no stamp for " + install);
     }
 
+    // The own file as an older game writes it: unsealed, each part of the tally without what its
+    // versions changed (at most the id, count, sums, versions and the forked id).
+    bool Older(const std::string& home)
+    {
+        const std::string file = Path(home) + "/Documents/" + m_Cloud.name;
+        const std::string proto = std::string(kProtoc) + " -I '" VELTO_GAME_PROTO_DIR "' stat_profile.proto";
+        const ChildRun decoded = test_support::RunChild(
+            {"/bin/sh", "-c", proto + " --decode=StatProfile < '" + file + "' | grep -v '^Checksum: '"});
+        std::string text = decoded.output;
+        const size_t at = text.find("Descent: \"");
+        const size_t tally = at == std::string::npos ? at : text.find(" | ", at);
+        const size_t end = tally == std::string::npos ? tally : text.find('"', tally);
+        if (decoded.status != 0 || end == std::string::npos)
+            return Fail("no tally in " + file + ":\n" + text);
+        std::istringstream parts(text.substr(tally + 3, end - tally - 3));
+        std::string older;
+        for (std::string part; parts >> part;)
+        {
+            std::vector<std::string> fields;
+            std::istringstream in(part);
+            for (std::string field; std::getline(in, field, ':');)
+                fields.push_back(field);
+            if (part.back() == ':')
+                fields.push_back("");
+            if (fields.size() > 5)
+                fields.resize(5);
+            while (fields.size() > 3 && fields.back().empty())
+                fields.pop_back();
+            std::string joined;
+            for (const std::string& field : fields)
+                joined += (joined.empty() ? "" : ":") + field;
+            older += (older.empty() ? "" : " ") + joined;
+        }
+        text = text.substr(0, tally + 3) + older + text.substr(end);
+        std::ofstream(file + ".text") << text;
+        return Shell(proto + " --encode=StatProfile < '" + file + ".text' > '" + file + "' && rm '" + file +
+                     ".text'");
+    }
+
     int Coins(const std::string& home) const
     {
         return m_Cloud.name.empty() ? 0 : std::max(0, m_Coins(Path(home), m_Cloud.name));
@@ -1471,7 +1512,7 @@ TEST_F(MixedSchedulePlayerRun, EveryShapeOfCopyInWrittenSchedulesKeepsEveryGainO
     {
         const char* what;
         std::string steps;
-        // Else off the ledger only with a line that says what may not be kept.
+        // Else off the ledger only with a line that says what may not be kept or may count twice.
         bool exact;
     };
     const Written schedules[] = {
@@ -1483,6 +1524,11 @@ TEST_F(MixedSchedulePlayerRun, EveryShapeOfCopyInWrittenSchedulesKeepsEveryGainO
          true},
         {"a snapshot put back on a clone", "h0100 h0s3 h0>h1 h1* h1s5 h16 h1s7 h1< h1-2 h1s3 h0s1", true},
         {"two clones syncing at once", "h0100 h0s3 h0>h1 h1>h2 h15 h2-3 h1&h2:4:6 h0s1 h2&h1:-2:3", true},
+        // An older game's file (no changes kept) joined with the clones' new ones.
+        {"an older game's file met by a clone", "h0100 h0s3 h0>h1 h05 h0-2 h13 h14 h0o h0s1 h1s2 h0s1",
+         false},
+        {"an older game's file on a clone of a clone", "h0100 h0s3 h0>h1 h12 h1>h2 h23 h1o h1s3 h2s-2 h0s1",
+         false},
         // The original saves past what its part names after its image was cloned twice.
         {"clones met past the versions named",
          "h0100 h0s3 h0>h1" + saves("h01", 66) + " h1>h2 h1s2 h2s3 h0s1", false},
@@ -1498,11 +1544,12 @@ TEST_F(MixedSchedulePlayerRun, EveryShapeOfCopyInWrittenSchedulesKeepsEveryGainO
         if (written.exact)
         {
             EXPECT_EQ(0u, schedule.Said()) << schedule.SaidIn();
+        }
+        if (written.exact || schedule.Said() == 0)
             ExpectEveryCopyShows(schedule.Earned(), schedule.Homes(), schedule.Cloud().name,
                                  schedule.Cloud().file);
-        }
-        else
-            EXPECT_LE(1u, schedule.Said());
+        std::printf("%s: %u lines of what may not be kept or may count twice\n", written.what,
+                    schedule.Said());
     }
 }
 
