@@ -1183,8 +1183,8 @@ namespace
 // (the install file's stamp kept, as a disk snapshot keeps it), "h1>h2" h1's disk image cloned as h2,
 // "h1=h2" h1 copied whole, "h1~h2" copied as hard links, "h1&h2:3:-2" two copies syncing at once
 // (both take the same cloud copy, h2's push covers h1's), "c4" the cloud copy of the fourth push
-// coming back. A gain counts once some copy or the cloud still holds it: a snapshot put back loses
-// only what no other copy and not the cloud holds.
+// coming back, "h1o" h1's file as an older game writes it. A gain counts once some copy or the cloud
+// still holds it: a snapshot put back loses only what no other copy and not the cloud holds.
 class MixedSchedule
 {
 public:
@@ -1198,7 +1198,7 @@ public:
     {
     }
 
-    // Plays one step; false (with the reason in `failure`) where it does not read or a run fails.
+    // Plays one step; false (with the reason in Failure()) where it does not read or a run fails.
     bool Step(const std::string& step)
     {
         m_Trail += (m_Trail.empty() ? "" : " ") + step;
@@ -1586,7 +1586,7 @@ TEST_F(MixedSchedulePlayerRun, EveryShapeOfCopyInRandomSchedulesKeepsEveryGainAC
             steps = {"h0100", "h0s3"};
         for (size_t i = 0; i < steps.size(); ++i)
             ASSERT_TRUE(schedule.Step(steps[i])) << schedule.Failure() << "\n" << schedule.Trail();
-        for (int step = 0; written == nullptr && step < 16; ++step)
+        for (int step = 0; written == nullptr && step < 30; ++step)
         {
             const std::vector<std::string> homes = [&]
             {
