@@ -1017,7 +1017,8 @@ TEST_F(PlayerProcessTest, AHeartbeatThatCannotBeWrittenIsSaidOnce)
 
 // Under a limit of the size of a file (prlimit --fsize) the game's Player is not ended by SIGXFSZ
 // (before, it died at the start without a word): a write past the limit fails with EFBIG and the
-// writer says so (the sandbox lock names its file), and the next start without the limit plays.
+// writer says so (the sandbox lock and the game's saves name their file), and the next start without
+// the limit plays.
 TEST_F(PlayerProcessTest, AFileSizeLimitFailsTheWritesWithTheirReason)
 {
     for (const long bytes : {0L, 512L, 2048L})
@@ -1035,6 +1036,13 @@ TEST_F(PlayerProcessTest, AFileSizeLimitFailsTheWritesWithTheirReason)
                                                          "/Library/Player.lock could not be written (File "
                                                          "too large)"))
                 << run.output;
+            // The game's own saves name their file and the same reason.
+            EXPECT_NE(std::string::npos,
+                      run.output.find("ProfileStore: could not write " + home + "/Documents/"))
+                << run.output;
+            EXPECT_NE(std::string::npos, run.output.find(".dat: File too large")) << run.output;
+            EXPECT_EQ(std::string::npos, run.output.find("ERROR_NOT_SUPPORTED")) << run.output;
+            EXPECT_EQ(std::string::npos, run.output.find("unknown error")) << run.output;
         }
         const PlayerRun next =
             PlayerProcess(VELTO_GAME_PLAYER_PATH, {"--home", home, "--frames", "30"}).Finish(300.0);

@@ -127,6 +127,14 @@ public static class ProfileDescent
         return tally != null && tally.installs.TryGetValue(install, out entry) ? entry.count : 0;
     }
 
+    // The newest version of this install's that the copy names, or 0.
+    public static uint NewestOf(StatProfile record, uint install)
+    {
+        Tally tally = ReadTally(record);
+        TallyEntry entry;
+        return tally != null && tally.installs.TryGetValue(install, out entry) ? entry.MadeAt(entry.count) : 0;
+    }
+
     // A merge of two copies is a new version built on both lines, taken in turn, newest first; either
     // side merging the same two versions names it alike. `tally`, when given, goes with it.
     public static void MarkMerge(StatProfile merged, List<uint> mine, List<uint> theirs, Tally tally)
@@ -146,17 +154,20 @@ public static class ProfileDescent
         merged.Descent = Format(crc, line) + (tally != null ? TallyText(tally, line) : "");
     }
 
-    // An install whose newest version has left the line names that one only: a copy where it counts
-    // more of its versions made them since, and names them there. A text still past its longest keeps
-    // only the newest version of each.
+    // Each install's part names its versions and their changes even once its newest has left the line:
+    // a copy put back or cloned under that id is told from it by them alone. A text past its longest
+    // keeps the newest version only, first of the installs whose newest has left the line, then of all.
     private static string TallyText(Tally tally, List<uint> line)
     {
+        string text = tally.Text();
+        if (text.Length <= MaxTallyLength)
+            return text;
         foreach (TallyEntry entry in tally.installs.Values)
         {
             if (entry.made.Count > 1 && !line.Contains(entry.made[0]))
                 entry.Keep(1);
         }
-        string text = tally.Text();
+        text = tally.Text();
         if (text.Length <= MaxTallyLength)
             return text;
         foreach (TallyEntry entry in tally.installs.Values)

@@ -92,15 +92,14 @@ public partial class ProfileStore
             // with the original until then, and a write in place would hand this id to the other.
             byte[] text = fileEncoding.GetBytes(install.ToString("x8", CultureInfo.InvariantCulture) + " " +
                                                 count.ToString(CultureInfo.InvariantCulture));
-            ReplaceThroughTemporary(installPath, delegate(FileStream file) { file.Write(text, 0, text.Length); });
+            ReplaceThroughTemporary(installPath, text);
             // Killed before the stamp is written, the next start only takes a new id.
             writing = installPath + StampSuffix;
             string stamp = FileStamp(installPath);
             if (stamp == null)
                 throw new IOException("its stamp cannot be taken");
             byte[] sealBytes = fileEncoding.GetBytes(stamp);
-            ReplaceThroughTemporary(installPath + StampSuffix,
-                                    delegate(FileStream file) { file.Write(sealBytes, 0, sealBytes.Length); });
+            ReplaceThroughTemporary(installPath + StampSuffix, sealBytes);
         }
         catch (Exception error)
         {
@@ -110,6 +109,63 @@ public partial class ProfileStore
                            "so the next start may go on under a new one");
             DeleteQuietly(installPath + TemporarySuffix);
             DeleteQuietly(installPath + StampSuffix + TemporarySuffix);
+        }
+    }
+
+    // The versions this install made under its id, beside the install file, the id first and then the
+    // versions, oldest first: a copy whose part of this id counts fewer versions than the other names
+    // is one this install went on from only if it made that part's newest version itself. A list that
+    // cannot be kept only leaves a later merge to say a doubt it could have settled.
+    private const string MadeSuffix = ".made";
+    private const int MaxMadeKept = 1024;
+
+    private List<string> MadeUnderThisId()
+    {
+        List<string> made = new List<string>();
+        string path = installPath != null ? installPath + MadeSuffix : null;
+        try
+        {
+            if (path == null || !File.Exists(path))
+                return made;
+            string[] lines = fileEncoding.GetString(ReadNow(path, 16 * 1024)).Split('\n');
+            if (lines[0] != install.ToString("x8", CultureInfo.InvariantCulture))
+                return made;
+            for (int i = 1; i < lines.Length; i++)
+            {
+                if (lines[i].Length == 8)
+                    made.Add(lines[i]);
+            }
+        }
+        catch (Exception error)
+        {
+            Log("Could not read " + path + ": " + error.Message + LineEnd);
+        }
+        return made;
+    }
+
+    private bool MadeHere(uint version)
+    {
+        return MadeUnderThisId().Contains(version.ToString("x8", CultureInfo.InvariantCulture));
+    }
+
+    private void KeepMade(uint version)
+    {
+        if (installPath == null || !installReadable)
+            return;
+        List<string> made = MadeUnderThisId();
+        made.Add(version.ToString("x8", CultureInfo.InvariantCulture));
+        if (made.Count > MaxMadeKept)
+            made.RemoveRange(0, made.Count - MaxMadeKept);
+        made.Insert(0, install.ToString("x8", CultureInfo.InvariantCulture));
+        string path = installPath + MadeSuffix;
+        try
+        {
+            ReplaceThroughTemporary(path, fileEncoding.GetBytes(string.Join("\n", made.ToArray())));
+        }
+        catch (Exception error)
+        {
+            Log("Could not keep the versions made in " + path + ": " + error.Message + LineEnd);
+            DeleteQuietly(path + TemporarySuffix);
         }
     }
 

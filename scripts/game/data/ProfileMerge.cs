@@ -43,10 +43,10 @@ public partial class ProfileStore
         bool tallied = mineTally != null && theirsTally != null && mineTally.Matches(mine) &&
                        theirsTally.Matches(theirs) && mineTally.SameRoot(theirsTally);
         List<uint> forks = new List<uint>();
+        List<uint> unsure = new List<uint>();
         if (tallied)
         {
             // One install id whose parts went on apart is two copies' changes, whatever the counts say.
-            List<uint> unsure = new List<uint>();
             forks = Tally.Forks(mineTally, mineLine, theirsTally, theirsLine, unsure);
             bool behind = forks.Count == 0 && theirsTally.CountedBy(mineTally);
             bool ahead = forks.Count == 0 && mineTally.CountedBy(theirsTally);
@@ -61,6 +61,8 @@ public partial class ProfileStore
                 return CloudRelation.Ahead;
             }
             tallied = forks.Count > 0 || !behind;
+            if (tallied)
+                WarnUnrelated(unsure, mineTally, theirsTally);
         }
         if (!tallied && (mineLine.Contains(theirsLine[0]) || ReadVersion(theirsLine[0]) != null))
             return CloudRelation.Behind;
@@ -198,6 +200,46 @@ public partial class ProfileStore
                   ") counts no version the other lacks, but the versions kept do not show the other made from it: " +
                   "if an install id was used by two copies of a sandbox, what " + whose + " version gained there " +
                   "is not kept");
+    }
+
+    // Parts of one install id in two copies that both changed, where the part that counts more names
+    // too few of its versions to show whether it went on from the other's newest (more versions made
+    // since than a part keeps): the merge keeps the part that counts more, and if the two went on apart
+    // (a sandbox put back or cloned with its caches) the other's gains there are not kept. That is said
+    // of this install's own id unless this install made the other's newest version itself, and of
+    // another id where copies of it are known to have gone on apart (a fork's part of it).
+    private void WarnUnrelated(List<uint> unsure, Tally mineTally, Tally theirsTally)
+    {
+        foreach (uint id in unsure)
+        {
+            TallyEntry a = mineTally.installs[id], b = theirsTally.installs[id];
+            bool cloudFewer = b.count <= a.count;
+            TallyEntry fewer = cloudFewer ? b : a;
+            uint newest = fewer.MadeAt(fewer.count);
+            if (newest == 0)
+                continue;
+            if (id == InstallId() ? cloudFewer && MadeHere(newest)
+                                  : !HasForkPart(mineTally, id) && !HasForkPart(theirsTally, id))
+                continue;
+            string digits = id.ToString("x8", CultureInfo.InvariantCulture);
+            Log("Not related: " + digits + LineEnd);
+            Debug.LogWarning("ProfileStore: this copy and the cloud copy of " + OwnFileName() + " both count versions " +
+                             "of install id " + digits + ", and the versions kept do not show whether " +
+                             (cloudFewer ? "this copy" : "the cloud copy") + " went on from the other's version " +
+                             newest.ToString("x8", CultureInfo.InvariantCulture) + ": if the two went on apart " +
+                             "(a sandbox put back or cloned with its caches), what " +
+                             (cloudFewer ? "the cloud copy's" : "this copy's") + " version gained there is not kept");
+        }
+    }
+
+    private static bool HasForkPart(Tally tally, uint id)
+    {
+        foreach (TallyEntry part in tally.installs.Values)
+        {
+            if (part.of == id)
+                return true;
+        }
+        return false;
     }
 
     private static string MergeNote(bool guessed)

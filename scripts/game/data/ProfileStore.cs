@@ -355,7 +355,12 @@ public partial class ProfileStore : SceneSingleton<ProfileStore>
         uint id = InstallIdFor(record);
         ProfileDescent.Advance(record, id);
         if (ProfileDescent.VersionsOf(record, id) != installCount)
+        {
             KeepInstall(ProfileDescent.VersionsOf(record, id));
+            uint made = ProfileDescent.NewestOf(record, id);
+            if (made != 0)
+                KeepMade(made);
+        }
         byte[] bytes = Encode(record);
         if (bytes == null || !WriteFile(LocalFolder(), name, bytes))
         {
@@ -526,7 +531,7 @@ public partial class ProfileStore : SceneSingleton<ProfileStore>
         try
         {
             Directory.CreateDirectory(BaseFolder());
-            ReplaceThroughTemporary(path, delegate(FileStream file) { file.Write(bytes, 0, bytes.Length); });
+            ReplaceThroughTemporary(path, bytes);
         }
         catch (Exception error)
         {
@@ -856,17 +861,18 @@ public partial class ProfileStore : SceneSingleton<ProfileStore>
                                   Marshal.PtrToStringAnsi(NativeErrorText(error)));
     }
 
-    // Fills a temporary file beside path, sends it to the disk and renames it over path, so that path
-    // is the old file or the new one whole at every moment; throws when any step fails, leaving the
-    // temporary file to the caller.
-    private void ReplaceThroughTemporary(string path, Action<FileStream> fill)
+    // Writes bytes to a temporary file beside path, sends it to the disk and renames it over path, so
+    // that path is the old file or the new one whole at every moment; throws when any step fails,
+    // leaving the temporary file to the caller. The bytes go through the system's own write, so that a
+    // refusal reads as the system gives it (the runtime names a file-size limit as no error it knows).
+    private void ReplaceThroughTemporary(string path, byte[] bytes)
     {
         string temporary = path + TemporarySuffix;
         // Made afresh: whatever has the temporary name (a FIFO would hold the write) is a left-over.
         DeleteQuietly(temporary);
         using (FileStream file = new FileStream(temporary, FileMode.CreateNew, FileAccess.Write))
         {
-            fill(file);
+            WriteAll((int)file.SafeFileHandle.DangerousGetHandle(), bytes);
             FlushToDisk(file, temporary);
         }
         if (File.Exists(path))
@@ -882,7 +888,7 @@ public partial class ProfileStore : SceneSingleton<ProfileStore>
         byte[] bytes = ReadNow(source, MaxFileBytes, true);
         if (bytes.Length > MaxFileBytes)
             throw new IOException("larger than " + MaxFileBytes + " bytes");
-        ReplaceThroughTemporary(destination, delegate(FileStream to) { to.Write(bytes, 0, bytes.Length); });
+        ReplaceThroughTemporary(destination, bytes);
     }
 
     // Written to a temporary file in the same folder, flushed to disk and renamed over the old file,
@@ -902,7 +908,7 @@ public partial class ProfileStore : SceneSingleton<ProfileStore>
         }
         try
         {
-            ReplaceThroughTemporary(path, delegate(FileStream file) { file.Write(bytes, 0, bytes.Length); });
+            ReplaceThroughTemporary(path, bytes);
             return true;
         }
         catch (Exception error)
