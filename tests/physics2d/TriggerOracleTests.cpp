@@ -1,11 +1,12 @@
 // Trigger pairs against an oracle of their own: pieces (boxes of side 0.5, some triggers, on
-// holders or on bodies of their own) and two trigger zones (one static, one on a body) on the x
-// axis, changed every way a script can between steps (and switched off and on by listeners while
-// the messages are sent); trigger pieces meet the zones and every other piece, so a piece made a
-// trigger or solid changes whom it meets. Whatever the change, a listener
-// hears one enter for each pair it joins, stays while in it and one exit when it leaves it; a pair whose
-// collider is disabled, inactive or gone at a step ends without a word, and one whose collider is
-// switched off and on again before the step goes on as if nothing happened.
+// holders, on one another or on bodies of their own), two trigger zones (one static, one on a body;
+// either may get or lose a body) and static spares made and destroyed at once between steps (far
+// off, or among the pieces) on the x axis, changed every way a script can between steps (and
+// switched off and on by listeners while the messages are sent); trigger pieces meet the zones and
+// every other piece, so a piece made a trigger or solid changes whom it meets. Whatever the change,
+// a listener hears one enter for each pair it joins, stays while in it and one exit when it leaves
+// it; a pair whose collider is disabled, inactive or gone at a step ends without a word, and one
+// whose collider is switched off and on again before the step goes on as if nothing happened.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -33,8 +34,11 @@ namespace
 {
 // Solid pieces and holders never touch one another (nothing pushes), trigger pieces meet every
 // piece and zone, the zones not each other, the quiet layer nothing.
-const int kOraclePieceLayer = 8, kOracleTriggerLayer = 9, kOracleZoneLayer = 10, kOracleQuietLayer = 11;
-const int kOracleHolders = 3, kOraclePieces = 6, kOracleZones = 2;
+// Spares (static colliders made and destroyed between steps, far off or among the pieces) meet only
+// trigger pieces.
+const int kOraclePieceLayer = 8, kOracleTriggerLayer = 9, kOracleZoneLayer = 10, kOracleQuietLayer = 11,
+          kOracleSpareLayer = 12;
+const int kOracleHolders = 3, kOraclePieces = 6, kOracleZones = 2, kOracleSpares = 4;
 
 struct HeardMessage
 {
@@ -80,7 +84,10 @@ protected:
         Settings().IgnoreLayerCollision(kOraclePieceLayer, kOraclePieceLayer, true);
         Settings().IgnoreLayerCollision(kOracleZoneLayer, 0, true);
         for (int layer = 0; layer < Physics2DSettings::kLayerCount; ++layer)
+        {
             Settings().IgnoreLayerCollision(kOracleQuietLayer, layer, true);
+            Settings().IgnoreLayerCollision(kOracleSpareLayer, layer, layer != kOracleTriggerLayer);
+        }
         s_Heard.clear();
         g_OnContactMessage = &HearContactMessage;
     }
@@ -130,14 +137,13 @@ protected:
         return piece;
     }
 
-    // The game object of the body a collider's fixtures are on: its own, else its holder's.
+    // The game object of the body a collider's fixtures are on: its own, else the nearest one above.
     static Velto::GameObject* BodyObjectOf(Velto::GameObject* object)
     {
-        if (BodyOn(object) != nullptr)
-            return object;
-        Transform* parent = object->GetTransform()->GetParent();
-        return parent != nullptr && BodyOn(parent->GetGameObject()) != nullptr ? parent->GetGameObject()
-                                                                               : nullptr;
+        for (Transform* at = object->GetTransform(); at != nullptr; at = at->GetParent())
+            if (BodyOn(at->GetGameObject()) != nullptr)
+                return at->GetGameObject();
+        return nullptr;
     }
 
     // Who hears the pair of two colliders as things are: on each side the body's game object and
@@ -177,25 +183,60 @@ protected:
     // of them.
     struct SeedScene
     {
-        explicit SeedScene(unsigned seed) : random(seed), pieces(kOraclePieces, nullptr) {}
+        explicit SeedScene(unsigned seed)
+            : random(seed), pieces(kOraclePieces, nullptr), spares(kOracleSpares, nullptr)
+        {
+        }
         int Pick(int count) { return int(random() % unsigned(count)); }
         float Place() { return float(Pick(15) - 7); }
+        // The pieces with a body that other pieces hang on.
+        std::set<int> PiecesHolding() const
+        {
+            std::set<int> out;
+            for (Velto::GameObject* piece : pieces)
+                if (piece != nullptr && BodyObjectOf(piece) != nullptr && BodyObjectOf(piece) != piece)
+                    out.insert(BodyObjectOf(piece)->GetInstanceID());
+            return out;
+        }
+        // A holder hears a pair once per collider it holds: a holder, or a piece others hang on
+        // (before the batch's changes or after them: a pair of its own may begin in the step that
+        // one of another collider it held ends).
         bool IsHolder(int id) const
         {
             for (Velto::GameObject* holder : holders)
                 if (holder->GetInstanceID() == id)
                     return true;
-            return false;
+            return holding.count(id) != 0 || PiecesHolding().count(id) != 0;
+        }
+        // The piece and the pieces that hang on it.
+        void DestroyPiece(int p)
+        {
+            Transform* gone = pieces[size_t(p)]->GetTransform();
+            std::vector<int> held;
+            for (int other = 0; other < kOraclePieces; ++other)
+                for (Transform* at = pieces[size_t(other)] != nullptr ? pieces[size_t(other)]->GetTransform()
+                                                                      : nullptr;
+                     at != nullptr; at = at->GetParent())
+                    if (at == gone)
+                    {
+                        held.push_back(other);
+                        break;
+                    }
+            DestroyGameObjectHierarchy(*gone->GetGameObject());
+            for (int other : held)
+                pieces[size_t(other)] = nullptr;
         }
 
         std::mt19937 random;
-        std::vector<Velto::GameObject*> zones, holders, pieces;
+        std::vector<Velto::GameObject*> zones, holders, pieces, spares;
         // What a script counting enters and exits holds, per listener; and who each pair (piece
         // collider, zone collider) told at the last check.
         std::map<ListenerKey, int> inside;
         std::map<ListenerKey, std::vector<ListenerKey>> told;
         // The batch's changes, named in a fault.
         std::string changes;
+        // The pieces others hung on before the batch's changes.
+        std::set<int> holding;
         // How often the listeners switch objects off and on (0: never), and whether one did in the
         // last step.
         int switching = 0;
@@ -266,18 +307,29 @@ protected:
         Collider2D* collider = ColliderOn(piece);
         switch (kind)
         {
-        case 0: // onto a holder, or off it, where it stands
-            piece->GetTransform()->SetParent(scene.Pick(4) == 0 ? nullptr : holder->GetTransform());
+        case 0: // onto a holder or another piece, or off it, where it stands
+        {
+            Transform* onto = scene.Pick(4) == 0 ? nullptr : holder->GetTransform();
+            Velto::GameObject* other = scene.pieces[size_t(scene.Pick(kOraclePieces))];
+            if (onto != nullptr && scene.Pick(3) == 0 && other != nullptr)
+            {
+                onto = other->GetTransform();
+                for (Transform* at = onto; at != nullptr && onto != nullptr; at = at->GetParent())
+                    if (at == piece->GetTransform())
+                        onto = nullptr;
+            }
+            piece->GetTransform()->SetParent(onto);
             break;
+        }
         case 1: // its own rigidbody comes or goes
             trigger_oracle::BodyComesOrGoes(BodyOn(piece), [&]() { Body(piece, scene.Pick(4) == 0); });
             break;
         case 2: // a holder's rigidbody comes or goes
             trigger_oracle::BodyComesOrGoes(BodyOn(holder), [&]() { Body(holder, scene.Pick(4) == 0); });
             break;
-        case 3: // a kinematic switch: the piece's body, a holder's or the moving zone's
+        case 3: // a kinematic switch: the piece's body, a holder's or a zone's
         {
-            trigger_oracle::SwitchKinematic(scene.Pick(3) == 0 ? BodyOn(scene.zones[1])
+            trigger_oracle::SwitchKinematic(scene.Pick(3) == 0 ? BodyOn(zone)
                                                                : BodyOn(scene.Pick(2) == 0 ? piece : holder));
             break;
         }
@@ -335,8 +387,7 @@ protected:
                 }
                 break;
             }
-            DestroyGameObjectHierarchy(*piece);
-            scene.pieces[size_t(p)] = nullptr;
+            scene.DestroyPiece(p);
             break;
         case 13: // a zone off and on again, or one or the other
             if (Collider2D* zoneCollider = ColliderOn(zone))
@@ -352,6 +403,12 @@ protected:
             if (piece == nullptr)
                 MakePiece(scene, p);
             break;
+        case 18: // a zone's rigidbody comes or goes: a trigger on the ground gets one
+            trigger_oracle::BodyComesOrGoes(BodyOn(zone), [&]() { Body(zone, scene.Pick(4) == 0); });
+            break;
+        case 19:
+            MakeOrDestroySpare(scene, scene.Pick(kOracleSpares));
+            break;
         default: // grown or shrunk, its fixture made again
             if (collider != nullptr)
                 static_cast<BoxCollider2D*>(collider)->SetSize(
@@ -359,6 +416,34 @@ protected:
                                                                                : Vector2f(0.5F, 0.5F));
             break;
         }
+    }
+
+    // A static collider elsewhere made (far off or among the pieces, solid or a trigger), or destroyed
+    // at once (its collider or its whole object).
+    void MakeOrDestroySpare(SeedScene& scene, int s)
+    {
+        Velto::GameObject*& spare = scene.spares[size_t(s)];
+        Collider2D* collider = ColliderOn(spare);
+        if (collider != nullptr)
+        {
+            if (scene.Pick(2) == 0)
+                DestroyObjectChecked(collider);
+            else
+            {
+                DestroyGameObjectHierarchy(*spare);
+                spare = nullptr;
+            }
+            return;
+        }
+        const float x = scene.Pick(2) == 0 ? 40.0F + 3.0F * float(s) : scene.Place();
+        if (spare == nullptr)
+        {
+            spare = MakeObject("spare", Vector3f(x, 0.0F, 0.0F));
+            spare->SetLayer(kOracleSpareLayer);
+        }
+        BoxCollider2D* box = Add<BoxCollider2D>(spare);
+        box->SetSize(scene.Pick(2) == 0 ? Vector2f(0.5F, 0.5F) : Vector2f(1.0F, 1.0F));
+        box->SetIsTrigger(scene.Pick(2) == 0);
     }
 
     // Up to four changes between two steps; one to a piece that is gone may make it again instead.
@@ -369,7 +454,7 @@ protected:
         {
             const int p = scene.Pick(kOraclePieces), h = scene.Pick(kOracleHolders),
                       z = scene.Pick(kOracleZones);
-            const int kind = scene.Pick(18);
+            const int kind = scene.Pick(21);
             scene.changes += " " + std::to_string(kind) + "/" + std::to_string(p) + "/" + std::to_string(h) +
                              "/" + std::to_string(z);
             if (scene.pieces[size_t(p)] == nullptr && kind < 13)
@@ -426,11 +511,15 @@ protected:
     // for the next batch. Returns the first fault, or "".
     std::string CheckOpenCountsAgainstOverlaps(SeedScene& scene, int batch)
     {
+        // A listener destroyed hears nothing more: what it had open goes with it.
+        for (auto it = scene.inside.begin(); it != scene.inside.end();)
+            it = Object::IDToPointer(it->first.first) != nullptr ? std::next(it) : scene.inside.erase(it);
         std::map<ListenerKey, int> expected;
         std::vector<Velto::GameObject*> all(scene.zones);
-        for (Velto::GameObject* piece : scene.pieces)
-            if (piece != nullptr && ColliderOn(piece) != nullptr)
-                all.push_back(piece);
+        for (const std::vector<Velto::GameObject*>* list : {&scene.pieces, &scene.spares})
+            for (Velto::GameObject* piece : *list)
+                if (piece != nullptr && ColliderOn(piece) != nullptr)
+                    all.push_back(piece);
         for (size_t i = 0; i < all.size(); ++i)
             for (size_t j = i + 1; j < all.size(); ++j)
             {
@@ -454,13 +543,16 @@ protected:
     void DestroyScene(SeedScene& scene)
     {
         s_WhileHeard = nullptr;
-        for (Velto::GameObject* piece : scene.pieces)
-            if (piece != nullptr)
-                DestroyGameObjectHierarchy(*piece);
+        for (int p = 0; p < kOraclePieces; ++p)
+            if (scene.pieces[size_t(p)] != nullptr)
+                scene.DestroyPiece(p);
         for (Velto::GameObject* holder : scene.holders)
             DestroyGameObjectHierarchy(*holder);
         for (Velto::GameObject* zone : scene.zones)
             DestroyGameObjectHierarchy(*zone);
+        for (Velto::GameObject* spare : scene.spares)
+            if (spare != nullptr)
+                DestroyGameObjectHierarchy(*spare);
         Step(1);
     }
 
@@ -473,6 +565,7 @@ protected:
         SwitchObjectsWhileHeard(scene);
         for (int batch = 0; batch < batches; ++batch)
         {
+            scene.holding = scene.PiecesHolding();
             MakeRandomChanges(scene);
             std::string fault = StepAndCountMessages(scene, batch);
             if (fault.empty())
