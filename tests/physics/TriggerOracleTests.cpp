@@ -571,6 +571,87 @@ TEST_F(TriggerOracle3DTest, RandomChangesGiveEveryListenerOneEnterAndOneExitPerP
         m_Totals);
 }
 
+// A static trigger overlaps a solid collider; the trigger gets a rigidbody, and a later step destroys
+// a static collider elsewhere at once (far off or touching the trigger, solid or a trigger, made
+// before the pair or after it). Each side's listener hears one enter, stays, and one exit once the
+// solid one leaves, nobody twice; a static solid one pairs only once the trigger has its body.
+TEST_F(TriggerOracle3DTest, ATriggerGivenABodyThenAStaticColliderDestroyedElsewhereHoldsOnePair)
+{
+    const char* others[] = {"on the ground", "on a dynamic body", "on a kinematic body",
+                            "on a holder's body"};
+    const char* spares[] = {"a far solid", "a far trigger", "a solid touching the trigger",
+                            "a trigger touching the trigger"};
+    for (int other = 0; other < 4; ++other)
+        for (int kinematic = 0; kinematic < 2; ++kinematic)
+            for (int spare = 0; spare < 4; ++spare)
+                for (int spareFirst = 0; spareFirst < 2; ++spareFirst)
+                {
+                    SCOPED_TRACE(std::string("the solid one ") + others[other] + ", the trigger given a " +
+                                 (kinematic ? "kinematic" : "dynamic") + " body, " + spares[spare] +
+                                 (spareFirst ? " made first" : " made last"));
+                    const auto makeSpare = [&]()
+                    {
+                        Velto::GameObject* made = Named("X", spare < 2 ? 40.0F : -0.5F, kSpareLayer);
+                        SphereCollider* sphere = Add<SphereCollider>(made);
+                        sphere->SetRadius(kPieceRadius);
+                        sphere->SetIsTrigger(spare % 2 == 1);
+                        return made;
+                    };
+                    Velto::GameObject* spareObject = spareFirst ? makeSpare() : nullptr;
+                    Velto::GameObject* holder = other == 3 ? Named("H", 0.3F, kSilentLayer) : nullptr;
+                    if (holder != nullptr)
+                        Body(holder);
+                    Velto::GameObject* trigger = Piece(0.0F, true, false, true, nullptr);
+                    Velto::GameObject* solid = Piece(0.3F, false, other == 1 || other == 2, true, holder);
+                    if (other == 2)
+                        BodyOn(solid)->SetIsKinematic(true);
+                    if (spareObject == nullptr)
+                        spareObject = makeSpare();
+                    // Per listener: enters, stays and exits of the pair, in the order heard.
+                    const std::string triggerName = trigger->GetName(), solidName = solid->GetName();
+                    const std::string solidSide = holder != nullptr ? "H" : solidName;
+                    std::map<std::string, std::string> heard;
+                    const auto step = [&]()
+                    {
+                        RecordedMessages().clear();
+                        PhysicsFixedStep();
+                        for (const std::string& line : RecordedMessages())
+                        {
+                            const size_t first = line.find(':'), second = line.find(':', first + 1);
+                            const std::string receiver = line.substr(0, first);
+                            const std::string message = line.substr(first + 1, second - first - 1);
+                            const std::string argument = line.substr(second + 1);
+                            if ((receiver == triggerName && argument == solidName) ||
+                                (receiver != triggerName && argument == triggerName && receiver != "X"))
+                                heard[receiver] += message == "OnTriggerEnter"  ? "E"
+                                                   : message == "OnTriggerStay" ? "S"
+                                                                                : "X";
+                        }
+                    };
+                    for (int at = 0; at < 4; ++at)
+                        step();
+                    Body(trigger, kinematic != 0);
+                    step();
+                    step();
+                    DestroyObjectChecked(ColliderOn(spareObject));
+                    step();
+                    step();
+                    (holder != nullptr ? holder : solid)
+                        ->GetTransform()
+                        ->SetPosition(Vector3f(20.0F, 0.0F, 0.0F));
+                    step();
+                    step();
+                    // Before its body the trigger pairs only with a solid one on a body; after, the
+                    // pair goes on.
+                    const std::string expected = other != 0 ? "ESSSSSSSX" : "ESSSX";
+                    EXPECT_EQ(expected, heard[triggerName]);
+                    EXPECT_EQ(expected, heard[solidSide]);
+                    EXPECT_EQ(2u, heard.size());
+                    TearDown();
+                    SetUp();
+                }
+}
+
 // A trigger and a solid collider on a holder's body overlap; in one step the trigger is made solid
 // and the other a trigger. The two colliders' pair goes on: who heard it stays in it, the new
 // trigger's own object joins it, and nobody hears an exit while they overlap. Made solid again it

@@ -839,6 +839,110 @@ TEST_F(TriggerOracleTest, ACollidersPairGoesOnOverEveryChangeOfOneStep)
     }
 }
 
+// Two triggers overlap; one (on the ground) gets a rigidbody, and a later step destroys a static
+// collider elsewhere at once (far off or touching one of the two, solid or a trigger, made before
+// the pair or after it). Every listener of the pair hears one enter, stays, and one exit once the
+// other trigger leaves; there is one record of the pair throughout. Two colliders with no dynamic
+// body between them make no pair.
+TEST_F(TriggerOracleTest, ATriggerGivenABodyThenAStaticColliderDestroyedElsewhereHoldsOnePair)
+{
+    enum Other
+    {
+        kOnGround,
+        kOnDynamicBody,
+        kOnKinematicBody,
+        kOnAHoldersBody,
+    };
+    const char* others[] = {"on the ground", "on a dynamic body", "on a kinematic body",
+                            "on a holder's body"};
+    const char* spares[] = {"a far solid", "a far trigger", "a solid touching the first",
+                            "a trigger touching the other"};
+    for (int other = kOnGround; other <= kOnAHoldersBody; ++other)
+        for (int kinematic = 0; kinematic < 2; ++kinematic)
+            for (int spare = 0; spare < 4; ++spare)
+                for (int spareFirst = 0; spareFirst < 2; ++spareFirst)
+                {
+                    SCOPED_TRACE(std::string("the other ") + others[other] + ", the first given a " +
+                                 (kinematic ? "kinematic" : "dynamic") + " body, " + spares[spare] +
+                                 (spareFirst ? " made first" : " made last"));
+                    const auto makeSpare = [&]()
+                    {
+                        Velto::GameObject* made = MakeObject("spare", Vector3f(spare < 2    ? 40.0F
+                                                                               : spare == 2 ? -0.5F
+                                                                                            : 0.8F,
+                                                                               0.0F, 0.0F));
+                        made->SetLayer(spare % 2 == 0 ? kOraclePieceLayer : kOracleTriggerLayer);
+                        BoxCollider2D* box = Add<BoxCollider2D>(made);
+                        box->SetSize(Vector2f(0.5F, 0.5F));
+                        box->SetIsTrigger(spare % 2 == 1);
+                        return made;
+                    };
+                    Velto::GameObject* spareObject = spareFirst ? makeSpare() : nullptr;
+                    Velto::GameObject* holder =
+                        other == kOnAHoldersBody ? MakeObject("holder", Vector3f(0.3F, 0.0F, 0.0F)) : nullptr;
+                    if (holder != nullptr)
+                        Body(holder);
+                    Velto::GameObject* first = Piece(0.0F, true, false, true, nullptr);
+                    Velto::GameObject* second =
+                        Piece(0.3F, true, other == kOnDynamicBody || other == kOnKinematicBody, true, holder);
+                    if (other == kOnKinematicBody)
+                        BodyOn(second)->SetIsKinematic(true);
+                    if (spareObject == nullptr)
+                        spareObject = makeSpare();
+                    const bool pairs = other == kOnDynamicBody || other == kOnAHoldersBody || !kinematic;
+                    // Per listener (the first, the other, the holder): enters, stays and exits of the pair.
+                    std::map<int, std::string> heard;
+                    const auto step = [&]()
+                    {
+                        s_Heard.clear();
+                        Step(1);
+                        for (const HeardMessage& entry : s_Heard)
+                        {
+                            const bool ofThePair =
+                                (entry.receiver == first->GetInstanceID() &&
+                                 entry.other == ColliderOn(second)->GetInstanceID()) ||
+                                ((entry.receiver == second->GetInstanceID() ||
+                                  (holder != nullptr && entry.receiver == holder->GetInstanceID())) &&
+                                 entry.other == ColliderOn(first)->GetInstanceID());
+                            if (ofThePair)
+                                heard[entry.receiver] += entry.message == "OnTriggerEnter2D"  ? "E"
+                                                         : entry.message == "OnTriggerStay2D" ? "S"
+                                                                                              : "X";
+                        }
+                    };
+                    for (int at = 0; at < 4; ++at)
+                        step();
+                    Body(first, kinematic != 0);
+                    step();
+                    step();
+                    Collider2D* pairA = ColliderOn(first);
+                    Collider2D* pairB = ColliderOn(second);
+                    EXPECT_EQ(pairs, GetCollisionListener2D().FindRecord(pairA, pairB) != nullptr);
+                    DestroyObjectChecked(ColliderOn(spareObject));
+                    step();
+                    EXPECT_EQ(pairs, GetCollisionListener2D().FindRecord(pairA, pairB) != nullptr);
+                    step();
+                    (holder != nullptr ? holder : second)
+                        ->GetTransform()
+                        ->SetPosition(Vector3f(20.0F, 0.0F, 0.0F));
+                    step();
+                    step();
+                    EXPECT_EQ(nullptr, GetCollisionListener2D().FindRecord(pairA, pairB));
+                    // Before the body the pair is there only for another body that moves; after, it
+                    // goes on.
+                    const std::string expected =
+                        pairs ? (other == kOnDynamicBody || other == kOnAHoldersBody ? "ESSSSSSSX" : "ESSSX")
+                              : "";
+                    std::vector<Velto::GameObject*> listeners = {first, second};
+                    if (holder != nullptr)
+                        listeners.push_back(holder);
+                    for (Velto::GameObject* listener : listeners)
+                        EXPECT_EQ(expected, heard[listener->GetInstanceID()]) << listener->GetName();
+                    TearDown();
+                    SetUp();
+                }
+}
+
 // A body fallen asleep inside a static zone stays in it when the zone is made inactive and active
 // again, switched off and on, or moved a little (its fixtures made again), and when the body's own
 // object is made inactive and active again: Box2D looks at no contact of two resting bodies, so the
