@@ -238,9 +238,14 @@ protected:
         // The pieces others hung on before the batch's changes.
         std::set<int> holding;
         // How often the listeners switch objects off and on (0: never), and whether one did in the
-        // last step.
+        // last step, or in the batch.
         int switching = 0;
         bool switched = false;
+        bool switchedInBatch = false;
+        // What listeners had open as the batch's steps began, and the listeners (not holders) of
+        // those that heard their pair end and then begin again in them.
+        std::map<ListenerKey, int> openBefore;
+        std::set<ListenerKey> endedAndBegun, ended;
     };
 
     void MakePiece(SeedScene& scene, int p)
@@ -268,11 +273,12 @@ protected:
     }
 
     // Listeners that switch a piece, a holder or a zone off and on again (the object or its
-    // collider) as they hear a pair begin or end, while the step's other messages wait.
-    static void SwitchObjectsWhileHeard(SeedScene& scene)
+    // collider), give it a rigidbody or switch its body's kinematic, or make a static collider
+    // elsewhere, as they hear a pair begin or end, while the step's other messages wait.
+    void SwitchObjectsWhileHeard(SeedScene& scene)
     {
         scene.switching = scene.Pick(3);
-        s_WhileHeard = [&scene](const std::string& message)
+        s_WhileHeard = [this, &scene](const std::string& message)
         {
             if (scene.switching == 0 || message == "OnTriggerStay2D" || scene.Pick(4 * scene.switching) != 0)
                 return;
@@ -284,8 +290,24 @@ protected:
             Collider2D* collider = ColliderOn(object);
             if (object == nullptr || !object->IsSelfActive())
                 return;
-            scene.switched = true;
-            if (scene.Pick(2) == 0 || collider == nullptr || !collider->GetEnabled())
+            scene.switched = scene.switchedInBatch = true;
+            const int change = scene.Pick(4);
+            if (change == 0)
+            {
+                // A rigidbody added (a trigger's too), or a kinematic switch of the one there.
+                if (BodyOn(object) == nullptr)
+                    Body(object, scene.Pick(3) == 0);
+                else
+                    trigger_oracle::SwitchKinematic(BodyOn(object));
+            }
+            else if (change == 1)
+            {
+                // A static collider made elsewhere (destroying one at once is refused here).
+                const int s = scene.Pick(kOracleSpares);
+                if (ColliderOn(scene.spares[size_t(s)]) == nullptr)
+                    MakeOrDestroySpare(scene, s);
+            }
+            else if (scene.Pick(2) == 0 || collider == nullptr || !collider->GetEnabled())
             {
                 object->SetActive(false);
                 object->SetActive(true);
@@ -473,6 +495,10 @@ protected:
     {
         // A pair whose collider is disabled, inactive or gone ends without a word at the step.
         trigger_oracle::EndPairsOfDeadColliders<Collider2D>(scene.told, scene.inside);
+        scene.openBefore = scene.inside;
+        scene.ended.clear();
+        scene.endedAndBegun.clear();
+        scene.switchedInBatch = false;
         // What a listener switched takes effect in the next step (a collider made active again
         // no longer ignores another): a step after its last switch is waited for.
         for (int settle = 0; settle < 2 || (scene.switched && settle < 8); ++settle)
@@ -497,9 +523,15 @@ protected:
                     return "a destroyed collider passed: " + what.str();
                 if (heard.message.find("Trigger") == std::string::npos)
                     return "a collision message: " + what.str();
-                const std::string fault = trigger_oracle::CountMessage(
-                    scene.inside[ListenerKey(heard.receiver, heard.other)], heard.message, "OnTriggerEnter2D",
-                    "OnTriggerExit2D", scene.IsHolder(heard.receiver));
+                const ListenerKey key(heard.receiver, heard.other);
+                if (!scene.IsHolder(heard.receiver) && heard.message == "OnTriggerExit2D")
+                    scene.ended.insert(key);
+                if (heard.message == "OnTriggerEnter2D" && scene.ended.count(key) != 0 &&
+                    scene.openBefore[key] > 0)
+                    scene.endedAndBegun.insert(key);
+                const std::string fault =
+                    trigger_oracle::CountMessage(scene.inside[key], heard.message, "OnTriggerEnter2D",
+                                                 "OnTriggerExit2D", scene.IsHolder(heard.receiver));
                 if (!fault.empty())
                     return fault + what.str();
             }
@@ -536,6 +568,13 @@ protected:
                 else
                     scene.told[pair] = now;
             }
+        // A pair that goes on over the batch's changes is not heard to end and begin again (unless
+        // a listener changed things between its steps).
+        for (const ListenerKey& key : scene.endedAndBegun)
+            if (!scene.switchedInBatch && expected[key] > 0)
+                return "an exit and an enter of a pair that went on: listener " + std::to_string(key.first) +
+                       " of " + std::to_string(key.second) + ", batch " + std::to_string(batch) + " after" +
+                       scene.changes;
         return trigger_oracle::OpenCountFault(expected, scene.inside,
                                               "batch " + std::to_string(batch) + " after" + scene.changes);
     }
@@ -702,6 +741,17 @@ protected:
                  ColliderOn(s.zone)->SetEnabled(true);
              },
              "010 010", "010 010"},
+            {"the moving zone made kinematic", kOwnBody, true, false,
+             [](PairScene& s, int) { BodyOn(s.zone)->SetIsKinematic(true); }, "010 010", "010 010"},
+            {"a piece on a body of its own made kinematic in the moving zone", kOwnBody, true, false,
+             [](PairScene& s, int) { BodyOn(s.piece)->SetIsKinematic(true); }, "010 010", "010 010"},
+            {"a holder made kinematic and dynamic again in the moving zone", kHolderBody, true, false,
+             [](PairScene& s, int)
+             {
+                 BodyOn(s.holder)->SetIsKinematic(true);
+                 BodyOn(s.holder)->SetIsKinematic(false);
+             },
+             "010 010 010", "010 010 010"},
         };
     }
 
