@@ -207,6 +207,9 @@ protected:
         std::string changes;
         // The pieces others hung on before the step's changes.
         std::set<std::string> holding;
+        // The listeners (not holders) heard to end a pair they were in as the step began and to
+        // begin it again in the step.
+        std::set<ListenerKey> endedAndBegun;
     };
     // What moves a zone or post: the body it hangs on, else its own object.
     static Velto::GameObject* MovedWith(Velto::GameObject* fixture);
@@ -465,6 +468,9 @@ std::string TriggerOracle3DTest::StepAndCountMessages(SeedScene& scene, int step
 {
     // A pair whose collider is disabled, inactive or gone ends without a word at the step.
     trigger_oracle::EndPairsOfDeadColliders<Collider>(scene.told, scene.inside);
+    const std::map<ListenerKey, int> openBefore = scene.inside;
+    std::set<ListenerKey> ended;
+    scene.endedAndBegun.clear();
     RecordedMessages().clear();
     PhysicsFixedStep();
     for (const std::string& line : RecordedMessages())
@@ -477,9 +483,15 @@ std::string TriggerOracle3DTest::StepAndCountMessages(SeedScene& scene, int step
         const std::string what = line + ", step " + std::to_string(step) + " after" + scene.changes;
         if (message.find("Trigger") == std::string::npos)
             return "a collision message: " + what;
-        const std::string fault =
-            trigger_oracle::CountMessage(scene.inside[ListenerKey(receiver, argument)], message,
-                                         "OnTriggerEnter", "OnTriggerExit", IsHolder(scene, receiver));
+        const ListenerKey key(receiver, argument);
+        if (message == "OnTriggerExit" && !IsHolder(scene, receiver))
+            ended.insert(key);
+        const auto before = openBefore.find(key);
+        if (message == "OnTriggerEnter" && ended.count(key) != 0 && before != openBefore.end() &&
+            before->second > 0)
+            scene.endedAndBegun.insert(key);
+        const std::string fault = trigger_oracle::CountMessage(scene.inside[key], message, "OnTriggerEnter",
+                                                               "OnTriggerExit", IsHolder(scene, receiver));
         if (!fault.empty())
             return fault + what;
     }
@@ -520,6 +532,11 @@ std::string TriggerOracle3DTest::CheckOpenCountsAgainstOverlaps(SeedScene& scene
             else
                 scene.told[pair] = now;
         }
+    // A pair that goes on over the step's changes is not heard to end and begin again.
+    for (const ListenerKey& key : scene.endedAndBegun)
+        if (expected[key] > 0)
+            return "an exit and an enter of a pair that went on: listener " + key.first + " of " +
+                   key.second + ", step " + std::to_string(step) + " after" + scene.changes;
     return trigger_oracle::OpenCountFault(expected, scene.inside,
                                           "step " + std::to_string(step) + " after" + scene.changes);
 }
