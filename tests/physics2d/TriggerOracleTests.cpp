@@ -235,7 +235,7 @@ protected:
         std::map<ListenerKey, std::vector<ListenerKey>> told;
         // The batch's changes, named in a fault.
         std::string changes;
-        // The pieces others hung on before the batch's changes.
+        // The pieces others hung on before the batch's changes or a listener's.
         std::set<int> holding;
         // How often the listeners switch objects off and on (0: never), and whether one did in the
         // last step, or in the batch.
@@ -291,6 +291,10 @@ protected:
             if (object == nullptr || !object->IsSelfActive())
                 return;
             scene.switched = scene.switchedInBatch = true;
+            // A piece that held others as the messages began may have heard a pair's enter as a
+            // holder before this change.
+            const std::set<int> holding = scene.PiecesHolding();
+            scene.holding.insert(holding.begin(), holding.end());
             const int change = scene.Pick(4);
             if (change == 0)
             {
