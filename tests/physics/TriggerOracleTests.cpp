@@ -2,12 +2,13 @@
 // trigger zones (one static, one on a child of a body), trigger pieces meet two solid posts (the
 // same) and the solid pieces, and trigger pieces meet the zones and one another, which must stay
 // silent (two triggers never pair). A piece made a trigger or solid changes sides in its pairs. The
-// pieces hang on holders, on one another or on bodies of their own, the static zone and post may get
-// and lose bodies, static spares are made and destroyed at once between steps (far off, or among the
-// pieces, which they meet as the posts do), and all are changed every way a script can between
-// steps. Whatever the change, each listener hears one enter for each pair it joins, stays while in
-// it and one exit when it leaves it; a pair whose collider is disabled, inactive or gone at a step
-// ends without a word, and one whose collider is switched off and on again before the step goes on.
+// pieces hang on holders, on one another or on bodies of their own, the static zone and post may
+// get and lose bodies, static spares are made and destroyed at once between steps (far off, or
+// among the pieces, which they meet as the posts do), and all are changed every way a script can
+// between steps (and by listeners as they hear a pair begin). Whatever the change, each listener
+// hears one enter for each pair it joins, stays while in it and one exit when it leaves it; a pair
+// whose collider is disabled, inactive or gone at a step ends without a word, and one whose
+// collider is switched off and on again before the step goes on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -92,6 +93,7 @@ protected:
     }
     void TearDown() override
     {
+        physics_test::g_OnTriggerEnterHook = nullptr;
         DeliverPhysicsReports();
         RecordedMessages().clear();
         if (GetPhysicsSDK() != nullptr)
@@ -210,12 +212,20 @@ protected:
         // The listeners (not holders) heard to end a pair they were in as the step began and to
         // begin it again in the step.
         std::set<ListenerKey> endedAndBegun;
+        // How often listeners change things as they hear a pair begin (0: never), and whether one
+        // did in the last step, or since the step's changes.
+        int switching = 0;
+        bool switched = false;
+        bool switchedInStep = false;
     };
     // What moves a zone or post: the body it hangs on, else its own object.
     static Velto::GameObject* MovedWith(Velto::GameObject* fixture);
     static bool IsHolder(const SeedScene& scene, const std::string& name);
     static std::set<std::string> PiecesHolding(const SeedScene& scene);
     void MakePiece(SeedScene& scene, int p);
+    // Listeners that give a piece a rigidbody or switch its body kinematic, make a spare, or switch a
+    // piece's collider off and on, as they hear a pair begin, while the step's other messages wait.
+    void ChangeWhileHeard(SeedScene& scene);
     // The piece and the pieces that hang on it.
     static void DestroyPiece(SeedScene& scene, int p);
     void MakeOrDestroySpare(SeedScene& scene, int s);
@@ -261,6 +271,38 @@ void TriggerOracle3DTest::MakePiece(SeedScene& scene, int p)
     scene.pieces[size_t(p)] =
         Piece(scene.Place(), scene.Pick(3) == 0, scene.Pick(3) == 0, scene.Pick(2) == 0,
               scene.Pick(2) == 0 ? scene.holders[size_t(scene.Pick(kOracleHolders))] : nullptr);
+}
+
+namespace
+{
+TriggerOracle3DTest* s_Hearing = nullptr;
+void* s_HearingScene = nullptr;
+} // namespace
+
+void TriggerOracle3DTest::ChangeWhileHeard(SeedScene& scene)
+{
+    if (scene.switching == 0 || scene.Pick(4 * scene.switching) != 0)
+        return;
+    const std::set<std::string> holding = PiecesHolding(scene);
+    scene.holding.insert(holding.begin(), holding.end());
+    scene.switched = scene.switchedInStep = true;
+    Velto::GameObject* piece = scene.pieces[size_t(scene.Pick(kOraclePieces))];
+    const int change = scene.Pick(3);
+    if (change == 1 || piece == nullptr)
+    {
+        const int s = scene.Pick(kOracleSpares);
+        if (ColliderOn(scene.spares[size_t(s)]) == nullptr)
+            MakeOrDestroySpare(scene, s);
+    }
+    else if (change == 0)
+    {
+        if (BodyOn(piece) == nullptr)
+            Body(piece, scene.Pick(3) == 0);
+        else
+            trigger_oracle::SwitchKinematic(BodyOn(piece));
+    }
+    else if (Collider* collider = ColliderOn(piece))
+        trigger_oracle::OffAndOnAround(collider, []() {});
 }
 
 void TriggerOracle3DTest::DestroyPiece(SeedScene& scene, int p)
@@ -471,29 +513,36 @@ std::string TriggerOracle3DTest::StepAndCountMessages(SeedScene& scene, int step
     const std::map<ListenerKey, int> openBefore = scene.inside;
     std::set<ListenerKey> ended;
     scene.endedAndBegun.clear();
-    RecordedMessages().clear();
-    PhysicsFixedStep();
-    for (const std::string& line : RecordedMessages())
+    scene.switchedInStep = false;
+    // What a listener changed takes effect in the next step: a step after its last change is
+    // waited for.
+    for (int settle = 0; settle < 1 || (scene.switched && settle < 8); ++settle)
     {
-        const size_t first = line.find(':'), second = line.find(':', first + 1);
-        const std::string receiver = line.substr(0, first);
-        const std::string message = line.substr(first + 1, second - first - 1);
-        const std::string argument = line.substr(second + 1);
-        ++m_Totals[message];
-        const std::string what = line + ", step " + std::to_string(step) + " after" + scene.changes;
-        if (message.find("Trigger") == std::string::npos)
-            return "a collision message: " + what;
-        const ListenerKey key(receiver, argument);
-        if (message == "OnTriggerExit" && !IsHolder(scene, receiver))
-            ended.insert(key);
-        const auto before = openBefore.find(key);
-        if (message == "OnTriggerEnter" && ended.count(key) != 0 && before != openBefore.end() &&
-            before->second > 0)
-            scene.endedAndBegun.insert(key);
-        const std::string fault = trigger_oracle::CountMessage(scene.inside[key], message, "OnTriggerEnter",
-                                                               "OnTriggerExit", IsHolder(scene, receiver));
-        if (!fault.empty())
-            return fault + what;
+        scene.switched = false;
+        RecordedMessages().clear();
+        PhysicsFixedStep();
+        for (const std::string& line : RecordedMessages())
+        {
+            const size_t first = line.find(':'), second = line.find(':', first + 1);
+            const std::string receiver = line.substr(0, first);
+            const std::string message = line.substr(first + 1, second - first - 1);
+            const std::string argument = line.substr(second + 1);
+            ++m_Totals[message];
+            const std::string what = line + ", step " + std::to_string(step) + " after" + scene.changes;
+            if (message.find("Trigger") == std::string::npos)
+                return "a collision message: " + what;
+            const ListenerKey key(receiver, argument);
+            if (message == "OnTriggerExit" && !IsHolder(scene, receiver))
+                ended.insert(key);
+            const auto before = openBefore.find(key);
+            if (message == "OnTriggerEnter" && ended.count(key) != 0 && before != openBefore.end() &&
+                before->second > 0)
+                scene.endedAndBegun.insert(key);
+            const std::string fault = trigger_oracle::CountMessage(
+                scene.inside[key], message, "OnTriggerEnter", "OnTriggerExit", IsHolder(scene, receiver));
+            if (!fault.empty())
+                return fault + what;
+        }
     }
     return std::string();
 }
@@ -532,9 +581,10 @@ std::string TriggerOracle3DTest::CheckOpenCountsAgainstOverlaps(SeedScene& scene
             else
                 scene.told[pair] = now;
         }
-    // A pair that goes on over the step's changes is not heard to end and begin again.
+    // A pair that goes on over the step's changes is not heard to end and begin again (unless a
+    // listener changed things between its steps).
     for (const ListenerKey& key : scene.endedAndBegun)
-        if (expected[key] > 0)
+        if (!scene.switchedInStep && expected[key] > 0)
             return "an exit and an enter of a pair that went on: listener " + key.first + " of " +
                    key.second + ", step " + std::to_string(step) + " after" + scene.changes;
     return trigger_oracle::OpenCountFault(expected, scene.inside,
@@ -543,6 +593,7 @@ std::string TriggerOracle3DTest::CheckOpenCountsAgainstOverlaps(SeedScene& scene
 
 void TriggerOracle3DTest::DestroyScene(SeedScene& scene)
 {
+    physics_test::g_OnTriggerEnterHook = nullptr;
     for (int p = 0; p < kOraclePieces; ++p)
         if (scene.pieces[size_t(p)] != nullptr)
             DestroyPiece(scene, p);
@@ -562,6 +613,11 @@ std::string TriggerOracle3DTest::RunSeed(unsigned seed, int steps)
 {
     SeedScene scene(seed);
     BuildScene(scene);
+    scene.switching = scene.Pick(3);
+    s_Hearing = this;
+    s_HearingScene = &scene;
+    physics_test::g_OnTriggerEnterHook = [](Velto::GameObject&, Object*)
+    { s_Hearing->ChangeWhileHeard(*static_cast<SeedScene*>(s_HearingScene)); };
     for (int step = 0; step < steps; ++step)
     {
         scene.holding = PiecesHolding(scene);
