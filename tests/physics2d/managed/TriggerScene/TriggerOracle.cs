@@ -53,6 +53,13 @@ namespace TriggerScene
         // The boxes above each box as the step's changes began: a box moved off one and destroyed in
         // one step ends the pairs it had through it.
         private readonly Dictionary<int, List<int>> m_Above = new Dictionary<int, List<int>>();
+        // For the pairs that go on over a kinematic switch: the box of each collider, the step of
+        // each box's last switch (its own body's, or the body it hangs on) and of its last other
+        // change, and the step each listener last heard a pair end.
+        private readonly Dictionary<int, int> m_BoxOfCollider = new Dictionary<int, int>();
+        private readonly Dictionary<int, int> m_Switched = new Dictionary<int, int>();
+        private readonly Dictionary<int, int> m_Changed = new Dictionary<int, int>();
+        private readonly Dictionary<long, int> m_Ended = new Dictionary<long, int>();
         private string m_Changes = "";
         private string m_Fault = "";
         private int m_Faults;
@@ -122,6 +129,7 @@ namespace TriggerScene
                 AddBody(box, carrier == 2);
             BoxCollider2D collider = box.AddComponentOfType<BoxCollider2D>();
             collider.isTrigger = Pick(2) == 0;
+            m_BoxOfCollider[collider.GetInstanceID()] = box.GetInstanceID();
             if (carrier != 0 && BodyOf(box) == null)
                 AddBody(box, carrier == 2);
             GameObject onto = m_Boxes.Count > 0 ? m_Boxes[Pick(m_Boxes.Count)] : null;
@@ -198,6 +206,8 @@ namespace TriggerScene
             }
             Rigidbody2D body = BodyOf(box);
             BoxCollider2D collider = ColliderOf(box);
+            foreach (Transform at in box.GetComponentsInChildren<Transform>())
+                (kind == 2 ? m_Switched : m_Changed)[at.gameObject.GetInstanceID()] = m_Step;
             switch (kind)
             {
             case 0:
@@ -242,6 +252,7 @@ namespace TriggerScene
                 {
                     collider = box.AddComponentOfType<BoxCollider2D>();
                     collider.isTrigger = Pick(2) == 0;
+                    m_BoxOfCollider[collider.GetInstanceID()] = box.GetInstanceID();
                 }
                 break;
             }
@@ -281,6 +292,20 @@ namespace TriggerScene
                 else if (counts[1] > 0 && open + counts[0] == 0)
                     what = "a stay with no open enter";
                 m_Open[entry.Key] = now;
+                // Ended after a switch one step and begun again the next, nothing else changed and
+                // neither box moved.
+                int box = (int)(entry.Key >> 32);
+                int otherBox;
+                m_BoxOfCollider.TryGetValue((int)(entry.Key & 0xffffffff), out otherBox);
+                int endedAt;
+                if (counts[2] > 0)
+                    m_Ended[entry.Key] = m_Step;
+                else if (counts[0] > 0 && m_Ended.TryGetValue(entry.Key, out endedAt) && endedAt == m_Step - 1 &&
+                         (StepOf(m_Switched, box) == m_Step - 2 || StepOf(m_Switched, otherBox) == m_Step - 2) &&
+                         StepOf(m_Changed, box) < m_Step - 2 && StepOf(m_Changed, otherBox) < m_Step - 2 &&
+                         StepOf(m_Switched, box) < m_Step - 1 && StepOf(m_Switched, otherBox) < m_Step - 1 &&
+                         AtItsPlace(box) && AtItsPlace(otherBox) && what == null && m_Fault.Length == 0)
+                    what = "an exit and an enter a step later over a kinematic switch";
                 if (what != null && m_Fault.Length == 0)
                     m_Fault = what + " at " + (int)(entry.Key >> 32) + " of " + (int)(entry.Key & 0xffffffff) +
                               ": " + counts[0] + " " + counts[1] + " " + counts[2] + ", open " + open + ", after" +
@@ -288,8 +313,31 @@ namespace TriggerScene
             }
         }
 
+        // A box where it was put (on the half-unit grid): one pushed or falling may leave a pair and
+        // come back by itself.
+        private bool AtItsPlace(int id)
+        {
+            foreach (GameObject box in m_Boxes)
+                if (box != null && box.GetInstanceID() == id)
+                {
+                    Vector3 at = box.transform.position;
+                    return at.x * 2 == (int)(at.x * 2) && at.y * 2 == (int)(at.y * 2);
+                }
+            return false;
+        }
+
+        private static int StepOf(Dictionary<int, int> steps, int box)
+        {
+            int step;
+            return steps.TryGetValue(box, out step) ? step : -10;
+        }
+
         private void BeginSeed()
         {
+            m_BoxOfCollider.Clear();
+            m_Switched.Clear();
+            m_Changed.Clear();
+            m_Ended.Clear();
             m_Random = new System.Random(m_Seed);
             m_Open.Clear();
             m_Unknown.Clear();
