@@ -565,3 +565,12 @@ void Physics2DProxiesPaired()
 {
     s_PendingFixtures = 0;
 }
+
+void PairPendingPhysics2DProxies()
+{
+    b2World* world = s_Module.world;
+    if (world == nullptr || world->IsLocked())
+        return;
+    s_PendingFixtures = 0;
+    const_cast<b2ContactManager&>(world->GetContactManager()).FindNewContacts();
+}

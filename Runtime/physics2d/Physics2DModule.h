@@ -147,6 +147,9 @@ bool IsPhysics2DWorldLocked();
 void NotePhysics2DFixturesMade(int count);
 void PairManyPendingPhysics2DProxies();
 void Physics2DProxiesPaired();
+// Pairs the pending proxies now, whatever their number: a body whose type changed has its contacts
+// dropped and only its proxies touched, which the step would pair after its solve, a step late.
+void PairPendingPhysics2DProxies();
 
 // Degrees and radians as the 2D script interface converts them.
 const float kDegreesToRadians2D = 0.017453292F;

@@ -599,7 +599,18 @@ void Rigidbody2D::SetIsKinematic(bool kinematic)
     m_IsKinematic = kinematic;
     if (m_Body == nullptr || IsPhysics2DWorldLocked())
         return;
-    m_Body->SetType(kinematic ? b2_kinematicBody : b2_dynamicBody);
+    const b2BodyType type = kinematic ? b2_kinematicBody : b2_dynamicBody;
+    if (m_Body->GetType() != type)
+    {
+        // Box2D drops the body's contacts with its type. The pairs of its colliders go on as over a
+        // rebuild: they end only if no contact begins again, and the contacts are found now, not
+        // after the next step's solve.
+        for (b2Fixture* fixture = m_Body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
+            if (Collider2D* collider = reinterpret_cast<Collider2D*>(fixture->GetUserData().pointer))
+                GetCollisionListener2D().OnColliderRebuilt(collider, CollisionRecord2D::kSuspended);
+        m_Body->SetType(type);
+        PairPendingPhysics2DProxies();
+    }
     // SetType recomputed Box2D's own mass data.
     RecalculateMassData();
     m_Body->SetAwake(true);

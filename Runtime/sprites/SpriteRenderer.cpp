@@ -64,6 +64,17 @@ bool SpriteLocalBounds(Velto::GameObject& gameObject, AABB& out)
     return true;
 }
 
+// A sprite whose texture is missing, or was refused when read (left with no pixels), draws
+// nothing, as a GUI texture without its texture does: its mesh would show the material's default.
+Sprite* DrawnSprite(Sprite* sprite)
+{
+    if (sprite == nullptr)
+        return nullptr;
+    const Texture2D* texture = sprite->GetRenderData().texture;
+    return texture != nullptr && texture->GetDataWidth() > 0 && texture->GetDataHeight() > 0 ? sprite
+                                                                                             : nullptr;
+}
+
 // The sprites of a batch: one look-up for a run of renderers of the same sprite.
 class BatchSprites
 {
@@ -72,10 +83,10 @@ public:
     {
         const PPtr<Sprite>& reference =
             static_cast<const SpriteRenderer*>(instance.renderer)->GetSpriteReference();
-        if (reference.GetInstanceID() != m_InstanceID || m_Sprite == nullptr)
+        if (reference.GetInstanceID() != m_InstanceID)
         {
             m_InstanceID = reference.GetInstanceID();
-            m_Sprite = reference;
+            m_Sprite = DrawnSprite(reference);
         }
         return m_Sprite;
     }
@@ -279,7 +290,7 @@ ColorRGBAByte SpriteRenderer::ToActiveColorSpaceByte(const ColorRGBAf& color)
 
 void SpriteRenderer::Render(int /*subsetIndex*/, const VertexChannelBindings& channels)
 {
-    Sprite* sprite = m_Sprite;
+    Sprite* sprite = DrawnSprite(m_Sprite);
     int indexCount = 0, vertexCount = 0;
     GetSpriteCounts(sprite, indexCount, vertexCount);
     if (indexCount == 0)

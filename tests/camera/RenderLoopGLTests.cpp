@@ -430,9 +430,17 @@ TEST_P(RenderLoopGLTest, ATransparentSpriteIsLeftOutOnlyThroughTheDefaultSpriteS
     Velto::Material* sprites = SpriteRenderer::GetDefaultSpriteMaterial();
     ASSERT_NE(nullptr, sprites);
     Camera* camera = NewCamera(Vector3f(0, 0, -5), 0);
+    // On a white texture: a sprite without its texture's pixels draws nothing.
+    Texture2D* white = static_cast<Texture2D*>(Object::CreateByClassID(kClassIDTexture2D));
+    m_Objects.push_back(white);
+    white->Reset();
+    white->InitTexture(32, 32, kTexFormatRGBA32, 0, 1, 0);
+    const std::vector<ColorRGBAByte> pixels(32 * 32, ColorRGBAByte(255, 255, 255, 255));
+    white->SetPixels32(0, pixels.data(), int(pixels.size()));
+    white->Apply(false, false);
     Sprite* sprite = static_cast<Sprite*>(Object::CreateByClassID(kClassIDSprite));
     m_Objects.push_back(sprite);
-    sprite->Initialize(nullptr, Rectf(0, 0, 32, 32), Vector2f(0.5F, 0.5F), 32.0F, 0, kSpriteMeshTypeFullRect,
+    sprite->Initialize(white, Rectf(0, 0, 32, 32), Vector2f(0.5F, 0.5F), 32.0F, 0, kSpriteMeshTypeFullRect,
                        Vector4f(0, 0, 0, 0));
     const float alphas[] = {0.0F, 1.0F / 255.0F};
     const float xs[] = {-1.2F, 1.2F};

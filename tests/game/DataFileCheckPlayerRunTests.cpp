@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 #include "tests/support/ChildRun.h"
@@ -207,6 +208,41 @@ TEST_F(DataFileCheckRun, ATextureWithZeroedBytesIsRefusedOnceNamingTheFile)
     std::sort(errors.begin(), errors.end());
     EXPECT_EQ(expected, errors) << run.output.substr(0, 4000);
     EXPECT_EQ(std::string::npos, run.output.find("Error assigning")) << run.output.substr(0, 4000);
+}
+
+// The same damage on the title screen: the sprites of the refused atlas (the panels and buttons)
+// draw nothing, where each drew a white shape; what is white after the damage was white before it
+// (the labels), and the sprites' places show what lies behind them.
+TEST_F(DataFileCheckRun, SpritesOfARefusedTextureDrawNothing)
+{
+    const auto screenshot = [&](const std::string& name, std::vector<uint8_t>& pixels)
+    {
+        const std::string path = m_Folder + "/" + name + ".png";
+        const ChildRun run =
+            RunPlayer({"--frames", "120", "--fixed-dt", "0.02", "--no-screen-pixels", "--screenshot", path});
+        ASSERT_EQ(0, run.status) << run.output.substr(0, 4000);
+        uint32_t width = 0, height = 0;
+        ASSERT_TRUE(test_support::ReadPng(path, width, height, pixels)) << path;
+    };
+    std::vector<uint8_t> intact, damaged;
+    screenshot("intact", intact);
+    ZeroBytes(In("images.assets"), 6176, 4096);
+    screenshot("damaged", damaged);
+    ASSERT_EQ(intact.size(), damaged.size());
+    const auto white = [](const std::vector<uint8_t>& pixels, size_t at)
+    { return pixels[at] >= 250 && pixels[at + 1] >= 250 && pixels[at + 2] >= 250; };
+    size_t newlyWhite = 0, changed = 0;
+    for (size_t at = 0; at + 3 < damaged.size(); at += 4)
+    {
+        newlyWhite += white(damaged, at) && !white(intact, at);
+        changed += std::memcmp(&damaged[at], &intact[at], 3) != 0;
+    }
+    // A few pixels of the labels' edges turn white over what now lies behind them; the white
+    // shapes of the sprites were a fifth of the screen.
+    const size_t pixelCount = damaged.size() / 4;
+    EXPECT_LT(newlyWhite, pixelCount / 1000) << "of " << pixelCount;
+    // The atlas's sprites cover a good part of the screen.
+    EXPECT_GT(changed, pixelCount / 10) << "of " << pixelCount;
 }
 
 TEST_F(DataFileCheckRun, ALevelWithZeroedBytesIsNamedOnceAndNotPlayed)

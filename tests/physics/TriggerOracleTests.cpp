@@ -2,10 +2,13 @@
 // trigger zones (one static, one on a child of a body), trigger pieces meet two solid posts (the
 // same) and the solid pieces, and trigger pieces meet the zones and one another, which must stay
 // silent (two triggers never pair). A piece made a trigger or solid changes sides in its pairs. The
-// pieces hang on holders or on bodies of their own and are changed every way a script can between
-// steps. Whatever the change, each listener hears one enter for each pair it joins, stays while in
-// it and one exit when it leaves it; a pair whose collider is disabled, inactive or gone at a step
-// ends without a word, and one whose collider is switched off and on again before the step goes on.
+// pieces hang on holders, on one another or on bodies of their own, the static zone and post may
+// get and lose bodies, static spares are made and destroyed at once between steps (far off, or
+// among the pieces, which they meet as the posts do), and all are changed every way a script can
+// between steps (and by listeners as they hear a pair begin). Whatever the change, each listener
+// hears one enter for each pair it joins, stays while in it and one exit when it leaves it; a pair
+// whose collider is disabled, inactive or gone at a step ends without a word, and one whose
+// collider is switched off and on again before the step goes on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -42,9 +45,10 @@ float OracleFixedDelta()
 const PhysicsHost kOracleHost = {nullptr, nullptr, &OracleFixedDelta, &OracleZero, &OracleZero,
                                  nullptr, nullptr};
 
-// Solid pieces and the zones; trigger pieces and the posts; nothing else meets.
-const int kSolidLayer = 8, kTriggerLayer = 9, kPostLayer = 12, kSilentLayer = 13;
-const int kOracleHolders = 3, kOraclePieces = 6;
+// Solid pieces and the zones; trigger pieces and the posts; trigger pieces and the spares (static
+// colliders made and destroyed between steps, far off or among the pieces); nothing else meets.
+const int kSolidLayer = 8, kTriggerLayer = 9, kPostLayer = 12, kSilentLayer = 13, kSpareLayer = 14;
+const int kOracleHolders = 3, kOraclePieces = 6, kOracleSpares = 4;
 // On integer places a piece overlaps a zone or post (radius 3) up to 3 away and another piece
 // only at its own place, each with a margin.
 const float kPieceRadius = 0.4F;
@@ -89,6 +93,7 @@ protected:
     }
     void TearDown() override
     {
+        physics_test::g_OnTriggerEnterHook = nullptr;
         DeliverPhysicsReports();
         RecordedMessages().clear();
         if (GetPhysicsSDK() != nullptr)
@@ -100,10 +105,14 @@ protected:
     static bool Meets(int a, int b)
     {
         const auto is = [&](int x, int y) { return (a == x && b == y) || (a == y && b == x); };
+        const auto oracles = [](int layer)
+        {
+            return layer == kSolidLayer || layer == kTriggerLayer || layer == kPostLayer ||
+                   layer == kSilentLayer || layer == kSpareLayer;
+        };
         return is(0, kSolidLayer) || is(0, kTriggerLayer) || is(kPostLayer, kTriggerLayer) ||
                is(kSolidLayer, kTriggerLayer) || is(kTriggerLayer, kTriggerLayer) ||
-               (a != kSolidLayer && a != kTriggerLayer && a != kPostLayer && a != kSilentLayer &&
-                b != kSolidLayer && b != kTriggerLayer && b != kPostLayer && b != kSilentLayer);
+               is(kSpareLayer, kTriggerLayer) || (!oracles(a) && !oracles(b));
     }
 
     Velto::GameObject* Named(const std::string& name, float x, int layer)
@@ -183,23 +192,43 @@ protected:
     // holders and pieces, and what the oracle keeps of them.
     struct SeedScene
     {
-        explicit SeedScene(unsigned seed) : random(seed), pieces(kOraclePieces, nullptr) {}
+        explicit SeedScene(unsigned seed)
+            : random(seed), pieces(kOraclePieces, nullptr), spares(kOracleSpares, nullptr)
+        {
+        }
         int Pick(int count) { return int(random() % unsigned(count)); }
         float Place() { return float(Pick(15) - 7); }
 
         std::mt19937 random;
-        std::vector<Velto::GameObject*> fixtures, holders, pieces;
+        std::vector<Velto::GameObject*> fixtures, holders, pieces, spares;
         // What a script counting enters and exits holds, per listener; and who each pair (trigger
         // collider id, other collider id) told at the last step.
         std::map<ListenerKey, int> inside;
         std::map<std::pair<int, int>, std::vector<ListenerKey>> told;
         // The step's changes, named in a fault.
         std::string changes;
+        // The pieces others hung on before the step's changes.
+        std::set<std::string> holding;
+        // The listeners (not holders) heard to end a pair they were in as the step began and to
+        // begin it again in the step.
+        std::set<ListenerKey> endedAndBegun;
+        // How often listeners change things as they hear a pair begin (0: never), and whether one
+        // did in the last step, or since the step's changes.
+        int switching = 0;
+        bool switched = false;
+        bool switchedInStep = false;
     };
     // What moves a zone or post: the body it hangs on, else its own object.
     static Velto::GameObject* MovedWith(Velto::GameObject* fixture);
-    static bool IsHolder(const std::string& name);
+    static bool IsHolder(const SeedScene& scene, const std::string& name);
+    static std::set<std::string> PiecesHolding(const SeedScene& scene);
     void MakePiece(SeedScene& scene, int p);
+    // Listeners that give a piece a rigidbody or switch its body kinematic, make a spare, or switch a
+    // piece's collider off and on, as they hear a pair begin, while the step's other messages wait.
+    void ChangeWhileHeard(SeedScene& scene);
+    // The piece and the pieces that hang on it.
+    static void DestroyPiece(SeedScene& scene, int p);
+    void MakeOrDestroySpare(SeedScene& scene, int s);
     void BuildScene(SeedScene& scene);
     void ApplyChange(SeedScene& scene, int kind, int p, int h, int f);
     void MakeRandomChanges(SeedScene& scene);
@@ -218,10 +247,23 @@ Velto::GameObject* TriggerOracle3DTest::MovedWith(Velto::GameObject* fixture)
     return parent != nullptr ? parent->GetGameObject() : fixture;
 }
 
-// A holder hears a pair once per collider it holds.
-bool TriggerOracle3DTest::IsHolder(const std::string& name)
+// The pieces with a body that other pieces hang on.
+std::set<std::string> TriggerOracle3DTest::PiecesHolding(const SeedScene& scene)
 {
-    return name[0] == 'H' || name == "Z1Body" || name == "S1Body";
+    std::set<std::string> out;
+    for (Velto::GameObject* piece : scene.pieces)
+        if (piece != nullptr && BodyObjectOf(piece) != nullptr && BodyObjectOf(piece) != piece)
+            out.insert(BodyObjectOf(piece)->GetName());
+    return out;
+}
+
+// A holder hears a pair once per collider it holds: a holder, a zone's or post's body, or a piece
+// that others hang on (before the step's changes or after them: a pair of its own may begin in the
+// step that one of another collider it held ends).
+bool TriggerOracle3DTest::IsHolder(const SeedScene& scene, const std::string& name)
+{
+    return name[0] == 'H' || name == "Z1Body" || name == "S1Body" || scene.holding.count(name) != 0 ||
+           PiecesHolding(scene).count(name) != 0;
 }
 
 void TriggerOracle3DTest::MakePiece(SeedScene& scene, int p)
@@ -229,6 +271,81 @@ void TriggerOracle3DTest::MakePiece(SeedScene& scene, int p)
     scene.pieces[size_t(p)] =
         Piece(scene.Place(), scene.Pick(3) == 0, scene.Pick(3) == 0, scene.Pick(2) == 0,
               scene.Pick(2) == 0 ? scene.holders[size_t(scene.Pick(kOracleHolders))] : nullptr);
+}
+
+namespace
+{
+TriggerOracle3DTest* s_Hearing = nullptr;
+void* s_HearingScene = nullptr;
+} // namespace
+
+void TriggerOracle3DTest::ChangeWhileHeard(SeedScene& scene)
+{
+    if (scene.switching == 0 || scene.Pick(4 * scene.switching) != 0)
+        return;
+    const std::set<std::string> holding = PiecesHolding(scene);
+    scene.holding.insert(holding.begin(), holding.end());
+    scene.switched = scene.switchedInStep = true;
+    Velto::GameObject* piece = scene.pieces[size_t(scene.Pick(kOraclePieces))];
+    const int change = scene.Pick(3);
+    if (change == 1 || piece == nullptr)
+    {
+        const int s = scene.Pick(kOracleSpares);
+        if (ColliderOn(scene.spares[size_t(s)]) == nullptr)
+            MakeOrDestroySpare(scene, s);
+    }
+    else if (change == 0)
+    {
+        if (BodyOn(piece) == nullptr)
+            Body(piece, scene.Pick(3) == 0);
+        else
+            trigger_oracle::SwitchKinematic(BodyOn(piece));
+    }
+    else if (Collider* collider = ColliderOn(piece))
+        trigger_oracle::OffAndOnAround(collider, []() {});
+}
+
+void TriggerOracle3DTest::DestroyPiece(SeedScene& scene, int p)
+{
+    Transform* gone = scene.pieces[size_t(p)]->GetTransform();
+    std::vector<int> held;
+    for (int other = 0; other < kOraclePieces; ++other)
+        for (Transform* at = scene.pieces[size_t(other)] != nullptr
+                                 ? scene.pieces[size_t(other)]->GetTransform()
+                                 : nullptr;
+             at != nullptr; at = at->GetParent())
+            if (at == gone)
+            {
+                held.push_back(other);
+                break;
+            }
+    DestroyGameObjectHierarchy(*gone->GetGameObject());
+    for (int other : held)
+        scene.pieces[size_t(other)] = nullptr;
+}
+
+// A static collider elsewhere made (far off or among the pieces, solid or a trigger), or destroyed
+// at once (its collider or its whole object).
+void TriggerOracle3DTest::MakeOrDestroySpare(SeedScene& scene, int s)
+{
+    Velto::GameObject*& spare = scene.spares[size_t(s)];
+    if (Collider* collider = ColliderOn(spare))
+    {
+        if (scene.Pick(2) == 0)
+            DestroyObjectChecked(collider);
+        else
+        {
+            DestroyGameObjectHierarchy(*spare);
+            spare = nullptr;
+        }
+        return;
+    }
+    const float x = scene.Pick(2) == 0 ? 40.0F + 3.0F * float(s) : scene.Place();
+    if (spare == nullptr)
+        spare = Named("X" + std::to_string(s), x, kSpareLayer);
+    SphereCollider* sphere = Add<SphereCollider>(spare);
+    sphere->SetRadius(kPieceRadius);
+    sphere->SetIsTrigger(scene.Pick(2) == 0);
 }
 
 // The zones and posts (one of each on a body), the holders (most on a body) and most of the pieces.
@@ -258,9 +375,20 @@ void TriggerOracle3DTest::ApplyChange(SeedScene& scene, int kind, int p, int h, 
     Collider* collider = ColliderOn(piece);
     switch (kind)
     {
-    case 0: // onto a holder, or off it, where it stands
-        piece->GetTransform()->SetParent(scene.Pick(4) == 0 ? nullptr : holder->GetTransform());
+    case 0: // onto a holder or another piece, or off it, where it stands
+    {
+        Transform* onto = scene.Pick(4) == 0 ? nullptr : holder->GetTransform();
+        Velto::GameObject* other = scene.pieces[size_t(scene.Pick(kOraclePieces))];
+        if (onto != nullptr && scene.Pick(3) == 0 && other != nullptr)
+        {
+            onto = other->GetTransform();
+            for (Transform* at = onto; at != nullptr && onto != nullptr; at = at->GetParent())
+                if (at == piece->GetTransform())
+                    onto = nullptr;
+        }
+        piece->GetTransform()->SetParent(onto);
         break;
+    }
     case 1:
         trigger_oracle::BodyComesOrGoes(BodyOn(piece), [&]() { Body(piece, scene.Pick(4) == 0); });
         break;
@@ -327,8 +455,7 @@ void TriggerOracle3DTest::ApplyChange(SeedScene& scene, int kind, int p, int h, 
             }
             break;
         }
-        DestroyGameObjectHierarchy(*piece);
-        scene.pieces[size_t(p)] = nullptr;
+        DestroyPiece(scene, p);
         break;
     case 13: // the piece's body or its holder's switched off and on with the piece
         ToggleActive(BodyObjectOf(piece) != nullptr ? BodyObjectOf(piece) : piece, true);
@@ -342,6 +469,13 @@ void TriggerOracle3DTest::ApplyChange(SeedScene& scene, int kind, int p, int h, 
         break;
     case 16:
         MovedWith(fixture)->GetTransform()->SetPosition(Vector3f(float(scene.Pick(5) - 2), 0, 0));
+        break;
+    case 18: // a static zone or post gets a rigidbody of its own, or loses it
+        if (MovedWith(fixture) == fixture)
+            trigger_oracle::BodyComesOrGoes(BodyOn(fixture), [&]() { Body(fixture, scene.Pick(4) == 0); });
+        break;
+    case 19:
+        MakeOrDestroySpare(scene, scene.Pick(kOracleSpares));
         break;
     default: // a body made elsewhere
         if (piece == nullptr)
@@ -357,7 +491,7 @@ void TriggerOracle3DTest::MakeRandomChanges(SeedScene& scene)
     for (int change = scene.Pick(5); change > 0; --change)
     {
         const int p = scene.Pick(kOraclePieces), h = scene.Pick(kOracleHolders), f = scene.Pick(4);
-        const int kind = scene.Pick(18);
+        const int kind = scene.Pick(20);
         scene.changes += " " + std::to_string(kind) + "/" + std::to_string(p) + "/" + std::to_string(h) +
                          "/" + std::to_string(f);
         if (scene.pieces[size_t(p)] == nullptr && kind < 14)
@@ -376,23 +510,39 @@ std::string TriggerOracle3DTest::StepAndCountMessages(SeedScene& scene, int step
 {
     // A pair whose collider is disabled, inactive or gone ends without a word at the step.
     trigger_oracle::EndPairsOfDeadColliders<Collider>(scene.told, scene.inside);
-    RecordedMessages().clear();
-    PhysicsFixedStep();
-    for (const std::string& line : RecordedMessages())
+    const std::map<ListenerKey, int> openBefore = scene.inside;
+    std::set<ListenerKey> ended;
+    scene.endedAndBegun.clear();
+    scene.switchedInStep = false;
+    // What a listener changed takes effect in the next step: a step after its last change is
+    // waited for.
+    for (int settle = 0; settle < 1 || (scene.switched && settle < 8); ++settle)
     {
-        const size_t first = line.find(':'), second = line.find(':', first + 1);
-        const std::string receiver = line.substr(0, first);
-        const std::string message = line.substr(first + 1, second - first - 1);
-        const std::string argument = line.substr(second + 1);
-        ++m_Totals[message];
-        const std::string what = line + ", step " + std::to_string(step) + " after" + scene.changes;
-        if (message.find("Trigger") == std::string::npos)
-            return "a collision message: " + what;
-        const std::string fault =
-            trigger_oracle::CountMessage(scene.inside[ListenerKey(receiver, argument)], message,
-                                         "OnTriggerEnter", "OnTriggerExit", IsHolder(receiver));
-        if (!fault.empty())
-            return fault + what;
+        scene.switched = false;
+        RecordedMessages().clear();
+        PhysicsFixedStep();
+        for (const std::string& line : RecordedMessages())
+        {
+            const size_t first = line.find(':'), second = line.find(':', first + 1);
+            const std::string receiver = line.substr(0, first);
+            const std::string message = line.substr(first + 1, second - first - 1);
+            const std::string argument = line.substr(second + 1);
+            ++m_Totals[message];
+            const std::string what = line + ", step " + std::to_string(step) + " after" + scene.changes;
+            if (message.find("Trigger") == std::string::npos)
+                return "a collision message: " + what;
+            const ListenerKey key(receiver, argument);
+            if (message == "OnTriggerExit" && !IsHolder(scene, receiver))
+                ended.insert(key);
+            const auto before = openBefore.find(key);
+            if (message == "OnTriggerEnter" && ended.count(key) != 0 && before != openBefore.end() &&
+                before->second > 0)
+                scene.endedAndBegun.insert(key);
+            const std::string fault = trigger_oracle::CountMessage(
+                scene.inside[key], message, "OnTriggerEnter", "OnTriggerExit", IsHolder(scene, receiver));
+            if (!fault.empty())
+                return fault + what;
+        }
     }
     return std::string();
 }
@@ -403,9 +553,20 @@ std::string TriggerOracle3DTest::CheckOpenCountsAgainstOverlaps(SeedScene& scene
 {
     std::map<ListenerKey, int> expected;
     std::vector<Velto::GameObject*> all(scene.fixtures);
-    for (Velto::GameObject* piece : scene.pieces)
-        if (piece != nullptr)
-            all.push_back(piece);
+    for (const std::vector<Velto::GameObject*>* list : {&scene.pieces, &scene.spares})
+        for (Velto::GameObject* piece : *list)
+            if (piece != nullptr)
+                all.push_back(piece);
+    // A listener destroyed hears nothing more: what it had open goes with it.
+    std::set<std::string> there;
+    for (Velto::GameObject* object : all)
+        there.insert(object->GetName());
+    for (Velto::GameObject* object : scene.holders)
+        there.insert(object->GetName());
+    for (Velto::GameObject* fixture : scene.fixtures)
+        there.insert(MovedWith(fixture)->GetName());
+    for (auto it = scene.inside.begin(); it != scene.inside.end();)
+        it = there.count(it->first.first) != 0 ? std::next(it) : scene.inside.erase(it);
     for (Velto::GameObject* a : all)
         for (Velto::GameObject* b : all)
         {
@@ -420,19 +581,29 @@ std::string TriggerOracle3DTest::CheckOpenCountsAgainstOverlaps(SeedScene& scene
             else
                 scene.told[pair] = now;
         }
+    // A pair that goes on over the step's changes is not heard to end and begin again (unless a
+    // listener changed things between its steps).
+    for (const ListenerKey& key : scene.endedAndBegun)
+        if (!scene.switchedInStep && expected[key] > 0)
+            return "an exit and an enter of a pair that went on: listener " + key.first + " of " +
+                   key.second + ", step " + std::to_string(step) + " after" + scene.changes;
     return trigger_oracle::OpenCountFault(expected, scene.inside,
                                           "step " + std::to_string(step) + " after" + scene.changes);
 }
 
 void TriggerOracle3DTest::DestroyScene(SeedScene& scene)
 {
-    for (Velto::GameObject* piece : scene.pieces)
-        if (piece != nullptr)
-            DestroyGameObjectHierarchy(*piece);
+    physics_test::g_OnTriggerEnterHook = nullptr;
+    for (int p = 0; p < kOraclePieces; ++p)
+        if (scene.pieces[size_t(p)] != nullptr)
+            DestroyPiece(scene, p);
     for (Velto::GameObject* holder : scene.holders)
         DestroyGameObjectHierarchy(*holder);
     for (Velto::GameObject* fixture : scene.fixtures)
         DestroyGameObjectHierarchy(*MovedWith(fixture));
+    for (Velto::GameObject* spare : scene.spares)
+        if (spare != nullptr)
+            DestroyGameObjectHierarchy(*spare);
     PhysicsFixedStep();
     RecordedMessages().clear();
 }
@@ -442,8 +613,14 @@ std::string TriggerOracle3DTest::RunSeed(unsigned seed, int steps)
 {
     SeedScene scene(seed);
     BuildScene(scene);
+    scene.switching = scene.Pick(3);
+    s_Hearing = this;
+    s_HearingScene = &scene;
+    physics_test::g_OnTriggerEnterHook = [](Velto::GameObject&, Object*)
+    { s_Hearing->ChangeWhileHeard(*static_cast<SeedScene*>(s_HearingScene)); };
     for (int step = 0; step < steps; ++step)
     {
+        scene.holding = PiecesHolding(scene);
         MakeRandomChanges(scene);
         std::string fault = StepAndCountMessages(scene, step);
         if (fault.empty())
@@ -465,6 +642,87 @@ TEST_F(TriggerOracle3DTest, RandomChangesGiveEveryListenerOneEnterAndOneExitPerP
             SetUp();
         },
         m_Totals);
+}
+
+// A static trigger overlaps a solid collider; the trigger gets a rigidbody, and a later step destroys
+// a static collider elsewhere at once (far off or touching the trigger, solid or a trigger, made
+// before the pair or after it). Each side's listener hears one enter, stays, and one exit once the
+// solid one leaves, nobody twice; a static solid one pairs only once the trigger has its body.
+TEST_F(TriggerOracle3DTest, ATriggerGivenABodyThenAStaticColliderDestroyedElsewhereHoldsOnePair)
+{
+    const char* others[] = {"on the ground", "on a dynamic body", "on a kinematic body",
+                            "on a holder's body"};
+    const char* spares[] = {"a far solid", "a far trigger", "a solid touching the trigger",
+                            "a trigger touching the trigger"};
+    for (int other = 0; other < 4; ++other)
+        for (int kinematic = 0; kinematic < 2; ++kinematic)
+            for (int spare = 0; spare < 4; ++spare)
+                for (int spareFirst = 0; spareFirst < 2; ++spareFirst)
+                {
+                    SCOPED_TRACE(std::string("the solid one ") + others[other] + ", the trigger given a " +
+                                 (kinematic ? "kinematic" : "dynamic") + " body, " + spares[spare] +
+                                 (spareFirst ? " made first" : " made last"));
+                    const auto makeSpare = [&]()
+                    {
+                        Velto::GameObject* made = Named("X", spare < 2 ? 40.0F : -0.5F, kSpareLayer);
+                        SphereCollider* sphere = Add<SphereCollider>(made);
+                        sphere->SetRadius(kPieceRadius);
+                        sphere->SetIsTrigger(spare % 2 == 1);
+                        return made;
+                    };
+                    Velto::GameObject* spareObject = spareFirst ? makeSpare() : nullptr;
+                    Velto::GameObject* holder = other == 3 ? Named("H", 0.3F, kSilentLayer) : nullptr;
+                    if (holder != nullptr)
+                        Body(holder);
+                    Velto::GameObject* trigger = Piece(0.0F, true, false, true, nullptr);
+                    Velto::GameObject* solid = Piece(0.3F, false, other == 1 || other == 2, true, holder);
+                    if (other == 2)
+                        BodyOn(solid)->SetIsKinematic(true);
+                    if (spareObject == nullptr)
+                        spareObject = makeSpare();
+                    // Per listener: enters, stays and exits of the pair, in the order heard.
+                    const std::string triggerName = trigger->GetName(), solidName = solid->GetName();
+                    const std::string solidSide = holder != nullptr ? "H" : solidName;
+                    std::map<std::string, std::string> heard;
+                    const auto step = [&]()
+                    {
+                        RecordedMessages().clear();
+                        PhysicsFixedStep();
+                        for (const std::string& line : RecordedMessages())
+                        {
+                            const size_t first = line.find(':'), second = line.find(':', first + 1);
+                            const std::string receiver = line.substr(0, first);
+                            const std::string message = line.substr(first + 1, second - first - 1);
+                            const std::string argument = line.substr(second + 1);
+                            if ((receiver == triggerName && argument == solidName) ||
+                                (receiver != triggerName && argument == triggerName && receiver != "X"))
+                                heard[receiver] += message == "OnTriggerEnter"  ? "E"
+                                                   : message == "OnTriggerStay" ? "S"
+                                                                                : "X";
+                        }
+                    };
+                    for (int at = 0; at < 4; ++at)
+                        step();
+                    Body(trigger, kinematic != 0);
+                    step();
+                    step();
+                    DestroyObjectChecked(ColliderOn(spareObject));
+                    step();
+                    step();
+                    (holder != nullptr ? holder : solid)
+                        ->GetTransform()
+                        ->SetPosition(Vector3f(20.0F, 0.0F, 0.0F));
+                    step();
+                    step();
+                    // Before its body the trigger pairs only with a solid one on a body; after, the
+                    // pair goes on.
+                    const std::string expected = other != 0 ? "ESSSSSSSX" : "ESSSX";
+                    EXPECT_EQ(expected, heard[triggerName]);
+                    EXPECT_EQ(expected, heard[solidSide]);
+                    EXPECT_EQ(2u, heard.size());
+                    TearDown();
+                    SetUp();
+                }
 }
 
 // A trigger and a solid collider on a holder's body overlap; in one step the trigger is made solid

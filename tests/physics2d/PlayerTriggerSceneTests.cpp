@@ -3,9 +3,11 @@
 // and on again in one fixed step (10), then the zone (20), and moves both pieces out (30). Every
 // listener hears one enter, a stay in each step between, the switching steps among them, and one
 // exit. The piece then goes back in (32) and the zone is made solid (40): the zone and the piece
-// hear the trigger pair end and a collision begin in that step.
+// hear the trigger pair end and a collision begin in that step. Beside it, the random trigger
+// oracle played by scripts in the Player.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <sstream>
 #include <string>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "tests/support/ChildRun.h"
+#include "tests/support/TriggerOracle.h"
 
 #if defined(VELTO_PLAYER_PATH)
 namespace
@@ -22,17 +25,40 @@ using test_support::ChildRun;
 class TriggerScenePlayerRun : public ::testing::Test, protected test_support::PlayerBundle
 {
 protected:
-    void SetUp() override
+    void Build(const char* scene)
     {
         MakeSandbox("trigger-scene");
-        BuildBundle(VELTO_PHYSICS2D_TEST_CONTENT_DIR "/TriggerScene", VELTO_PHYSICS2D_ENGINE_DLL,
+        BuildBundle(std::string(VELTO_PHYSICS2D_TEST_CONTENT_DIR "/") + scene, VELTO_PHYSICS2D_ENGINE_DLL,
                     {VELTO_PHYSICS2D_TRIGGER_DLL});
     }
 };
 } // namespace
 
+// The random oracle played by scripts in the Player: boxes made and destroyed at once, static
+// colliders destroyed elsewhere, rigidbodies added to triggers and taken away, kinematic switches,
+// moves and triggers made solid, in the fixed steps; every listener hears one enter and one exit a
+// pair, and stays only between them.
+TEST_F(TriggerScenePlayerRun, ScriptsChangingBoxesInTheirFixedStepsGiveOneEnterAndOneExitAPair)
+{
+    Build("TriggerOracle");
+    // A seed plays 24 steps and a step to end; the script reads the seed count from the same
+    // variable.
+    const unsigned seeds = trigger_oracle::SeedCount();
+    setenv("VELTO_TRIGGER_ORACLE_SEEDS", std::to_string(seeds).c_str(), 1);
+    const ChildRun run = RunPlayer({"-batchmode", "--frames", std::to_string(25 * seeds + 100), "--fixed-dt",
+                                    "0.02", "--screen", "160x284@1"});
+    ASSERT_EQ(0, run.status) << run.output.substr(0, 4000);
+    const std::vector<std::string> totals = test_support::LinesWith(run.output, "oracle: ");
+    ASSERT_EQ(1u, totals.size()) << run.output.substr(0, 4000);
+    std::printf("%s\n", totals[0].c_str());
+    EXPECT_NE(std::string::npos, totals[0].find(" 0 faults")) << totals[0];
+    for (const std::string& fault : test_support::LinesWith(run.output, "oracle fault "))
+        ADD_FAILURE() << fault;
+}
+
 TEST_F(TriggerScenePlayerRun, ObjectsSwitchedOffAndOnInOneStepStayInTheirPairs)
 {
+    Build("TriggerScene");
     const ChildRun run =
         RunPlayer({"-batchmode", "--frames", "50", "--fixed-dt", "0.02", "--screen", "160x284@1"});
     ASSERT_EQ(0, run.status) << run.output;

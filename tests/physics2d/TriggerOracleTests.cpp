@@ -1,11 +1,12 @@
 // Trigger pairs against an oracle of their own: pieces (boxes of side 0.5, some triggers, on
-// holders or on bodies of their own) and two trigger zones (one static, one on a body) on the x
-// axis, changed every way a script can between steps (and switched off and on by listeners while
-// the messages are sent); trigger pieces meet the zones and every other piece, so a piece made a
-// trigger or solid changes whom it meets. Whatever the change, a listener
-// hears one enter for each pair it joins, stays while in it and one exit when it leaves it; a pair whose
-// collider is disabled, inactive or gone at a step ends without a word, and one whose collider is
-// switched off and on again before the step goes on as if nothing happened.
+// holders, on one another or on bodies of their own), two trigger zones (one static, one on a body;
+// either may get or lose a body) and static spares made and destroyed at once between steps (far
+// off, or among the pieces) on the x axis, changed every way a script can between steps (and
+// switched off and on by listeners while the messages are sent); trigger pieces meet the zones and
+// every other piece, so a piece made a trigger or solid changes whom it meets. Whatever the change,
+// a listener hears one enter for each pair it joins, stays while in it and one exit when it leaves
+// it; a pair whose collider is disabled, inactive or gone at a step ends without a word, and one
+// whose collider is switched off and on again before the step goes on as if nothing happened.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -33,8 +34,11 @@ namespace
 {
 // Solid pieces and holders never touch one another (nothing pushes), trigger pieces meet every
 // piece and zone, the zones not each other, the quiet layer nothing.
-const int kOraclePieceLayer = 8, kOracleTriggerLayer = 9, kOracleZoneLayer = 10, kOracleQuietLayer = 11;
-const int kOracleHolders = 3, kOraclePieces = 6, kOracleZones = 2;
+// Spares (static colliders made and destroyed between steps, far off or among the pieces) meet only
+// trigger pieces.
+const int kOraclePieceLayer = 8, kOracleTriggerLayer = 9, kOracleZoneLayer = 10, kOracleQuietLayer = 11,
+          kOracleSpareLayer = 12;
+const int kOracleHolders = 3, kOraclePieces = 6, kOracleZones = 2, kOracleSpares = 4;
 
 struct HeardMessage
 {
@@ -80,7 +84,10 @@ protected:
         Settings().IgnoreLayerCollision(kOraclePieceLayer, kOraclePieceLayer, true);
         Settings().IgnoreLayerCollision(kOracleZoneLayer, 0, true);
         for (int layer = 0; layer < Physics2DSettings::kLayerCount; ++layer)
+        {
             Settings().IgnoreLayerCollision(kOracleQuietLayer, layer, true);
+            Settings().IgnoreLayerCollision(kOracleSpareLayer, layer, layer != kOracleTriggerLayer);
+        }
         s_Heard.clear();
         g_OnContactMessage = &HearContactMessage;
     }
@@ -130,14 +137,13 @@ protected:
         return piece;
     }
 
-    // The game object of the body a collider's fixtures are on: its own, else its holder's.
+    // The game object of the body a collider's fixtures are on: its own, else the nearest one above.
     static Velto::GameObject* BodyObjectOf(Velto::GameObject* object)
     {
-        if (BodyOn(object) != nullptr)
-            return object;
-        Transform* parent = object->GetTransform()->GetParent();
-        return parent != nullptr && BodyOn(parent->GetGameObject()) != nullptr ? parent->GetGameObject()
-                                                                               : nullptr;
+        for (Transform* at = object->GetTransform(); at != nullptr; at = at->GetParent())
+            if (BodyOn(at->GetGameObject()) != nullptr)
+                return at->GetGameObject();
+        return nullptr;
     }
 
     // Who hears the pair of two colliders as things are: on each side the body's game object and
@@ -177,29 +183,69 @@ protected:
     // of them.
     struct SeedScene
     {
-        explicit SeedScene(unsigned seed) : random(seed), pieces(kOraclePieces, nullptr) {}
+        explicit SeedScene(unsigned seed)
+            : random(seed), pieces(kOraclePieces, nullptr), spares(kOracleSpares, nullptr)
+        {
+        }
         int Pick(int count) { return int(random() % unsigned(count)); }
         float Place() { return float(Pick(15) - 7); }
+        // The pieces with a body that other pieces hang on.
+        std::set<int> PiecesHolding() const
+        {
+            std::set<int> out;
+            for (Velto::GameObject* piece : pieces)
+                if (piece != nullptr && BodyObjectOf(piece) != nullptr && BodyObjectOf(piece) != piece)
+                    out.insert(BodyObjectOf(piece)->GetInstanceID());
+            return out;
+        }
+        // A holder hears a pair once per collider it holds: a holder, or a piece others hang on
+        // (before the batch's changes or after them: a pair of its own may begin in the step that
+        // one of another collider it held ends).
         bool IsHolder(int id) const
         {
             for (Velto::GameObject* holder : holders)
                 if (holder->GetInstanceID() == id)
                     return true;
-            return false;
+            return holding.count(id) != 0 || PiecesHolding().count(id) != 0;
+        }
+        // The piece and the pieces that hang on it.
+        void DestroyPiece(int p)
+        {
+            Transform* gone = pieces[size_t(p)]->GetTransform();
+            std::vector<int> held;
+            for (int other = 0; other < kOraclePieces; ++other)
+                for (Transform* at = pieces[size_t(other)] != nullptr ? pieces[size_t(other)]->GetTransform()
+                                                                      : nullptr;
+                     at != nullptr; at = at->GetParent())
+                    if (at == gone)
+                    {
+                        held.push_back(other);
+                        break;
+                    }
+            DestroyGameObjectHierarchy(*gone->GetGameObject());
+            for (int other : held)
+                pieces[size_t(other)] = nullptr;
         }
 
         std::mt19937 random;
-        std::vector<Velto::GameObject*> zones, holders, pieces;
+        std::vector<Velto::GameObject*> zones, holders, pieces, spares;
         // What a script counting enters and exits holds, per listener; and who each pair (piece
         // collider, zone collider) told at the last check.
         std::map<ListenerKey, int> inside;
         std::map<ListenerKey, std::vector<ListenerKey>> told;
         // The batch's changes, named in a fault.
         std::string changes;
+        // The pieces others hung on before the batch's changes or a listener's.
+        std::set<int> holding;
         // How often the listeners switch objects off and on (0: never), and whether one did in the
-        // last step.
+        // last step, or in the batch.
         int switching = 0;
         bool switched = false;
+        bool switchedInBatch = false;
+        // What listeners had open as the batch's steps began, and the listeners (not holders) of
+        // those that heard their pair end and then begin again in them.
+        std::map<ListenerKey, int> openBefore;
+        std::set<ListenerKey> endedAndBegun, ended;
     };
 
     void MakePiece(SeedScene& scene, int p)
@@ -227,11 +273,12 @@ protected:
     }
 
     // Listeners that switch a piece, a holder or a zone off and on again (the object or its
-    // collider) as they hear a pair begin or end, while the step's other messages wait.
-    static void SwitchObjectsWhileHeard(SeedScene& scene)
+    // collider), give it a rigidbody or switch its body's kinematic, or make a static collider
+    // elsewhere, as they hear a pair begin or end, while the step's other messages wait.
+    void SwitchObjectsWhileHeard(SeedScene& scene)
     {
         scene.switching = scene.Pick(3);
-        s_WhileHeard = [&scene](const std::string& message)
+        s_WhileHeard = [this, &scene](const std::string& message)
         {
             if (scene.switching == 0 || message == "OnTriggerStay2D" || scene.Pick(4 * scene.switching) != 0)
                 return;
@@ -243,8 +290,28 @@ protected:
             Collider2D* collider = ColliderOn(object);
             if (object == nullptr || !object->IsSelfActive())
                 return;
-            scene.switched = true;
-            if (scene.Pick(2) == 0 || collider == nullptr || !collider->GetEnabled())
+            scene.switched = scene.switchedInBatch = true;
+            // A piece that held others as the messages began may have heard a pair's enter as a
+            // holder before this change.
+            const std::set<int> holding = scene.PiecesHolding();
+            scene.holding.insert(holding.begin(), holding.end());
+            const int change = scene.Pick(4);
+            if (change == 0)
+            {
+                // A rigidbody added (a trigger's too), or a kinematic switch of the one there.
+                if (BodyOn(object) == nullptr)
+                    Body(object, scene.Pick(3) == 0);
+                else
+                    trigger_oracle::SwitchKinematic(BodyOn(object));
+            }
+            else if (change == 1)
+            {
+                // A static collider made elsewhere (destroying one at once is refused here).
+                const int s = scene.Pick(kOracleSpares);
+                if (ColliderOn(scene.spares[size_t(s)]) == nullptr)
+                    MakeOrDestroySpare(scene, s);
+            }
+            else if (scene.Pick(2) == 0 || collider == nullptr || !collider->GetEnabled())
             {
                 object->SetActive(false);
                 object->SetActive(true);
@@ -266,18 +333,29 @@ protected:
         Collider2D* collider = ColliderOn(piece);
         switch (kind)
         {
-        case 0: // onto a holder, or off it, where it stands
-            piece->GetTransform()->SetParent(scene.Pick(4) == 0 ? nullptr : holder->GetTransform());
+        case 0: // onto a holder or another piece, or off it, where it stands
+        {
+            Transform* onto = scene.Pick(4) == 0 ? nullptr : holder->GetTransform();
+            Velto::GameObject* other = scene.pieces[size_t(scene.Pick(kOraclePieces))];
+            if (onto != nullptr && scene.Pick(3) == 0 && other != nullptr)
+            {
+                onto = other->GetTransform();
+                for (Transform* at = onto; at != nullptr && onto != nullptr; at = at->GetParent())
+                    if (at == piece->GetTransform())
+                        onto = nullptr;
+            }
+            piece->GetTransform()->SetParent(onto);
             break;
+        }
         case 1: // its own rigidbody comes or goes
             trigger_oracle::BodyComesOrGoes(BodyOn(piece), [&]() { Body(piece, scene.Pick(4) == 0); });
             break;
         case 2: // a holder's rigidbody comes or goes
             trigger_oracle::BodyComesOrGoes(BodyOn(holder), [&]() { Body(holder, scene.Pick(4) == 0); });
             break;
-        case 3: // a kinematic switch: the piece's body, a holder's or the moving zone's
+        case 3: // a kinematic switch: the piece's body, a holder's or a zone's
         {
-            trigger_oracle::SwitchKinematic(scene.Pick(3) == 0 ? BodyOn(scene.zones[1])
+            trigger_oracle::SwitchKinematic(scene.Pick(3) == 0 ? BodyOn(zone)
                                                                : BodyOn(scene.Pick(2) == 0 ? piece : holder));
             break;
         }
@@ -335,8 +413,7 @@ protected:
                 }
                 break;
             }
-            DestroyGameObjectHierarchy(*piece);
-            scene.pieces[size_t(p)] = nullptr;
+            scene.DestroyPiece(p);
             break;
         case 13: // a zone off and on again, or one or the other
             if (Collider2D* zoneCollider = ColliderOn(zone))
@@ -352,6 +429,12 @@ protected:
             if (piece == nullptr)
                 MakePiece(scene, p);
             break;
+        case 18: // a zone's rigidbody comes or goes: a trigger on the ground gets one
+            trigger_oracle::BodyComesOrGoes(BodyOn(zone), [&]() { Body(zone, scene.Pick(4) == 0); });
+            break;
+        case 19:
+            MakeOrDestroySpare(scene, scene.Pick(kOracleSpares));
+            break;
         default: // grown or shrunk, its fixture made again
             if (collider != nullptr)
                 static_cast<BoxCollider2D*>(collider)->SetSize(
@@ -359,6 +442,34 @@ protected:
                                                                                : Vector2f(0.5F, 0.5F));
             break;
         }
+    }
+
+    // A static collider elsewhere made (far off or among the pieces, solid or a trigger), or destroyed
+    // at once (its collider or its whole object).
+    void MakeOrDestroySpare(SeedScene& scene, int s)
+    {
+        Velto::GameObject*& spare = scene.spares[size_t(s)];
+        Collider2D* collider = ColliderOn(spare);
+        if (collider != nullptr)
+        {
+            if (scene.Pick(2) == 0)
+                DestroyObjectChecked(collider);
+            else
+            {
+                DestroyGameObjectHierarchy(*spare);
+                spare = nullptr;
+            }
+            return;
+        }
+        const float x = scene.Pick(2) == 0 ? 40.0F + 3.0F * float(s) : scene.Place();
+        if (spare == nullptr)
+        {
+            spare = MakeObject("spare", Vector3f(x, 0.0F, 0.0F));
+            spare->SetLayer(kOracleSpareLayer);
+        }
+        BoxCollider2D* box = Add<BoxCollider2D>(spare);
+        box->SetSize(scene.Pick(2) == 0 ? Vector2f(0.5F, 0.5F) : Vector2f(1.0F, 1.0F));
+        box->SetIsTrigger(scene.Pick(2) == 0);
     }
 
     // Up to four changes between two steps; one to a piece that is gone may make it again instead.
@@ -369,7 +480,7 @@ protected:
         {
             const int p = scene.Pick(kOraclePieces), h = scene.Pick(kOracleHolders),
                       z = scene.Pick(kOracleZones);
-            const int kind = scene.Pick(18);
+            const int kind = scene.Pick(21);
             scene.changes += " " + std::to_string(kind) + "/" + std::to_string(p) + "/" + std::to_string(h) +
                              "/" + std::to_string(z);
             if (scene.pieces[size_t(p)] == nullptr && kind < 13)
@@ -388,6 +499,10 @@ protected:
     {
         // A pair whose collider is disabled, inactive or gone ends without a word at the step.
         trigger_oracle::EndPairsOfDeadColliders<Collider2D>(scene.told, scene.inside);
+        scene.openBefore = scene.inside;
+        scene.ended.clear();
+        scene.endedAndBegun.clear();
+        scene.switchedInBatch = false;
         // What a listener switched takes effect in the next step (a collider made active again
         // no longer ignores another): a step after its last switch is waited for.
         for (int settle = 0; settle < 2 || (scene.switched && settle < 8); ++settle)
@@ -412,9 +527,15 @@ protected:
                     return "a destroyed collider passed: " + what.str();
                 if (heard.message.find("Trigger") == std::string::npos)
                     return "a collision message: " + what.str();
-                const std::string fault = trigger_oracle::CountMessage(
-                    scene.inside[ListenerKey(heard.receiver, heard.other)], heard.message, "OnTriggerEnter2D",
-                    "OnTriggerExit2D", scene.IsHolder(heard.receiver));
+                const ListenerKey key(heard.receiver, heard.other);
+                if (!scene.IsHolder(heard.receiver) && heard.message == "OnTriggerExit2D")
+                    scene.ended.insert(key);
+                if (heard.message == "OnTriggerEnter2D" && scene.ended.count(key) != 0 &&
+                    scene.openBefore[key] > 0)
+                    scene.endedAndBegun.insert(key);
+                const std::string fault =
+                    trigger_oracle::CountMessage(scene.inside[key], heard.message, "OnTriggerEnter2D",
+                                                 "OnTriggerExit2D", scene.IsHolder(heard.receiver));
                 if (!fault.empty())
                     return fault + what.str();
             }
@@ -426,11 +547,15 @@ protected:
     // for the next batch. Returns the first fault, or "".
     std::string CheckOpenCountsAgainstOverlaps(SeedScene& scene, int batch)
     {
+        // A listener destroyed hears nothing more: what it had open goes with it.
+        for (auto it = scene.inside.begin(); it != scene.inside.end();)
+            it = Object::IDToPointer(it->first.first) != nullptr ? std::next(it) : scene.inside.erase(it);
         std::map<ListenerKey, int> expected;
         std::vector<Velto::GameObject*> all(scene.zones);
-        for (Velto::GameObject* piece : scene.pieces)
-            if (piece != nullptr && ColliderOn(piece) != nullptr)
-                all.push_back(piece);
+        for (const std::vector<Velto::GameObject*>* list : {&scene.pieces, &scene.spares})
+            for (Velto::GameObject* piece : *list)
+                if (piece != nullptr && ColliderOn(piece) != nullptr)
+                    all.push_back(piece);
         for (size_t i = 0; i < all.size(); ++i)
             for (size_t j = i + 1; j < all.size(); ++j)
             {
@@ -447,6 +572,13 @@ protected:
                 else
                     scene.told[pair] = now;
             }
+        // A pair that goes on over the batch's changes is not heard to end and begin again (unless
+        // a listener changed things between its steps).
+        for (const ListenerKey& key : scene.endedAndBegun)
+            if (!scene.switchedInBatch && expected[key] > 0)
+                return "an exit and an enter of a pair that went on: listener " + std::to_string(key.first) +
+                       " of " + std::to_string(key.second) + ", batch " + std::to_string(batch) + " after" +
+                       scene.changes;
         return trigger_oracle::OpenCountFault(expected, scene.inside,
                                               "batch " + std::to_string(batch) + " after" + scene.changes);
     }
@@ -454,13 +586,16 @@ protected:
     void DestroyScene(SeedScene& scene)
     {
         s_WhileHeard = nullptr;
-        for (Velto::GameObject* piece : scene.pieces)
-            if (piece != nullptr)
-                DestroyGameObjectHierarchy(*piece);
+        for (int p = 0; p < kOraclePieces; ++p)
+            if (scene.pieces[size_t(p)] != nullptr)
+                scene.DestroyPiece(p);
         for (Velto::GameObject* holder : scene.holders)
             DestroyGameObjectHierarchy(*holder);
         for (Velto::GameObject* zone : scene.zones)
             DestroyGameObjectHierarchy(*zone);
+        for (Velto::GameObject* spare : scene.spares)
+            if (spare != nullptr)
+                DestroyGameObjectHierarchy(*spare);
         Step(1);
     }
 
@@ -473,6 +608,7 @@ protected:
         SwitchObjectsWhileHeard(scene);
         for (int batch = 0; batch < batches; ++batch)
         {
+            scene.holding = scene.PiecesHolding();
             MakeRandomChanges(scene);
             std::string fault = StepAndCountMessages(scene, batch);
             if (fault.empty())
@@ -609,6 +745,17 @@ protected:
                  ColliderOn(s.zone)->SetEnabled(true);
              },
              "010 010", "010 010"},
+            {"the moving zone made kinematic", kOwnBody, true, false,
+             [](PairScene& s, int) { BodyOn(s.zone)->SetIsKinematic(true); }, "010 010", "010 010"},
+            {"a piece on a body of its own made kinematic in the moving zone", kOwnBody, true, false,
+             [](PairScene& s, int) { BodyOn(s.piece)->SetIsKinematic(true); }, "010 010", "010 010"},
+            {"a holder made kinematic and dynamic again in the moving zone", kHolderBody, true, false,
+             [](PairScene& s, int)
+             {
+                 BodyOn(s.holder)->SetIsKinematic(true);
+                 BodyOn(s.holder)->SetIsKinematic(false);
+             },
+             "010 010 010", "010 010 010"},
         };
     }
 
@@ -744,6 +891,110 @@ TEST_F(TriggerOracleTest, ACollidersPairGoesOnOverEveryChangeOfOneStep)
             EXPECT_TRUE(turned) << "the fixtures never met the other way round";
         }
     }
+}
+
+// Two triggers overlap; one (on the ground) gets a rigidbody, and a later step destroys a static
+// collider elsewhere at once (far off or touching one of the two, solid or a trigger, made before
+// the pair or after it). Every listener of the pair hears one enter, stays, and one exit once the
+// other trigger leaves; there is one record of the pair throughout. Two colliders with no dynamic
+// body between them make no pair.
+TEST_F(TriggerOracleTest, ATriggerGivenABodyThenAStaticColliderDestroyedElsewhereHoldsOnePair)
+{
+    enum Other
+    {
+        kOnGround,
+        kOnDynamicBody,
+        kOnKinematicBody,
+        kOnAHoldersBody,
+    };
+    const char* others[] = {"on the ground", "on a dynamic body", "on a kinematic body",
+                            "on a holder's body"};
+    const char* spares[] = {"a far solid", "a far trigger", "a solid touching the first",
+                            "a trigger touching the other"};
+    for (int other = kOnGround; other <= kOnAHoldersBody; ++other)
+        for (int kinematic = 0; kinematic < 2; ++kinematic)
+            for (int spare = 0; spare < 4; ++spare)
+                for (int spareFirst = 0; spareFirst < 2; ++spareFirst)
+                {
+                    SCOPED_TRACE(std::string("the other ") + others[other] + ", the first given a " +
+                                 (kinematic ? "kinematic" : "dynamic") + " body, " + spares[spare] +
+                                 (spareFirst ? " made first" : " made last"));
+                    const auto makeSpare = [&]()
+                    {
+                        Velto::GameObject* made = MakeObject("spare", Vector3f(spare < 2    ? 40.0F
+                                                                               : spare == 2 ? -0.5F
+                                                                                            : 0.8F,
+                                                                               0.0F, 0.0F));
+                        made->SetLayer(spare % 2 == 0 ? kOraclePieceLayer : kOracleTriggerLayer);
+                        BoxCollider2D* box = Add<BoxCollider2D>(made);
+                        box->SetSize(Vector2f(0.5F, 0.5F));
+                        box->SetIsTrigger(spare % 2 == 1);
+                        return made;
+                    };
+                    Velto::GameObject* spareObject = spareFirst ? makeSpare() : nullptr;
+                    Velto::GameObject* holder =
+                        other == kOnAHoldersBody ? MakeObject("holder", Vector3f(0.3F, 0.0F, 0.0F)) : nullptr;
+                    if (holder != nullptr)
+                        Body(holder);
+                    Velto::GameObject* first = Piece(0.0F, true, false, true, nullptr);
+                    Velto::GameObject* second =
+                        Piece(0.3F, true, other == kOnDynamicBody || other == kOnKinematicBody, true, holder);
+                    if (other == kOnKinematicBody)
+                        BodyOn(second)->SetIsKinematic(true);
+                    if (spareObject == nullptr)
+                        spareObject = makeSpare();
+                    const bool pairs = other == kOnDynamicBody || other == kOnAHoldersBody || !kinematic;
+                    // Per listener (the first, the other, the holder): enters, stays and exits of the pair.
+                    std::map<int, std::string> heard;
+                    const auto step = [&]()
+                    {
+                        s_Heard.clear();
+                        Step(1);
+                        for (const HeardMessage& entry : s_Heard)
+                        {
+                            const bool ofThePair =
+                                (entry.receiver == first->GetInstanceID() &&
+                                 entry.other == ColliderOn(second)->GetInstanceID()) ||
+                                ((entry.receiver == second->GetInstanceID() ||
+                                  (holder != nullptr && entry.receiver == holder->GetInstanceID())) &&
+                                 entry.other == ColliderOn(first)->GetInstanceID());
+                            if (ofThePair)
+                                heard[entry.receiver] += entry.message == "OnTriggerEnter2D"  ? "E"
+                                                         : entry.message == "OnTriggerStay2D" ? "S"
+                                                                                              : "X";
+                        }
+                    };
+                    for (int at = 0; at < 4; ++at)
+                        step();
+                    Body(first, kinematic != 0);
+                    step();
+                    step();
+                    Collider2D* pairA = ColliderOn(first);
+                    Collider2D* pairB = ColliderOn(second);
+                    EXPECT_EQ(pairs, GetCollisionListener2D().FindRecord(pairA, pairB) != nullptr);
+                    DestroyObjectChecked(ColliderOn(spareObject));
+                    step();
+                    EXPECT_EQ(pairs, GetCollisionListener2D().FindRecord(pairA, pairB) != nullptr);
+                    step();
+                    (holder != nullptr ? holder : second)
+                        ->GetTransform()
+                        ->SetPosition(Vector3f(20.0F, 0.0F, 0.0F));
+                    step();
+                    step();
+                    EXPECT_EQ(nullptr, GetCollisionListener2D().FindRecord(pairA, pairB));
+                    // Before the body the pair is there only for another body that moves; after, it
+                    // goes on.
+                    const std::string expected =
+                        pairs ? (other == kOnDynamicBody || other == kOnAHoldersBody ? "ESSSSSSSX" : "ESSSX")
+                              : "";
+                    std::vector<Velto::GameObject*> listeners = {first, second};
+                    if (holder != nullptr)
+                        listeners.push_back(holder);
+                    for (Velto::GameObject* listener : listeners)
+                        EXPECT_EQ(expected, heard[listener->GetInstanceID()]) << listener->GetName();
+                    TearDown();
+                    SetUp();
+                }
 }
 
 // A body fallen asleep inside a static zone stays in it when the zone is made inactive and active

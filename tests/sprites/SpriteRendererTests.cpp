@@ -1,6 +1,7 @@
 // The sprite renderer: tint bytes, sprite changes and the texture properties, and its draws on
 // both OpenGL ES levels, counted in draw calls: one sprite, batches of at most 2048 indices with a
-// larger sprite drawn alone, and which passes of a sprite of tint alpha 0 leave the pixels alone.
+// larger sprite drawn alone, none for a sprite without its texture's pixels, and which passes of a
+// sprite of tint alpha 0 leave the pixels alone.
 #include "Runtime/core/math/ColorSpace.h"
 #include "Runtime/gfx/VertexChannelBindings.h"
 #include "Runtime/shaders/Material.h"
@@ -21,12 +22,25 @@ protected:
         for (Object* object : m_Objects)
             DeleteObject(object);
     }
-    // A triangle sprite whose index list repeats the triangle to `indices` entries.
+    // A 4 by 4 texture, or one with no pixels (`size` 0), as one refused when read is left.
+    Texture2D* NewTexture(int size)
+    {
+        Texture2D* texture = static_cast<Texture2D*>(Object::CreateByClassID(kClassIDTexture2D));
+        m_Objects.push_back(texture);
+        texture->Reset();
+        if (size > 0)
+        {
+            EXPECT_TRUE(texture->InitTexture(size, size, kTexFormatRGBA32, 0, 1, 0));
+        }
+        return texture;
+    }
+    // A triangle sprite whose index list repeats the triangle to `indices` entries, on a texture.
     Sprite* NewSprite(int indices)
     {
         Sprite* sprite = static_cast<Sprite*>(Object::CreateByClassID(kClassIDSprite));
         m_Objects.push_back(sprite);
         SpriteRenderData& data = sprite->GetRenderData();
+        data.texture = NewTexture(4);
         data.vertices.resize(3);
         data.vertices[1].pos = Vector3f(1.0F, 0.0F, 0.0F);
         data.vertices[2].pos = Vector3f(0.0F, 1.0F, 0.0F);
@@ -216,6 +230,38 @@ TEST_P(SpriteRendererGLTest, OneSpriteDrawsOnceAndAnEmptyOneNotAtAll)
     m_Device->ResetFrameStats();
     renderer->Render(0, PositionBindings());
     EXPECT_EQ(0, m_Device->GetFrameStats().counters.drawCalls);
+}
+
+// A sprite whose texture is missing, or was refused when read (an empty texture), draws nothing,
+// alone or in a batch, where the default material's white would show its mesh.
+TEST_P(SpriteRendererGLTest, ASpriteWhoseTextureIsMissingOrEmptyDrawsNothing)
+{
+    const struct
+    {
+        const char* texture;
+        int size; // -1 for none
+        int drawCalls;
+    } cases[] = {{"missing", -1, 0}, {"empty", 0, 0}, {"4 by 4", 4, 1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.texture);
+        Sprite* sprite = NewSprite(6);
+        sprite->GetRenderData().texture = c.size < 0 ? nullptr : NewTexture(c.size);
+        SpriteRenderer* renderer = NewRenderer(sprite);
+        m_Device->ResetFrameStats();
+        renderer->Render(0, PositionBindings());
+        EXPECT_EQ(c.drawCalls, m_Device->GetFrameStats().counters.drawCalls);
+        BatchInstanceData entries[2];
+        for (BatchInstanceData& entry : entries)
+        {
+            entry.xform.SetIdentity();
+            entry.subsetIndex = entry.xformType = 0;
+            entry.renderer = renderer;
+        }
+        m_Device->ResetFrameStats();
+        SpriteRenderer::RenderBatch(entries, 2, PositionBindings());
+        EXPECT_EQ(c.drawCalls, m_Device->GetFrameStats().counters.drawCalls);
+    }
 }
 
 // The built Data folder's built-in resources, with the default sprite material, once for the process.
