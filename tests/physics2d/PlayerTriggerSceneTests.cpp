@@ -44,9 +44,9 @@ TEST_F(TriggerScenePlayerRun, ScriptsChangingBoxesInTheirFixedStepsGiveOneEnterA
     // A seed plays 24 steps and a step to end; the script reads the seed count from the same
     // variable.
     const unsigned seeds = trigger_oracle::SeedCount();
-    setenv("VELTO_TRIGGER_ORACLE_SEEDS", std::to_string(seeds).c_str(), 1);
-    const ChildRun run = RunPlayer({"-batchmode", "--frames", std::to_string(25 * seeds + 100), "--fixed-dt",
-                                    "0.02", "--screen", "160x284@1"});
+    const ChildRun run = test_support::RunChild(
+        {"env", "VELTO_TRIGGER_ORACLE_SEEDS=" + std::to_string(seeds), m_Player, "-batchmode", "--frames",
+         std::to_string(25 * seeds + 100), "--fixed-dt", "0.02", "--screen", "160x284@1", "--home", Home()});
     ASSERT_EQ(0, run.status) << run.output.substr(0, 4000);
     const std::vector<std::string> totals = test_support::LinesWith(run.output, "oracle: ");
     ASSERT_EQ(1u, totals.size()) << run.output.substr(0, 4000);
