@@ -67,8 +67,13 @@ Service::Service(const std::string& bindAddress, uint16_t port, size_t links, bo
     peer.SetMessageLimits(kRequestBytes, kWaitingRequestBytes, kReplyBytes);
     m_NewcomerPlaces = ReaderPlaces(links);
     m_ReaderPlaces = readers ? m_NewcomerPlaces : 0;
-    // Every place a link may hold, so that the peer never fills before the service has judged.
-    const size_t places = links + m_NewcomerPlaces + m_ReaderPlaces;
+    // Every place a link may hold, and the links told why they are closed that wait for their
+    // goodbyes (as many as the reserve, see Refuse), so that the peer never fills before the service
+    // has judged: a newcomer past the places is refused with its reason, never by the peer's own.
+    const size_t peers = 4095 - kGoodbyeSlots - kMinLinksPerAddress - 2;
+    const size_t closing = links > 1 ? std::max<size_t>(1, links / 16) : 0;
+    const size_t places =
+        std::min(links + m_NewcomerPlaces + m_ReaderPlaces + closing, std::max(links, peers));
     if (!peer.Startup(static_cast<int>(places) + 2, port, bindAddress))
         return;
     peer.SetMaximumIncomingConnections(static_cast<int>(places));
@@ -107,6 +112,8 @@ void Service::Pump()
         Handle(*p, now);
         handled = true;
     }
+    if (!m_VerdictUnheard.empty())
+        VerdictsHeard(now);
     Served(now);
     // The replies leave in this pump, not at the next one's service; a flush looks at every link,
     // so an idle pump makes none.
@@ -206,7 +213,10 @@ void Service::SetPlace(const SystemAddress& from, Link& link, Place place)
     else if (link.place == kReaderPlace)
         m_Readers.erase(from);
     else
+    {
         m_JudgeBy.erase({link.judgeBy, from});
+        m_VerdictUnheard.erase(from);
+    }
     link.place = place;
     ++m_Placed[place];
     if (place == kLinkPlace)
@@ -219,11 +229,54 @@ void Service::SetPlace(const SystemAddress& from, Link& link, Place place)
         m_Readers.insert(from);
     else
     {
-        // Its first request may take five of its round trips to come, one of them lost once.
-        link.judgeBy =
-            link.opened + std::max(kFirstRoundTripMs, std::min(kSilentLinkMs, 5 * RoundTrip(from)));
+        // Its time starts once its client is heard to have the verdict (see VerdictsHeard); one
+        // never heard to goes at kSilentLinkMs.
+        link.judgeBy = link.opened + kSilentLinkMs;
         m_JudgeBy.emplace(link.judgeBy, from);
+        m_VerdictUnheard.insert(from);
     }
+}
+
+void Service::VerdictsHeard(uint64_t now)
+{
+    for (auto it = m_VerdictUnheard.begin(); it != m_VerdictUnheard.end();)
+    {
+        auto link = m_Links.find(*it);
+        if (link == m_Links.end() || link->second.place != kNewcomerPlace)
+        {
+            it = m_VerdictUnheard.erase(it);
+            continue;
+        }
+        // The verdict left with the link's opening: once nothing the link was sent waits, its client
+        // has it, and asks. Its first request may take five of its round trips to come from then,
+        // one of them lost once.
+        if (peer.GetPendingSends(*it) > 0)
+        {
+            ++it;
+            continue;
+        }
+        Link& l = link->second;
+        l.verdictAt = now;
+        m_JudgeBy.erase({l.judgeBy, *it});
+        l.judgeBy = now + std::max(kFirstRoundTripMs, std::min(kSilentLinkMs, 5 * RoundTrip(*it)));
+        m_JudgeBy.emplace(l.judgeBy, *it);
+        it = m_VerdictUnheard.erase(it);
+    }
+}
+
+void Service::Tell(const std::string& line)
+{
+    if (log)
+        log(PrintableLine(line));
+}
+
+void Service::Message(const SystemAddress& to, const std::string& line)
+{
+    BitStream out;
+    out.WriteU8(kIDMasterServerMessage);
+    out.WriteU32(static_cast<uint32_t>(line.size()));
+    out.WriteBytes(line.data(), line.size());
+    Send(out, to);
 }
 
 void Service::Quiet(const SystemAddress& from, const Link& link)
@@ -260,7 +313,10 @@ void Service::RowTaken(const SystemAddress& owner)
 {
     Link& link = LinkOf(owner);
     if (link.rows++ == 0 && !link.busy)
+    {
         Unquiet(owner, link);
+        Unpushable(owner, link);
+    }
 }
 
 void Service::RowGone(const SystemAddress& owner)
@@ -269,7 +325,17 @@ void Service::RowGone(const SystemAddress& owner)
     if (link == m_Links.end() || link->second.rows == 0)
         return;
     if (--link->second.rows == 0 && !link->second.busy)
+    {
         Quiet(owner, link->second);
+        m_Pushable[m_Networks[NetworkOf(owner.binaryAddress)].links].emplace(link->second.opened, owner);
+    }
+}
+
+void Service::Unpushable(const SystemAddress& from, const Link& link)
+{
+    auto bucket = m_Pushable.find(m_Networks[NetworkOf(from.binaryAddress)].links);
+    if (bucket != m_Pushable.end() && bucket->second.erase({link.opened, from}) && bucket->second.empty())
+        m_Pushable.erase(bucket);
 }
 
 void Service::InUse(const SystemAddress& from, bool busy)
@@ -280,12 +346,9 @@ void Service::InUse(const SystemAddress& from, bool busy)
     Link& link = found->second;
     const size_t held = m_Networks[NetworkOf(from.binaryAddress)].links;
     if (link.rows == 0 && !link.busy)
-        Unquiet(from, link);
-    if (!link.busy)
     {
-        auto bucket = m_Pushable.find(held);
-        if (bucket != m_Pushable.end() && bucket->second.erase({link.opened, from}) && bucket->second.empty())
-            m_Pushable.erase(bucket);
+        Unquiet(from, link);
+        Unpushable(from, link);
     }
     link.busy = busy;
     if (link.place == kLinkPlace)
@@ -296,9 +359,10 @@ void Service::InUse(const SystemAddress& from, bool busy)
             m_Free.insert({link.opened, from});
     }
     if (link.rows == 0 && !busy)
+    {
         Quiet(from, link);
-    if (!busy)
         m_Pushable[held].emplace(link.opened, from);
+    }
 }
 
 void Service::Unindex(const Network& network)
@@ -318,8 +382,11 @@ void Service::Index(const Network& network)
         return;
     std::set<std::pair<uint64_t, SystemAddress>>& bucket = m_Pushable[network.links];
     for (const auto& opened : network.opened)
-        if (!m_Links[opened.second].busy)
+    {
+        const Link& link = m_Links[opened.second];
+        if (!link.busy && link.rows == 0)
             bucket.insert(opened);
+    }
     if (bucket.empty())
         m_Pushable.erase(network.links);
 }
@@ -347,14 +414,17 @@ void Service::Drop(std::map<SystemAddress, Link>::iterator link)
     else if (link->second.place == kReaderPlace)
         m_Readers.erase(from);
     else
+    {
         m_JudgeBy.erase({link->second.judgeBy, from});
+        m_VerdictUnheard.erase(from);
+    }
     --m_Placed[link->second.place];
     if (link->second.rows == 0 && !link->second.busy)
         Unquiet(from, link->second);
     m_Links.erase(link);
 }
 
-bool Service::MayPush(PushRecords& records, uint32_t key, size_t most)
+bool Service::MayPush(PushRecords& records, uint64_t key, size_t most)
 {
     auto found = records.byKey.find(key);
     if (found != records.byKey.end() && m_Now >= found->second.since + kPushMs)
@@ -376,17 +446,31 @@ bool Service::MayPush(PushRecords& records, uint32_t key, size_t most)
     return records.byKey.size() < kPushRecords;
 }
 
-bool Service::MayPush(uint32_t address)
+namespace
 {
-    return MayPush(m_AddressPushes, address, 1) &&
-           MayPush(m_NetworkPushes, NetworkOf(address), kPushesPerNetwork);
+uint64_t LinkKey(const SystemAddress& a)
+{
+    return uint64_t(a.binaryAddress) << 16 | a.port;
+}
+} // namespace
+
+bool Service::MayPush(const SystemAddress& from)
+{
+    // A NAT's hosts share an address: each of its links is a newcomer of its own, while the address
+    // pushes no more than the links it may hold.
+    return MayPush(m_LinkPushes, LinkKey(from), 1) &&
+           MayPush(m_AddressPushes, from.binaryAddress,
+                   std::max<size_t>(1, GetLinkLimits().linksPerAddress)) &&
+           MayPush(m_NetworkPushes, NetworkOf(from.binaryAddress), kPushesPerNetwork);
 }
 
-void Service::Pushed(uint32_t address)
+void Service::Pushed(const SystemAddress& from)
 {
-    for (auto* records : {&m_AddressPushes, &m_NetworkPushes})
+    for (auto* records : {&m_LinkPushes, &m_AddressPushes, &m_NetworkPushes})
     {
-        const uint32_t key = records == &m_AddressPushes ? address : NetworkOf(address);
+        const uint64_t key = records == &m_LinkPushes      ? LinkKey(from)
+                             : records == &m_AddressPushes ? from.binaryAddress
+                                                           : NetworkOf(from.binaryAddress);
         Pushes& p = records->byKey[key];
         if (p.count == 0)
         {
@@ -632,16 +716,24 @@ void Service::CloseSilentNewcomers(uint64_t now)
     while (!m_JudgeBy.empty() && now >= m_JudgeBy.begin()->first)
     {
         const SystemAddress gone = m_JudgeBy.begin()->second;
+        const Link& link = m_Links.find(gone)->second;
         RefuseLink(gone, "links closed (asked nothing)",
                    "closed the link with " + gone.ToString() + ": it asked nothing within " +
-                       std::to_string(now - m_Links.find(gone)->second.opened) +
-                       " ms of opening on a full server");
+                       (link.verdictAt > 0
+                            ? std::to_string(now - link.verdictAt) + " ms of having the server's verdict"
+                            : std::to_string(now - link.opened) +
+                                  " ms of opening, nor acknowledged the server's verdict,") +
+                       " on a full server");
     }
 }
 
 void Service::Refuse(const SystemAddress& from, const std::string& kind, const std::string& line)
 {
-    Note(from, kind, line);
+    auto link = m_Links.find(from);
+    if (link != m_Links.end() && link->second.rows > 0)
+        Tell(line);
+    else
+        Note(from, kind, line);
     Turned(from.binaryAddress);
     Redialled(from.binaryAddress);
     // The client opened its link before it was judged: it is told why, ahead of all the link still
@@ -721,7 +813,7 @@ bool Service::RoomForLink(const SystemAddress& from, std::string& refusal, bool 
         young(a, link->second, past);
     }
     std::string why = "to make room: " + std::to_string(m_Links.size()) + " links are open";
-    const bool mayPush = push && quietest == m_Links.end() && MayPush(from.binaryAddress);
+    const bool mayPush = push && quietest == m_Links.end() && MayPush(from);
     const size_t kept =
         (GetLinkLimits().links - std::min(GetLinkLimits().links, Reserve())) / 4 * kKeptQuarters;
     // The oldest settled links not in use past the kept ones (as many as a quarter of the newcomers'
@@ -763,7 +855,7 @@ bool Service::RoomForLink(const SystemAddress& from, std::string& refusal, bool 
         }
         if (quietest != m_Links.end())
         {
-            Pushed(from.binaryAddress);
+            Pushed(from);
             why = "to make room for " + from.ToString(false) + ": its network holds " + std::to_string(most) +
                   " links, the newcomer's " + std::to_string(mine) +
                   ", and it is the youngest settled of them";
@@ -801,9 +893,9 @@ bool Service::RoomForLink(const SystemAddress& from, std::string& refusal, bool 
     return true;
 }
 
-bool Service::Spend(const SystemAddress& from, double cost, uint64_t now)
+double Service::Credit(uint32_t address, uint64_t now)
 {
-    Source& s = m_Sources[from.binaryAddress];
+    Source& s = m_Sources[address];
     const double rate = static_cast<double>(GetLinkLimits().requestsPerSecond);
     if (!s.started)
     {
@@ -813,15 +905,29 @@ bool Service::Spend(const SystemAddress& from, double cost, uint64_t now)
     else if (now > s.refilled)
         s.credit = std::min(rate, s.credit + static_cast<double>(now - s.refilled) * rate / 1000.0);
     s.refilled = std::max(s.refilled, now);
-    if (s.credit < 1)
+    return s.credit;
+}
+
+void Service::Charge(uint32_t address, double cost, uint64_t now)
+{
+    Credit(address, now);
+    // A costly request may overdraw the credit: it is served, and the address waits longer after.
+    m_Sources[address].credit -= cost;
+}
+
+bool Service::Spend(const SystemAddress& from, double cost, uint64_t now, bool tell)
+{
+    if (Credit(from.binaryAddress, now) < 1)
     {
-        Note(from, "requests dropped (requests per second)",
-             "dropped a request from " + from.ToString() + ": its address asks more than " +
-                 std::to_string(GetLinkLimits().requestsPerSecond) + " a second");
+        const std::string line = "dropped a request from " + from.ToString() +
+                                 ": its address asks more than " +
+                                 std::to_string(GetLinkLimits().requestsPerSecond) + " a second";
+        Note(from, "requests dropped (requests per second)", line);
+        if (tell)
+            Message(from, line);
         return false;
     }
-    // A costly request may overdraw the credit: it is served, and the address waits longer after.
-    s.credit -= cost;
+    Charge(from.binaryAddress, cost, now);
     return true;
 }
 
@@ -989,23 +1095,22 @@ void MasterServer::Request(const PeerPacket& p, uint64_t now)
         const bool newcomer = judged ? m_JudgedNewcomer : AskedNoList(p.sender.binaryAddress, now);
         if (!MayAskAgain(p.sender))
             return;
-        // A host list costs by the rows and the bytes it sends.
-        auto found = tables.find(table);
-        const double rows = found == tables.end() ? 0 : static_cast<double>(found->second.size());
-        auto bytes = m_TypeBytes.find(table);
-        const double kib = bytes == m_TypeBytes.end() ? 0 : static_cast<double>(bytes->second) / 1024;
-        if (Spend(p.sender, 1 + std::max(rows / 20, kib / 16), now))
-            Ask(table, p.sender, newcomer);
+        AskWithCredit(table, p.sender, newcomer, now);
         return;
     }
-    if (!Spend(p.sender, 1, now))
+    // A host is told what was dropped: it is not listed until it asks again.
+    if (!Spend(p.sender, 1, now, true))
         return;
     if (id == kIDDatabaseUpdateRow && DecodeString(table, kMaxNameCharacters, in))
     {
         if (p.data.size() > kMaxRowRequestBytes)
-            Note(p.sender, "host rows refused (row size)",
-                 "refused a host row in \"" + table + "\" from " + p.sender.ToString() + ": " +
-                     std::to_string(p.data.size()) + " bytes, more than a row may take");
+        {
+            const std::string line = "refused a host row in \"" + table + "\" from " + p.sender.ToString() +
+                                     ": " + std::to_string(p.data.size()) +
+                                     " bytes, more than a row may take";
+            Note(p.sender, "host rows refused (row size)", line);
+            Message(p.sender, line);
+        }
         else
             UpdateRow(table, in, p.sender);
     }
@@ -1020,10 +1125,106 @@ void MasterServer::Request(const PeerPacket& p, uint64_t now)
              "unknown request " + std::to_string(id) + " from " + p.sender.ToString());
 }
 
+double MasterServer::ListCost(const std::string& table, const SystemAddress& to)
+{
+    // A list made for the ask costs by the rows and the bytes it holds; one that shares the copy
+    // its game type's readers share costs what any request does (its bytes are the lists' budget's).
+    auto found = tables.find(table);
+    if (found == tables.end())
+        return 1;
+    auto bytes = m_TypeBytes.find(table);
+    const double typeBytes = bytes == m_TypeBytes.end() ? 0 : static_cast<double>(bytes->second);
+    auto list = m_Lists.find(table);
+    auto source = m_Sources.find(to.binaryAddress);
+    const uint64_t mine = source == m_Sources.end() ? 0 : source->second.changed;
+    if (list != m_Lists.end() && !list->second.bytes.expired() &&
+        list->second.change >= m_TypeChanged[table] && list->second.change >= mine)
+        return 1;
+    const double rows = static_cast<double>(found->second.size());
+    return 1 + std::max(rows / 20, typeBytes / 1024 / 16);
+}
+
+void MasterServer::AskWithCredit(const std::string& table, const SystemAddress& from, bool newcomer,
+                                 uint64_t now)
+{
+    // Past the address's allowance an ask waits, behind those of its address that wait, and is
+    // served in its turn as the credit comes back (see ServeCreditWaits); one ask a link, asking for
+    // the game type it names last.
+    auto waiting = m_CreditWaiting.find(from);
+    if (waiting != m_CreditWaiting.end())
+    {
+        for (CreditAsk& ask : m_CreditWaits[from.binaryAddress])
+            if (ask.link == from)
+            {
+                ask.table = table;
+                ask.newcomer = ask.newcomer || newcomer;
+            }
+        return;
+    }
+    auto queue = m_CreditWaits.find(from.binaryAddress);
+    if (queue == m_CreditWaits.end() && Credit(from.binaryAddress, now) >= 1)
+    {
+        Charge(from.binaryAddress, ListCost(table, from), now);
+        Ask(table, from, newcomer);
+        return;
+    }
+    m_CreditWaits[from.binaryAddress].push_back(CreditAsk{from, table, newcomer});
+    m_CreditWaiting.insert(from);
+    InUse(from, true);
+    Note(from, "host lists waiting (requests per second)",
+         "host list for " + from.ToString() + " waits: its address asks more than its " +
+             std::to_string(limits.requestsPerSecond) + " requests a second take");
+}
+
+void MasterServer::ServeCreditWaits(uint64_t now)
+{
+    for (auto queue = m_CreditWaits.begin(); queue != m_CreditWaits.end();)
+    {
+        std::deque<CreditAsk>& asks = queue->second;
+        if (Credit(queue->first, now) < 1)
+        {
+            ++queue;
+            continue;
+        }
+        // The first ask pays for what it costs; those of the address's other links that ask the
+        // same game type go with it, sharing its list, each for what a request costs.
+        const std::string table = asks.front().table;
+        bool first = true;
+        while (!asks.empty() && asks.front().table == table)
+        {
+            const CreditAsk ask = asks.front();
+            asks.pop_front();
+            m_CreditWaiting.erase(ask.link);
+            if (!m_Links.count(ask.link))
+                continue;
+            Charge(queue->first, first ? ListCost(table, ask.link) : 1, now);
+            first = false;
+            InUse(ask.link, StillReading(ask.link));
+            Ask(table, ask.link, ask.newcomer);
+        }
+        queue = asks.empty() ? m_CreditWaits.erase(queue) : std::next(queue);
+    }
+}
+
+void MasterServer::ForgetCreditWait(const SystemAddress& link)
+{
+    if (!m_CreditWaiting.erase(link))
+        return;
+    auto queue = m_CreditWaits.find(link.binaryAddress);
+    if (queue == m_CreditWaits.end())
+        return;
+    std::deque<CreditAsk>& asks = queue->second;
+    asks.erase(std::remove_if(asks.begin(), asks.end(), [&](const CreditAsk& a) { return a.link == link; }),
+               asks.end());
+    if (asks.empty())
+        m_CreditWaits.erase(queue);
+}
+
 void MasterServer::LinkEnded(const SystemAddress& owner)
 {
     if (m_Judged == owner)
         m_JudgedValid = false;
+    ForgetCreditWait(owner);
     // Its place among the waiting asks is skipped when reached.
     ForgetWait(owner);
     auto queued = m_Queued.find(owner);
@@ -1049,9 +1250,8 @@ void MasterServer::LinkEnded(const SystemAddress& owner)
         auto found = FindRow(rows, row.second);
         if (found == rows.end())
             continue;
-        Note(owner, "hosts removed (connections ended)",
-             "removed host " + std::to_string(row.second) + " from \"" + row.first +
-                 "\": its connection ended");
+        Tell("removed host " + std::to_string(row.second) + " of " + owner.ToString() + " from \"" +
+             row.first + "\": its connection ended");
         Forget(row.first, static_cast<size_t>(found - rows.begin()));
     }
 }
@@ -1133,9 +1333,10 @@ void MasterServer::UpdateRow(const std::string& table, BitStream& in, const Syst
         if (bytes > r.bytes && (m_RowBytes + bytes - r.bytes > limits.rowBytes ||
                                 m_TypeBytes[table] + bytes - r.bytes > limits.rowBytesPerGameType))
         {
-            Note(from, "host rows refused (row bytes)",
-                 "refused an update of host " + std::to_string(rowID) + " in \"" + table + "\" from " +
-                     from.ToString() + ": the rows' bytes are full");
+            const std::string line = "refused an update of host " + std::to_string(rowID) + " in \"" + table +
+                                     "\" from " + from.ToString() + ": the rows' bytes are full";
+            Note(from, "host rows refused (row bytes)", line);
+            Message(from, line);
             return;
         }
         m_RowBytes = m_RowBytes + bytes - r.bytes;
@@ -1193,8 +1394,11 @@ void MasterServer::UpdateRow(const std::string& table, BitStream& in, const Syst
     }
     if (!refusal.empty())
     {
-        Note(from, "host rows refused (" + kind + ")",
-             "refused a host row in \"" + table + "\" from " + from.ToString() + ": " + refusal);
+        const std::string line =
+            "refused a host row in \"" + table + "\" from " + from.ToString() + ": " + refusal;
+        Note(from, "host rows refused (" + kind + ")", line);
+        // The host is told: it is not listed, and knows why.
+        Message(from, line);
         return;
     }
     RowTaken(from);
@@ -1293,7 +1497,7 @@ bool MasterServer::RoomForGameType(const SystemAddress& from)
         it = it->second.empty() ? tables.erase(it) : std::next(it);
     if (tables.size() < limits.gameTypes)
         return true;
-    if (!MayPush(from.binaryAddress))
+    if (!MayPush(from))
         return false;
     // A settled game type whose every network holds more types than the newcomer's goes, all its
     // rows with it: of those, the one whose networks hold most types, then of fewest rows, then the
@@ -1329,16 +1533,16 @@ bool MasterServer::RoomForGameType(const SystemAddress& from)
     }
     if (pick == tables.end())
         return false;
-    Pushed(from.binaryAddress);
+    Pushed(from);
     const std::string type = pick->first;
     while (tables.count(type))
     {
         const Row& gone = tables[type].front();
-        Note(gone.owner, "host rows pushed out (game types)",
-             "pushed out host " + std::to_string(gone.id) + " of " + gone.owner.ToString() + " from \"" +
-                 type + "\" to make room for a game type of " + from.ToString(false) +
-                 ": its network holds " +
-                 std::to_string(m_Networks[NetworkOf(gone.owner.binaryAddress)].gameTypes) + " game types");
+        PushedOut(gone.owner, "pushed out host " + std::to_string(gone.id) + " of " + gone.owner.ToString() +
+                                  " from \"" + type + "\" to make room for a game type of " +
+                                  from.ToString(false) + ": its network holds " +
+                                  std::to_string(m_Networks[NetworkOf(gone.owner.binaryAddress)].gameTypes) +
+                                  " game types");
         Forget(type, 0);
     }
     return true;
@@ -1348,7 +1552,7 @@ bool MasterServer::RoomForRow(const std::string& table, const SystemAddress& fro
 {
     auto holders = m_Holders.find(table);
     auto found = tables.find(table);
-    if (holders == m_Holders.end() || found == tables.end() || !MayPush(from.binaryAddress))
+    if (holders == m_Holders.end() || found == tables.end() || !MayPush(from))
         return false;
     auto mine = holders->second.find(NetworkOf(from.binaryAddress));
     const size_t newcomer = mine == holders->second.end() ? 0 : mine->second;
@@ -1372,12 +1576,12 @@ bool MasterServer::RoomForRow(const std::string& table, const SystemAddress& fro
         }
         if (at == rows.size())
             return false;
-        Note(rows[at].owner, "host rows pushed out (rows per game type)",
-             "pushed out host " + std::to_string(rows[at].id) + " of " + rows[at].owner.ToString() +
-                 " from \"" + table + "\" to make room for " + from.ToString(false) + ": its network holds " +
-                 std::to_string(most) + " of the game type's rows");
+        PushedOut(rows[at].owner, "pushed out host " + std::to_string(rows[at].id) + " of " +
+                                      rows[at].owner.ToString() + " from \"" + table +
+                                      "\" to make room for " + from.ToString(false) + ": its network holds " +
+                                      std::to_string(most) + " of the game type's rows");
         if (!pushed)
-            Pushed(from.binaryAddress);
+            Pushed(from);
         pushed = true;
         const bool last = rows.size() == 1;
         Forget(table, at);
@@ -1389,7 +1593,7 @@ bool MasterServer::RoomForRow(const std::string& table, const SystemAddress& fro
 
 bool MasterServer::RoomForBytes(const SystemAddress& from, size_t bytes)
 {
-    if (!MayPush(from.binaryAddress))
+    if (!MayPush(from))
         return false;
     const size_t newcomer = m_Networks[NetworkOf(from.binaryAddress)].rows;
     bool pushed = false;
@@ -1421,16 +1625,21 @@ bool MasterServer::RoomForBytes(const SystemAddress& from, size_t bytes)
         if (type.empty())
             return false;
         const Row& gone = tables[type][at];
-        Note(gone.owner, "host rows pushed out (row bytes)",
-             "pushed out host " + std::to_string(gone.id) + " of " + gone.owner.ToString() + " from \"" +
-                 type + "\" to make room for " + from.ToString(false) + ": its network holds " +
-                 std::to_string(most) + " rows");
+        PushedOut(gone.owner, "pushed out host " + std::to_string(gone.id) + " of " + gone.owner.ToString() +
+                                  " from \"" + type + "\" to make room for " + from.ToString(false) +
+                                  ": its network holds " + std::to_string(most) + " rows");
         if (!pushed)
-            Pushed(from.binaryAddress);
+            Pushed(from);
         pushed = true;
         Forget(type, at);
     }
     return true;
+}
+
+void MasterServer::PushedOut(const SystemAddress& owner, const std::string& line)
+{
+    Tell(line);
+    Message(owner, line);
 }
 
 void MasterServer::RemoveRow(const std::string& table, uint32_t row, const SystemAddress& from)
@@ -1541,8 +1750,9 @@ bool MasterServer::Reply(const std::string& table, const SystemAddress& to, bool
                                 std::min(m_TypeBytes[table], rows.size() * kRowKeepBytes) +
                                 rows.size() * kListRowBytes;
         // A link that could not take the list is not made room for.
+        m_ShareRefusal = kNoShare;
         if (TooManyPieces(to, peer.GetPendingSends(to), Pieces(estimate), "about "))
-            return true;
+            return m_ShareRefusal != kLinkShare;
         // The host's private addresses go only to clients on its own address: a reader there is sent
         // a list of its own, every other reader the game type's shared one. The address's own rows
         // are looked up, not searched for among the type's.
@@ -1601,8 +1811,9 @@ bool MasterServer::Reply(const std::string& table, const SystemAddress& to, bool
     }
     const size_t pending = peer.GetPendingSends(to);
     const size_t bytes = list->size();
+    m_ShareRefusal = kNoShare;
     if (TooManyPieces(to, pending, Pieces(bytes), ""))
-        return true;
+        return m_ShareRefusal != kLinkShare;
     if (!peer.SendShared(list, kReliableOrdered, to))
     {
         // What the peer may hold for its links is full (it counts a shared copy once a link): the
@@ -1659,6 +1870,16 @@ bool MasterServer::TooManyPieces(const SystemAddress& to, size_t waiting, size_t
     // the limit), such as its host's identifier.
     if (waiting + pieces <= limits.pendingPerLink || waiting <= limits.pendingPerLink / 16)
         return false;
+    // A link still reading what it was sent is reading: its ask waits until that is read (see Reply).
+    auto queued = m_Queued.find(to);
+    if (queued != m_Queued.end() && !Stalled(queued->second, to))
+    {
+        m_ListRefusal =
+            "its link is still reading its lists (" + std::to_string(waiting) + " pieces wait for it)";
+        m_ShareRefusal = kLinkShare;
+        m_SendQueueFull = false;
+        return true;
+    }
     Note(to, "host lists dropped (links not reading)",
          "dropped a host list for " + to.ToString() + ": " + std::to_string(waiting) +
              " pieces wait for its link, and the list takes " + about + std::to_string(pieces));
@@ -1732,7 +1953,11 @@ void MasterServer::RefreshQueued()
         // Progress is a piece fewer waiting, or more bytes read: a sliced list hands new pieces as
         // the old are read.
         if (now.pieces < q.pieces || now.acknowledged > q.seen)
+        {
             Progress(it, Looked());
+            m_AddressMoved[it->first.binaryAddress] = m_NetworkMoved[NetworkOf(it->first.binaryAddress)] =
+                Looked();
+        }
         if (now.acknowledged > q.seen)
             q.read = m_Now;
         q.seen = std::max(q.seen, now.acknowledged);
@@ -1761,6 +1986,10 @@ void MasterServer::RefreshQueued()
         ++it;
     }
     PruneCopies();
+    // What moved longer ago than any ask waits is forgotten.
+    for (auto* moved : {&m_AddressMoved, &m_NetworkMoved})
+        for (auto m = moved->begin(); m != moved->end();)
+            m = Looked() >= m->second + kListWaitMs ? moved->erase(m) : std::next(m);
     std::sort(m_Stalled.begin(), m_Stalled.end(), std::greater<std::pair<uint64_t, SystemAddress>>());
     m_NewcomerReading =
         std::any_of(m_Reading.begin(), m_Reading.end(), [](const Reading& r) { return r.newcomer; });
@@ -1980,10 +2209,27 @@ bool MasterServer::WaitsWithoutRow(const SystemAddress& link) const
            found->second.rows == 0;
 }
 
+bool MasterServer::StillMoving(const SystemAddress& link, ShareRefusal why) const
+{
+    if (why == kLinkShare)
+    {
+        auto queued = m_Queued.find(link);
+        return queued != m_Queued.end() && !Stalled(queued->second, link);
+    }
+    if (why != kAddressShare && why != kNetworkShare)
+        return false;
+    const std::map<uint32_t, uint64_t>& moved = why == kAddressShare ? m_AddressMoved : m_NetworkMoved;
+    auto found = moved.find(why == kAddressShare ? link.binaryAddress : NetworkOf(link.binaryAddress));
+    // Within twice what a reader on the link's round trip may take to stall.
+    const uint64_t trips = kStalledTrips * static_cast<uint64_t>(std::max(0, peer.GetAveragePing(link)));
+    return found != moved.end() && Looked() < found->second + 2 * std::max(kSlowReaderMs, trips);
+}
+
 bool MasterServer::StillReading(const SystemAddress& link) const
 {
     auto queued = m_Queued.find(link);
-    return WaitsWithoutRow(link) || (queued != m_Queued.end() && !Stalled(queued->second, link));
+    return WaitsWithoutRow(link) || m_CreditWaiting.count(link) ||
+           (queued != m_Queued.end() && !Stalled(queued->second, link));
 }
 
 void MasterServer::ForgetWait(const SystemAddress& link)
@@ -2028,7 +2274,7 @@ void MasterServer::Ask(const std::string& table, const SystemAddress& from, bool
                                    }),
                     order.end());
     const uint64_t place = m_NextPlace++;
-    m_WaitingOf[from] = Waiting{table, place, m_Now, newcomer};
+    m_WaitingOf[from] = Waiting{table, place, m_Now, newcomer, m_ShareRefusal};
     m_WaitingBySince.emplace(std::make_pair(m_Now, place), from);
     // Newcomers' asks are served the newest first: a crowd's wave of first asks is never ahead of a
     // newcomer that came after it, and a crowd takes a new place ahead only with an address that
@@ -2044,6 +2290,9 @@ void MasterServer::Ask(const std::string& table, const SystemAddress& from, bool
 
 void MasterServer::Served(uint64_t now)
 {
+    m_Now = now;
+    if (!m_CreditWaits.empty())
+        ServeCreditWaits(now);
     if (!m_WaitingOf.empty() && (now >= m_LastServed + kRefreshWhenFullMs || now < m_LastServed))
         ServeWaiting(now);
 }
@@ -2065,9 +2314,27 @@ void MasterServer::DropLongWaits(uint64_t now)
             m_WaitingBySince.erase(oldest);
             continue;
         }
-        Note(link, "host lists dropped (waited too long)",
-             "dropped a host list for " + link.ToString() + ": it waited " + std::to_string(now - since) +
-                 " ms for the lists' bytes, the most an ask waits");
+        // An ask that waits for its own link's lists, or for its address's or network's share, waits
+        // on while those lists are read: its bound runs from when they last moved.
+        if (StillMoving(link, waiting->second.why))
+        {
+            const uint64_t place = oldest->first.second;
+            m_WaitingBySince.erase(oldest);
+            waiting->second.since = now;
+            m_WaitingBySince.emplace(std::make_pair(now, place), link);
+            continue;
+        }
+        const std::string line =
+            "dropped a host list for " + link.ToString() + ": it waited " + std::to_string(now - since) +
+            " ms for " +
+            (waiting->second.why == kLinkShare      ? "its link's lists to be read"
+             : waiting->second.why == kNetworkShare ? "its network's lists, which are not read"
+             : waiting->second.why == kAddressShare ? "its address's lists, which are not read"
+                                                    : "the lists' bytes") +
+            ", the most an ask waits";
+        Note(link, "host lists dropped (waited too long)", line);
+        // Its client is told: it may ask again.
+        Message(link, line);
         EndWait(link);
     }
 }
@@ -2118,6 +2385,7 @@ void MasterServer::ServeWaiting(uint64_t now)
                 continue;
             }
             m_WaitingOf[entry.second] = w;
+            m_WaitingOf[entry.second].why = m_ShareRefusal;
             InUse(entry.second, StillReading(entry.second));
             // Another's share is full: those behind it may still go. The budget is full: none may.
             if (m_ShareRefusal == kNoShare)
@@ -2128,7 +2396,7 @@ void MasterServer::ServeWaiting(uint64_t now)
             }
             if (m_ShareRefusal == kAddressShare)
                 fullAddresses.insert(entry.second.binaryAddress);
-            else
+            else if (m_ShareRefusal == kNetworkShare)
                 fullNetworks.insert(NetworkOf(entry.second.binaryAddress));
             ++at;
         }

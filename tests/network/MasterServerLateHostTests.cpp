@@ -1,0 +1,153 @@
+// The master server's hosts that come after a crowd has filled it: each is listed and stays, or is
+// told why it is not, and the master's log names every host it lost. Real links from many loopback
+// addresses, on the held clock.
+#include "tests/network/MasterServerTestSupport.h"
+
+#include <map>
+#include <random>
+
+// In the helpers' namespace: a unity build puts other files beside these, so no using-directive.
+namespace master_test
+{
+namespace
+{
+// A host as the game's client is one: it registers the moment its link opens.
+struct LateHost
+{
+    std::unique_ptr<RawHost> link;
+    bool sent = false;
+    explicit LateHost(const SystemAddress& master, const std::string& from) : link(new RawHost(master, from))
+    {
+    }
+    void Step()
+    {
+        link->Drain();
+        if (!sent && link->Connected())
+        {
+            link->Register("shooter", IPField(link->peer.GetInternalID().ToString(false)));
+            sent = true;
+        }
+    }
+    // Refused by the master with its line, told a line, or turned away as it dialled (the peer's own
+    // refusal, "not accepting new connections", which the game's client logs).
+    bool Told() const { return link->turnedAway || !RefusalOf(*link).empty() || !MessagesOf(*link).empty(); }
+    bool Listed(const masterserver::MasterServer& master) const
+    {
+        const SystemAddress self = link->peer.GetInternalID();
+        auto found = master.tables.find("shooter");
+        bool row = false;
+        if (found != master.tables.end())
+            for (const auto& r : found->second)
+                row = row || r.owner == self;
+        return row && link->Connected() && !link->ended && link->Heard(kIDMasterServerIdentifier) == 1;
+    }
+    std::string Why() const
+    {
+        std::string why = RefusalOf(*link);
+        for (const std::string& m : MessagesOf(*link))
+            why += " | " + m;
+        return why;
+    }
+};
+
+// Every row the master has held, and whether a line of its log named it as it went: a row that is
+// gone with no line naming its host is one the master lost untold.
+struct RowLedger
+{
+    std::map<uint32_t, std::string> held;
+    std::set<uint32_t> named;
+    std::vector<std::string> untold;
+    void Heard(const std::string& line)
+    {
+        const size_t at = line.find("host ");
+        if (at == std::string::npos ||
+            (line.rfind("removed host", 0) != 0 && line.rfind("pushed out host", 0) != 0))
+            return;
+        named.insert(static_cast<uint32_t>(strtoul(line.c_str() + at + 5, nullptr, 10)));
+    }
+    void Look(const masterserver::MasterServer& master)
+    {
+        std::map<uint32_t, std::string> now;
+        for (const auto& t : master.tables)
+            for (const auto& r : t.second)
+                now[r.id] = r.owner.ToString();
+        for (const auto& was : held)
+            if (!now.count(was.first) && !named.count(was.first))
+                untold.push_back("host " + std::to_string(was.first) + " of " + was.second);
+        held.swap(now);
+    }
+};
+
+// A master of `links` links that a crowd of `crowdSize` one-row networks (twice the links, one per
+// /24, each dialling again the moment its link closes) fills for `crowdMs` first; then `single`
+// hosts each from a network of its own (100 ms apart) and `behindOne` hosts behind one address, a port each
+// at once. After `stayMs` more each host is listed, its link and row kept, or was told why not; no
+// row went without a line. The held clock moves `stepMs` a pass.
+void LateHostsAfterACrowd(size_t links, int crowdSize, uint64_t crowdMs, int single, int behindOne,
+                          uint64_t stayMs, uint64_t stepMs, int* listed = nullptr)
+{
+    net_test::HeldLinkClock clock(stepMs);
+    masterserver::MasterServer::Limits limits;
+    limits.links = links;
+    masterserver::MasterServer master("127.0.0.1", 0, limits);
+    master.keepSeen = false;
+    RowLedger ledger;
+    master.log = [&](const std::string& line) { ledger.Heard(line); };
+    DiallingCrowd crowd(master.address, 0, crowdSize);
+    const uint64_t begin = PeerTimeMs();
+    while (PeerTimeMs() < begin + crowdMs)
+    {
+        master.Pump();
+        crowd.Step();
+        ledger.Look(master);
+        net_test::HeldLinkClock::Pass(0);
+    }
+    ASSERT_GE(master.LinkCount(), links / 2);
+    // The single hosts one every 100 ms, then those behind one address at once.
+    std::vector<std::unique_ptr<LateHost>> hosts;
+    const uint64_t arrived = PeerTimeMs();
+    const uint64_t last = arrived + 100 * static_cast<uint64_t>(single);
+    while (PeerTimeMs() < last + stayMs)
+    {
+        const uint64_t now = PeerTimeMs();
+        if (hosts.size() < static_cast<size_t>(single) && now >= arrived + 100 * hosts.size())
+            hosts.emplace_back(new LateHost(master.address, Spread(2000 + static_cast<int>(hosts.size()))));
+        if (hosts.size() == static_cast<size_t>(single) && now >= last)
+            for (int i = 0; i < behindOne; ++i)
+                hosts.emplace_back(new LateHost(master.address, "127.5.0.1"));
+        master.Pump();
+        crowd.Step();
+        for (auto& h : hosts)
+            h->Step();
+        ledger.Look(master);
+        net_test::HeldLinkClock::Pass(0);
+    }
+    int kept = 0;
+    for (size_t i = 0; i < hosts.size(); ++i)
+    {
+        const LateHost& h = *hosts[i];
+        const bool isListed = h.Listed(master);
+        kept += isListed;
+        EXPECT_TRUE(isListed || h.Told())
+            << "host " << i << " from " << h.link->peer.GetInternalID().ToString()
+            << ": neither listed nor told why (ended " << h.link->ended << ", turned away "
+            << h.link->turnedAway << ", sent " << h.sent << ", heard " << h.link->heard.size() << ")";
+        EXPECT_FALSE(isListed && !RefusalOf(*h.link).empty()) << h.Why();
+    }
+    EXPECT_TRUE(ledger.untold.empty())
+        << ledger.untold.size() << " rows gone without a line, the first " << ledger.untold.front();
+    EXPECT_EQ(crowd.lostUntold, 0);
+    if (listed)
+        *listed = kept;
+}
+} // namespace
+
+// A crowd of one-row networks, twice the master's links, each dialling again the moment its link
+// closes, fills the master; 20 single hosts and 8 behind one address come after it and register as
+// their links open. 60 s later each is listed, or was told why not; no host went without a line in
+// the master's log.
+TEST_F(MasterServerTest, LateHostsAfterARedialingCrowdAreListedOrToldWhy)
+{
+    LateHostsAfterACrowd(100, 200, 10000, 20, 8, 60000, 5);
+}
+} // namespace master_test
