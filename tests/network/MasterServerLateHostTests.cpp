@@ -151,3 +151,161 @@ TEST_F(MasterServerTest, LateHostsAfterARedialingCrowdAreListedOrToldWhy)
     LateHostsAfterACrowd(100, 200, 10000, 20, 8, 60000, 5);
 }
 } // namespace master_test
+
+namespace master_test
+{
+// A newcomer on a full master whose client has the verdict late (its process busy, its network slow
+// one way): its time to ask runs from when the master hears the client has the verdict, not from the
+// link's opening, so the row it sends the moment the verdict comes is judged, and takes the place a
+// host that left meanwhile made. Held back 300 ms and 2 s, within the bound of a link that never
+// acknowledges.
+TEST_F(MasterServerTest, ANewcomersTimeToAskRunsFromWhenItsClientHasTheVerdict)
+{
+    for (uint64_t lateMs : {uint64_t(300), uint64_t(2000)})
+    {
+        SCOPED_TRACE(std::to_string(lateMs) + " ms late");
+        net_test::HeldLinkClock clock(1);
+        masterserver::MasterServer::Limits limits = ListLimits();
+        limits.links = 32;
+        masterserver::MasterServer master("127.0.0.1", 0, limits);
+        std::vector<std::string> lines;
+        master.log = [&](const std::string& line) { lines.push_back(line); };
+        std::vector<std::unique_ptr<RawHost>> hosts;
+        for (int i = 0; i < 30; ++i)
+            hosts.emplace_back(new RawHost(master.address, Spread(i)));
+        ASSERT_TRUE(PumpRaw(master, Pointers(hosts), [&] { return AllConnected(Pointers(hosts)); }));
+        for (int i = 0; i < 30; ++i)
+            hosts[i]->Register("shooter", IPField(Spread(i)));
+        ASSERT_TRUE(PumpRaw(master, Pointers(hosts), [&] { return master.tables["shooter"].size() == 30; }));
+        Settle(master, Pointers(hosts));
+        // The newcomer waits among the newcomers; then its client is not serviced for lateMs.
+        RawHost late(master.address, "127.3.0.1");
+        ASSERT_TRUE(PumpRaw(master, Pointers(hosts),
+                            [&]
+                            {
+                                // Seen placed before its client hears the verdict that went with it.
+                                if (master.Newcomers() == 1)
+                                    return true;
+                                late.peer.ServiceSocket();
+                                return false;
+                            }));
+        hosts[0]->peer.CloseConnection(master.address, true);
+        ASSERT_TRUE(PumpRaw(
+            master, Pointers(hosts), [&] { return RowsOf(master, "shooter", Spread(0)) == 0; }, int(lateMs)));
+        PumpRaw(
+            master, Pointers(hosts), [] { return false; }, int(lateMs));
+        bool sent = false;
+        ASSERT_TRUE(PumpRaw(master, Pointers(hosts),
+                            [&]
+                            {
+                                late.Drain();
+                                if (!sent && late.Connected())
+                                {
+                                    late.Register("shooter", IPField("127.3.0.1"));
+                                    sent = true;
+                                }
+                                return late.ended || late.Heard(kIDMasterServerIdentifier) == 1;
+                            }));
+        EXPECT_EQ(late.Heard(kIDMasterServerIdentifier), 1) << RefusalOf(late);
+        EXPECT_EQ(RowsOf(master, "shooter", "127.3.0.1"), 1);
+        for (const std::string& line : lines)
+            EXPECT_EQ(line.find("asked nothing"), std::string::npos) << line;
+    }
+}
+
+// Eight hosts behind one address, a port each, register at a game type full of settled rows of
+// networks that hold more of it: each is a newcomer of its own, so each pushes out a row until the
+// address holds as many as one address may; the others are told why their rows are not listed.
+TEST_F(MasterServerTest, HostsBehindOneAddressEachRegisterOrAreToldWhy)
+{
+    net_test::HeldLinkClock clock(1);
+    masterserver::MasterServer::Limits limits;
+    limits.rowsPerGameType = 40;
+    masterserver::MasterServer master("127.0.0.1", 0, limits);
+    std::vector<std::string> lines;
+    master.log = [&](const std::string& line) { lines.push_back(line); };
+    std::vector<std::unique_ptr<RawHost>> flood = Links(master.address, 2, 10, 1);
+    ASSERT_TRUE(PumpRaw(master, Pointers(flood), [&] { return AllConnected(Pointers(flood)); }));
+    for (auto& f : flood)
+        for (int i = 0; i < 4; ++i)
+            f->Register("shooter", IPField(f->peer.GetInternalID().ToString(false)));
+    ASSERT_TRUE(PumpRaw(master, Pointers(flood), [&] { return master.tables["shooter"].size() == 40; }));
+    Settle(master, Pointers(flood));
+    std::vector<std::unique_ptr<RawHost>> nat;
+    for (int i = 0; i < 8; ++i)
+        nat.emplace_back(new RawHost(master.address, "127.0.0.200"));
+    std::vector<RawHost*> all = Pointers(flood);
+    for (const auto& n : nat)
+        all.push_back(n.get());
+    std::vector<bool> sent(nat.size(), false);
+    ASSERT_TRUE(PumpRaw(master, all,
+                        [&]
+                        {
+                            bool done = true;
+                            for (size_t i = 0; i < nat.size(); ++i)
+                            {
+                                if (!sent[i] && nat[i]->Connected())
+                                {
+                                    nat[i]->Register("shooter", IPField("127.0.0.200"));
+                                    sent[i] = true;
+                                }
+                                done = done && (nat[i]->Heard(kIDMasterServerIdentifier) == 1 ||
+                                                !MessagesOf(*nat[i]).empty() || nat[i]->ended);
+                            }
+                            return done;
+                        }));
+    int registered = 0, told = 0;
+    for (const auto& n : nat)
+    {
+        registered += n->Heard(kIDMasterServerIdentifier);
+        const std::vector<std::string> messages = MessagesOf(*n);
+        told += !messages.empty() && messages.front().find("its address holds 4 rows") != std::string::npos;
+        EXPECT_FALSE(n->ended) << RefusalOf(*n);
+    }
+    EXPECT_EQ(registered, 4);
+    EXPECT_EQ(told, 4);
+    EXPECT_EQ(RowsOf(master, "shooter", "127.0.0.200"), 4);
+    // Each row pushed out was told to its host, and has its line.
+    int pushedLines = 0, pushedTold = 0;
+    for (const std::string& line : lines)
+        pushedLines += line.rfind("pushed out host", 0) == 0;
+    for (const auto& f : flood)
+        for (const std::string& m : MessagesOf(*f))
+            pushedTold += m.rfind("pushed out host", 0) == 0;
+    EXPECT_EQ(pushedLines, 4);
+    EXPECT_EQ(pushedTold, 4);
+}
+
+// 300 hosts, each from an address of its own, register and then end their links at once, past the
+// log's budget of lines: the master writes a line for every host it lost.
+TEST_F(MasterServerTest, EveryHostLostHasItsLinePastTheLogsBudget)
+{
+    net_test::HeldLinkClock clock(1);
+    masterserver::MasterServer::Limits limits;
+    limits.links = 640;
+    masterserver::MasterServer master("127.0.0.1", 0, limits);
+    master.keepSeen = false;
+    std::vector<std::string> lines;
+    master.log = [&](const std::string& line) { lines.push_back(line); };
+    std::vector<std::unique_ptr<RawHost>> hosts;
+    for (int i = 0; i < 300; ++i)
+        hosts.emplace_back(new RawHost(master.address, Spread(i)));
+    ASSERT_TRUE(PumpRaw(master, Pointers(hosts), [&] { return AllConnected(Pointers(hosts)); }));
+    for (int i = 0; i < 300; ++i)
+        hosts[i]->Register("shooter", IPField(Spread(i)));
+    ASSERT_TRUE(PumpRaw(master, Pointers(hosts), [&] { return master.tables["shooter"].size() == 300; }));
+    // Half say goodbye, half go silent and are timed out.
+    for (int i = 0; i < 300; i += 2)
+        hosts[i]->peer.CloseConnection(master.address, true);
+    ASSERT_TRUE(PumpRaw(master, Pointers(hosts), [&] { return master.tables["shooter"].size() == 150; }));
+    for (int i = 1; i < 300; i += 2)
+        hosts[i].reset();
+    ASSERT_TRUE(PumpRaw(
+        master, {}, [&] { return master.tables.count("shooter") == 0; }, 120000));
+    std::set<std::string> named;
+    for (const std::string& line : lines)
+        if (line.rfind("removed host", 0) == 0)
+            named.insert(line.substr(0, line.find(" from")));
+    EXPECT_EQ(named.size(), 300u);
+}
+} // namespace master_test
