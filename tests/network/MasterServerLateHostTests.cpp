@@ -84,7 +84,7 @@ struct RowLedger
 // at once. After `stayMs` more each host is listed, its link and row kept, or was told why not; no
 // row went without a line. The held clock moves `stepMs` a pass.
 void LateHostsAfterACrowd(size_t links, int crowdSize, uint64_t crowdMs, int single, int behindOne,
-                          uint64_t stayMs, uint64_t stepMs, int* listed = nullptr)
+                          uint64_t stayMs, uint64_t stepMs, int* listed = nullptr, int readers = 0)
 {
     net_test::HeldLinkClock clock(stepMs);
     masterserver::MasterServer::Limits limits;
@@ -139,6 +139,49 @@ void LateHostsAfterACrowd(size_t links, int crowdSize, uint64_t crowdMs, int sin
     EXPECT_EQ(crowd.lostUntold, 0);
     if (listed)
         *listed = kept;
+    // Then readers behind one address ask the list at once: each gets one whole list, or is told why.
+    std::vector<std::unique_ptr<RawHost>> asking;
+    for (int i = 0; i < readers; ++i)
+        asking.emplace_back(new RawHost(master.address, "127.6.0.1", size_t(16) << 20));
+    const uint64_t asked = PeerTimeMs();
+    auto answered = [&](const RawHost& r)
+    { return r.Heard(kIDDatabaseQueryReply) > 0 || r.ended || !MessagesOf(r).empty(); };
+    bool all = false;
+    while (!all && PeerTimeMs() < asked + 60000)
+    {
+        master.Pump();
+        crowd.Step();
+        for (auto& h : hosts)
+            h->Step();
+        all = true;
+        for (auto& r : asking)
+        {
+            r->Drain();
+            r->QueryOnceConnected("shooter");
+            all = all && answered(*r);
+        }
+        ledger.Look(master);
+        net_test::HeldLinkClock::Pass(0);
+    }
+    for (size_t i = 0; i < asking.size(); ++i)
+    {
+        const RawHost& r = *asking[i];
+        const bool told = r.turnedAway || !RefusalOf(r).empty() || !MessagesOf(r).empty();
+        EXPECT_TRUE(r.Heard(kIDDatabaseQueryReply) == 1 || told)
+            << "reader " << i << ": no list and no reason";
+        if (r.Heard(kIDDatabaseQueryReply) == 1)
+        {
+            const PeerPacket* list = nullptr;
+            for (const PeerPacket& p : r.heard)
+                list = p.data[0] == kIDDatabaseQueryReply ? &p : list;
+            BitStream in(list->data.data(), list->data.size());
+            in.IgnoreBits(8);
+            uint32_t rows = 0;
+            EXPECT_TRUE(in.ReadU32(rows) && rows > 0) << "reader " << i;
+        }
+    }
+    EXPECT_TRUE(ledger.untold.empty())
+        << ledger.untold.size() << " rows gone without a line, the first " << ledger.untold.front();
 }
 } // namespace
 
@@ -149,6 +192,36 @@ void LateHostsAfterACrowd(size_t links, int crowdSize, uint64_t crowdMs, int sin
 TEST_F(MasterServerTest, LateHostsAfterARedialingCrowdAreListedOrToldWhy)
 {
     LateHostsAfterACrowd(100, 200, 10000, 20, 8, 60000, 5);
+}
+
+// Ten times as many late hosts, 200 single and 80 behind one address (past the links one address may
+// hold), at a master of 400 links that a crowd of 800 fills.
+TEST_F(MasterServerTest, TenTimesTheLateHostsAreListedOrToldWhy)
+{
+    LateHostsAfterACrowd(400, 800, 10000, 200, 80, 60000, 5);
+}
+
+// Random mixes, each judged by its own ledger: a crowd of some size at a master of some links, for
+// some time, then late hosts single and behind one address, then readers behind one address asking a
+// list at once. Every late host is listed or told why, every reader gets one whole list or is told
+// why, and no row goes without a line.
+TEST_F(MasterServerTest, RandomMixesOfCrowdsLateHostsAndReadersKeepTheLedger)
+{
+    for (unsigned seed = 1; seed <= 6; ++seed)
+    {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+        const size_t links = size_t(pick(3, 12)) * 16;
+        const int crowd = int(links) * pick(1, 3), single = pick(1, 30), behindOne = pick(1, 12);
+        const int readers = pick(1, 12);
+        SCOPED_TRACE(std::to_string(links) + " links, a crowd of " + std::to_string(crowd) + ", " +
+                     std::to_string(single) + " single and " + std::to_string(behindOne) +
+                     " hosts behind one address, " + std::to_string(readers) + " readers behind another");
+        int listed = 0;
+        LateHostsAfterACrowd(links, crowd, uint64_t(pick(2, 15)) * 1000, single, behindOne, 20000, 5, &listed,
+                             readers);
+    }
 }
 } // namespace master_test
 
