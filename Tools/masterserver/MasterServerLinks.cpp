@@ -886,8 +886,13 @@ bool Service::Spend(const SystemAddress& from, double cost, uint64_t now, bool t
                                  ": its address asks more than " +
                                  std::to_string(GetLinkLimits().requestsPerSecond) + " a second";
         Note(from, "requests dropped (requests per second)", line);
-        if (tell)
+        // Told once a second at most: a flood of requests brings no flood of replies.
+        auto link = m_Links.find(from);
+        if (tell && link != m_Links.end() && (link->second.toldAt == 0 || now >= link->second.toldAt + 1000))
+        {
+            link->second.toldAt = now;
             Message(from, line);
+        }
         return false;
     }
     Charge(from.binaryAddress, cost, now);

@@ -824,8 +824,12 @@ void MasterServer::Ask(const std::string& table, const SystemAddress& from, bool
 void MasterServer::Served(uint64_t now)
 {
     m_Now = now;
-    if (!m_CreditWaits.empty())
+    if (!m_CreditWaits.empty() &&
+        (now >= m_LastCreditServed + kRefreshWhenFullMs || now < m_LastCreditServed))
+    {
+        m_LastCreditServed = now;
         ServeCreditWaits(now);
+    }
     if (!m_WaitingOf.empty() && (now >= m_LastServed + kRefreshWhenFullMs || now < m_LastServed))
         ServeWaiting(now);
 }

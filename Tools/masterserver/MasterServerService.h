@@ -143,6 +143,8 @@ protected:
         bool firstAsk = false;
         // Whether its address had been refused or closed no link within kRedialMs as it opened.
         bool firstTime = false;
+        // When it was last told a request of its was dropped.
+        uint64_t toldAt = 0;
     };
     // A line about a link that holds a row, or about a row: written whatever the log's budget, so
     // that no registered host goes without a line.
@@ -471,6 +473,8 @@ private:
     };
     std::map<uint32_t, std::deque<CreditAsk>> m_CreditWaits;
     std::set<SystemAddress> m_CreditWaiting;
+    // Looked at every kRefreshWhenFullMs of pumps.
+    uint64_t m_LastCreditServed = 0;
     // A waiting ask of the link goes (served, past its bound, or its link gone); the link is in use
     // while its lists are still read.
     void EndWait(const SystemAddress& link);
