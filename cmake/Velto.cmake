@@ -57,6 +57,7 @@ set(VELTO_TEST_UNITS_OF_THEIR_OWN
     tests/navigation/LocalWallTests.cpp
     tests/navigation/NavMeshAgentTests.cpp
     tests/navigation/NavMeshClassTests.cpp
+    tests/network/MasterServerLateHostTests.cpp
     tests/network/NetworkViewSessionTests.cpp
     tests/network/PeerStrangerTests.cpp
     tests/network/RPCArgumentTests.cpp

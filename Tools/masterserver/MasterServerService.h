@@ -67,9 +67,10 @@ struct Service
     size_t LinksOf(uint32_t address) const;
     // The network (a /24) of an address in network byte order.
     static uint32_t NetworkOf(uint32_t address);
-    // What is there and in use stays; a newcomer waits or is refused with a reason. Room is made for
-    // it only from what is not in use or what came last: an address may push out one entry (a link,
-    // a row, a game type) per kPushMs, a network kPushesPerNetwork; an entry younger than kSettledMs
+    // What is there and in use stays; a newcomer waits or is refused with a reason. A link that holds
+    // a row is in use. Room is made for it only from what is not in use or what came last: each link
+    // an address may hold may push out one entry (a link without a row, a row, a game type) per
+    // kPushMs, a network kPushesPerNetwork; an entry younger than kSettledMs
     // is never pushed out, nor is an entry among the kKeptQuarters quarters of the places (of links,
     // of a game type's rows, of all rows, of game types) that have stood longest, nor a link whose
     // host lists are still being read; of the entries of networks holding as many, the youngest
@@ -87,12 +88,14 @@ struct Service
     static constexpr size_t kPushRecords = 65536;
     // Past the full table a newcomer is judged by what it asks first, not at its connect: it waits
     // in one of the places for newcomers (links / 16, at least one), and a link that asks nothing
-    // within its first round trip (as above) goes. A host list asked first is served from the places
-    // kept for readers (as many; a quarter of them for addresses that asked no list within 30 s): a
-    // free one, else the place of a reader that is no longer reading. Anything else needs a place
-    // of the links by the rule above. Past ENet's 4 095 peers both shrink (to 30 each at 4 000 links).
-    // A quarter of the newcomers' places (at least one), and as many of the settled links not in use
-    // that the links' rule may push out (the oldest past the kept ones), are kept for addresses the
+    // within its first round trip (as above) goes. That time runs from when its client is heard to
+    // have the server's verdict on the link (it acknowledged all it was sent), at most kSilentLinkMs
+    // after the link opened: a client asks the moment the verdict comes, however late that is. A host list
+    // asked first is served from the places kept for readers (as many; a quarter of them for addresses that
+    // asked no list within 30 s): a free one, else the place of a reader that is no longer reading. Anything
+    // else needs a place of the links by the rule above. Past ENet's 4 095 peers both shrink (to 30 each at 4
+    // 000 links). A quarter of the newcomers' places (at least one), and as many of the settled links not in
+    // use that the links' rule may push out (the oldest past the kept ones), are kept for addresses the
     // server refused or closed no link within kRedialMs (remembered for kPushRecords addresses): a
     // crowd dialling again as soon as it is refused or closed never takes them all. Past the records,
     // an address not remembered is no first-timer.
@@ -132,13 +135,23 @@ protected:
         // In use though it holds no row: what it asked is still on its way (see InUse).
         bool busy = false;
         Place place = kLinkPlace;
-        // A newcomer's: when it goes if it has asked nothing.
+        // A newcomer's: when it goes if it has asked nothing, and when its client was heard to have
+        // the verdict (0: not yet).
         uint64_t judgeBy = 0;
+        uint64_t verdictAt = 0;
         // A reader's: whether the ask it took its place for is still to be handled.
         bool firstAsk = false;
         // Whether its address had been refused or closed no link within kRedialMs as it opened.
         bool firstTime = false;
+        // When it was last told a request of its was dropped.
+        uint64_t toldAt = 0;
     };
+    // A line about a link that holds a row, or about a row: written whatever the log's budget, so
+    // that no registered host goes without a line.
+    void Tell(const std::string& line);
+    // Tells a link's client a line of text (message 202, which the game's client logs) without
+    // closing its link.
+    void Message(const SystemAddress& to, const std::string& line);
     // What the links of one address hold and may still ask.
     struct Source
     {
@@ -167,8 +180,8 @@ protected:
     };
     struct PushRecords
     {
-        std::map<uint32_t, Pushes> byKey;
-        std::set<std::pair<uint64_t, uint32_t>> bySince;
+        std::map<uint64_t, Pushes> byKey;
+        std::set<std::pair<uint64_t, uint64_t>> bySince;
     };
     virtual const LinkLimits& GetLinkLimits() const = 0;
     // A request of a link the server keeps.
@@ -205,8 +218,12 @@ protected:
     static constexpr uint64_t kRefusalMs = 1000;
     // Forgets a link (closed, or gone).
     void Drop(std::map<SystemAddress, Link>::iterator link);
-    // Takes the cost of a request from the address's credit; false (the request is dropped) without.
-    bool Spend(const SystemAddress& from, double cost, uint64_t now);
+    // Takes the cost of a request from the address's credit; false (the request is dropped, and with
+    // `tell` its link told) without. The credit grows by requestsPerSecond a second up to as many; a
+    // request is served while it is at least 1, and a costly one may overdraw it.
+    bool Spend(const SystemAddress& from, double cost, uint64_t now, bool tell = false);
+    double Credit(uint32_t address, uint64_t now);
+    void Charge(uint32_t address, double cost, uint64_t now);
     // A line of the kind, written once per address and counted after (see LogThrottle).
     void Note(const SystemAddress& from, const std::string& kind, const std::string& line);
     Link& LinkOf(const SystemAddress& from);
@@ -215,9 +232,9 @@ protected:
     void Heard(const SystemAddress& from, uint64_t now, bool spoke = false);
     void RowTaken(const SystemAddress& owner);
     void RowGone(const SystemAddress& owner);
-    // Whether the address (and its network) may push out an entry now, and that it did.
-    bool MayPush(uint32_t address);
-    void Pushed(uint32_t address);
+    // Whether the link (and its address and network) may push out an entry now, and that it did.
+    bool MayPush(const SystemAddress& from);
+    void Pushed(const SystemAddress& from);
     bool Settled(uint64_t since) const { return m_Now >= since + kSettledMs; }
     // Whether the address was refused or closed no link within kRedialMs; that it was, now.
     bool FirstTime(uint32_t address);
@@ -240,7 +257,7 @@ protected:
     uint64_t Looked() const { return m_Now - std::min(m_Now, m_Away); }
 
 private:
-    bool MayPush(PushRecords& records, uint32_t key, size_t most);
+    bool MayPush(PushRecords& records, uint64_t key, size_t most);
     // Takes the network's links out of m_Pushable (before its links change) and puts them back.
     void Unindex(const Network& network);
     void Index(const Network& network);
@@ -251,13 +268,15 @@ private:
         const size_t links = GetLinkLimits().links;
         return links > 1 ? std::max<size_t>(1, links / 16) : 0;
     }
-    // A link without a row enters the sets of quiet links below, or leaves them.
+    // A link without a row enters the sets of quiet links below, or leaves them; and leaves the
+    // links that may be pushed out (a link that holds a row, or is busy, is in use and never is).
     void Quiet(const SystemAddress& from, const Link& link);
     void Unquiet(const SystemAddress& from, const Link& link);
+    void Unpushable(const SystemAddress& from, const Link& link);
     // A full server makes room for a newcomer's link: the quietest link without a row, not busy and
-    // past its first round trip, else (with `push`) the youngest settled link, not busy nor kept, of
-    // the networks holding most links, if they hold more than the newcomer's. False without one, and
-    // why. Only links in the links' places make room.
+    // past its first round trip, else (with `push`) the youngest settled link, not busy, holding no
+    // row nor kept, of the networks holding most links, if they hold more than the newcomer's. False without
+    // one, and why. Only links in the links' places make room.
     bool RoomForLink(const SystemAddress& from, std::string& refusal, bool push);
     // When a link's first round trip has passed (see RoomForLink), and ENet's mean round trip.
     uint64_t RoundTrip(const SystemAddress& a) const;
@@ -271,13 +290,17 @@ private:
     void RefuseLink(const SystemAddress& from, const std::string& kind, const std::string& line);
     // Closes the newcomers that asked nothing within their first round trip.
     void CloseSilentNewcomers(uint64_t now);
+    // Starts the time of the newcomers whose clients are now heard to have the verdict.
+    void VerdictsHeard(uint64_t now);
+    // The newcomers whose clients are not yet heard to have the verdict on their links.
+    std::set<SystemAddress> m_VerdictUnheard;
     // Links in each kind of place; the readers' links; the newcomers by when they go.
     size_t m_Placed[3] = {0, 0, 0};
     size_t m_ReaderPlaces = 0, m_NewcomerPlaces = 0;
     std::set<SystemAddress> m_Readers;
     std::set<std::pair<uint64_t, SystemAddress>> m_JudgeBy;
     LogThrottle m_Throttle;
-    PushRecords m_AddressPushes, m_NetworkPushes;
+    PushRecords m_LinkPushes, m_AddressPushes, m_NetworkPushes;
     // When each address was last refused or closed a link, and the addresses by it.
     std::map<uint32_t, uint64_t> m_TurnedAt;
     std::set<std::pair<uint64_t, uint32_t>> m_TurnedByTime;
@@ -416,6 +439,8 @@ private:
     bool RoomForGameType(const SystemAddress& from);
     bool RoomForRow(const std::string& table, const SystemAddress& from, size_t bytes);
     bool RoomForBytes(const SystemAddress& from, size_t bytes);
+    // A row pushed out: its line is written and its host told.
+    void PushedOut(const SystemAddress& owner, const std::string& line);
     // Whether the address asked no host list within kNewcomerMs before this ask, which is
     // remembered: for at least kNewcomerMs, whether its links stay or go, in at most kPushRecords
     // records.
@@ -432,6 +457,24 @@ private:
     bool Reply(const std::string& table, const SystemAddress& to, bool newcomer);
     // An ask for a list: answered, or waiting behind those of its kind that wait.
     void Ask(const std::string& table, const SystemAddress& from, bool newcomer);
+    // What a list for the link costs of its address's allowance: by its rows and bytes when it is
+    // made for the ask, as one request when it shares the game type's copy.
+    double ListCost(const std::string& table, const SystemAddress& to);
+    // An ask within its address's allowance goes on to Ask; past it, it waits in its turn among its
+    // address's, its link in use meanwhile.
+    void AskWithCredit(const std::string& table, const SystemAddress& from, bool newcomer, uint64_t now);
+    void ServeCreditWaits(uint64_t now);
+    void ForgetCreditWait(const SystemAddress& link);
+    struct CreditAsk
+    {
+        SystemAddress link;
+        std::string table;
+        bool newcomer = false;
+    };
+    std::map<uint32_t, std::deque<CreditAsk>> m_CreditWaits;
+    std::set<SystemAddress> m_CreditWaiting;
+    // Looked at every kRefreshWhenFullMs of pumps.
+    uint64_t m_LastCreditServed = 0;
     // A waiting ask of the link goes (served, past its bound, or its link gone); the link is in use
     // while its lists are still read.
     void EndWait(const SystemAddress& link);
@@ -449,8 +492,15 @@ private:
     {
         kNoShare,
         kAddressShare,
-        kNetworkShare
+        kNetworkShare,
+        // The link is still reading the lists it was sent.
+        kLinkShare
     };
+    // Whether the lists an ask waits for (its link's, its address's or network's) have moved within
+    // what a reader may take to stall, as last looked at.
+    bool StillMoving(const SystemAddress& link, ShareRefusal why) const;
+    // When the lists of each address and network last moved (a reader read some), as last looked at.
+    std::map<uint32_t, uint64_t> m_AddressMoved, m_NetworkMoved;
     ShareRefusal m_ShareRefusal = kNoShare;
     // Whether the list found no room in what the peer may hold for its links, not in the lists' bytes.
     bool m_SendQueueFull = false;
@@ -463,6 +513,8 @@ private:
         uint64_t place = 0;
         uint64_t since = 0;
         bool newcomer = false;
+        // What it last found full.
+        ShareRefusal why = kNoShare;
     };
     std::map<SystemAddress, Waiting> m_WaitingOf;
     // The waiting asks by when they began, so that each is dropped at its bound whatever waits

@@ -8,7 +8,10 @@
 // tester link asking connect-backs); it answers 20 000
 // times a second in all on loopback, or twice a second per address through a relay that adds a
 // 100 ms round trip. 20 honest tries, each from a network of its own: a host links, registers, lists
-// the game type and finds its row, and a client's NAT test is answered; counted within 1 s. The
+// the game type and finds its row, and a client's NAT test is answered; counted within 1 s; each host
+// registered keeps its link, and 60 s after the last try (15 s in the brief run) asks the list again:
+// counted still listed, told why not (a refusal or a message of the master), or lost untold; a try
+// not registered is counted refused with a reason it received, or not. The
 // tool's resident memory at its peak. VELTO_DIRECTORY_KEEP_LOG=1 keeps the tool's log and names it,
 // and writes what each try did and when (the clock is the tool's, so the tries line up with its log).
 // VELTO_DIRECTORY_SETTLE_MS=MS lets the crowd settle MS ms before the tries (8 000 by default): past
@@ -240,6 +243,8 @@ struct Member
 struct Missed
 {
     int link = 0, identifier = 0, listed = 0, tested = 0;
+    // Of the tries not registered, those refused or told why.
+    int told = 0;
 };
 
 // The master's line a refusal (message 18) carries; empty when it names none.
@@ -253,11 +258,14 @@ std::string RefusalOf(const PeerPacket& p)
 
 // Honest tries: a host from its own network links, registers, lists and finds its row; a client's
 // NAT test is answered. Milliseconds each took, or -1.
-double HonestTry(int t, const SystemAddress& master, const SystemAddress& tester, Missed& missed)
+double HonestTry(int t, const SystemAddress& master, const SystemAddress& tester, Missed& missed,
+                 std::unique_ptr<Peer>* kept = nullptr)
 {
     const Clock::time_point start = Clock::now();
     const std::string from = "127.200." + std::to_string(t) + ".1";
-    Peer host, client;
+    std::unique_ptr<Peer> made(new Peer);
+    Peer& host = *made;
+    Peer client;
     // Host lists as large as the game's own client takes.
     host.SetMessageLimits(kHostListBytes, kHostListBytes, kMessageBytes);
     host.Startup(1, 0, from);
@@ -265,6 +273,9 @@ double HonestTry(int t, const SystemAddress& master, const SystemAddress& tester
     host.Connect("127.0.0.1", master.port, "");
     client.Connect("127.0.0.1", tester.port, "");
     bool registered = false, listed = false, tested = false, asked = false, askedTest = false;
+    // Whether the master refused it with a reason (its own line, or its peer's verdict) or told it
+    // why its row is not listed.
+    bool refused = false;
     // When it linked, was registered and each list came (+ when it listed the try's row), for the
     // kept log; the tool's clock at the start.
     double registeredMs = -1, connectedMs = -1;
@@ -288,10 +299,17 @@ double HonestTry(int t, const SystemAddress& master, const SystemAddress& tester
         }
         while (std::unique_ptr<PeerPacket> p = host.Receive())
         {
+            if (!p->data.empty() && p->data[0] == kIDNoFreeIncomingConnections)
+                refused = true;
             if (p->local || p->data.empty())
                 continue;
             if (p->data[0] == kIDNoFreeIncomingConnections)
                 replies += " refused: " + RefusalOf(*p);
+            if (p->data[0] == kIDMasterServerMessage)
+            {
+                refused = true;
+                replies += " told: " + std::string(p->data.begin() + 5, p->data.end());
+            }
             if (p->data[0] == kIDMasterServerIdentifier && !registered)
             {
                 registered = true;
@@ -322,7 +340,70 @@ double HonestTry(int t, const SystemAddress& master, const SystemAddress& tester
     missed.identifier += !registered;
     missed.listed += !listed;
     missed.tested += !tested;
+    missed.told += !registered && refused;
+    // A registered host keeps its link, for its row to be looked for later.
+    if (kept && registered && host.IsConnected(master))
+        *kept = std::move(made);
     return listed && tested ? MsSince(start) : -1;
+}
+
+// What became of the honest tries' registered hosts 60 s after the last: still linked and listed
+// (each asks the list again and finds its row), told why not (a refusal or a message of the master),
+// or gone untold.
+struct Kept
+{
+    int listed = 0, told = 0, untold = 0;
+};
+
+Kept KeptAfter(std::vector<std::pair<std::unique_ptr<Peer>, std::string>>& hosts, const SystemAddress& master,
+               double waitMs)
+{
+    Kept kept;
+    std::vector<int> state(hosts.size(), 0); // 0 linked, 1 told, 2 gone untold, 3 listed, 4 asked
+    const Clock::time_point start = Clock::now();
+    auto service = [&](bool ask)
+    {
+        for (size_t i = 0; i < hosts.size(); ++i)
+        {
+            Peer& h = *hosts[i].first;
+            while (std::unique_ptr<PeerPacket> p = h.Receive())
+            {
+                if (p->data.empty() || state[i] == 1 || state[i] == 2 || state[i] == 3)
+                    continue;
+                const uint8_t id = p->data[0];
+                if (!p->local && (id == kIDNoFreeIncomingConnections || id == kIDMasterServerMessage))
+                    state[i] = 1;
+                else if (p->local && (id == kIDDisconnectionNotification || id == kIDConnectionLost))
+                    state[i] = 2;
+                else if (!p->local && id == kIDDatabaseQueryReply && state[i] == 4)
+                    state[i] = net_test::ListsRowFrom(p->data, hosts[i].second) ? 3 : 2;
+            }
+            if (ask && state[i] == 0 && h.IsConnected(master))
+            {
+                bench_network::SendQuery(h, master, "shooter");
+                state[i] = 4;
+            }
+        }
+    };
+    while (MsSince(start) < waitMs)
+    {
+        service(false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    service(true);
+    const Clock::time_point asked = Clock::now();
+    while (MsSince(asked) < 10000 && std::count(state.begin(), state.end(), 4) > 0)
+    {
+        service(false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    for (int s : state)
+    {
+        kept.listed += s == 3;
+        kept.told += s == 1;
+        kept.untold += s == 0 || s == 2 || s == 4;
+    }
+    return kept;
 }
 
 // The crowd of a run: its links dialled at once, then driven on a thread of its own until it is
@@ -522,14 +603,21 @@ void BM_DirectoryCrowd(benchmark::State& state)
     int within = 0, done = 0;
     double worst = 0;
     Missed missed;
+    std::vector<std::pair<std::unique_ptr<Peer>, std::string>> registered;
     for (auto _ : state)
         for (int t = 0; t < 20; ++t)
         {
-            const double ms = HonestTry(t, master, tester, missed);
+            std::unique_ptr<Peer> host;
+            const double ms = HonestTry(t, master, tester, missed, &host);
             done += ms >= 0;
             within += ms >= 0 && ms <= 1000;
             worst = std::max(worst, ms < 0 ? 3000.0 : ms);
+            if (host)
+                registered.emplace_back(std::move(host), "127.200." + std::to_string(t) + ".1");
         }
+    // The crowd goes on meanwhile: are the registered hosts still listed 60 s later (15 s in the
+    // brief run)?
+    const Kept kept = KeptAfter(registered, master, bench_support::FullOrBrief(60000, 15000));
     const long sent = crowd->sent;
     const int crowdLinked = crowd->Registered();
     crowd.reset();
@@ -545,6 +633,10 @@ void BM_DirectoryCrowd(benchmark::State& state)
     state.counters["missed_id"] = missed.identifier;
     state.counters["missed_list"] = missed.listed;
     state.counters["missed_test"] = missed.tested;
+    state.counters["refused_told"] = missed.told;
+    state.counters["listed_60s"] = kept.listed;
+    state.counters["told_60s"] = kept.told;
+    state.counters["lost_untold_60s"] = kept.untold;
 }
 
 // A reader as the game's client asks lists: a link of its own from a network of its own that holds

@@ -302,11 +302,10 @@ TEST_F(MasterServerTest, AMasterOfOneLinkHoldsOne)
     EXPECT_EQ(master.LinkCount(), 1u);
 }
 
-// A full master makes room in the order of its rules, whatever order the links came in: first the
-// quietest link without a row; with every link holding a row, the youngest settled link of the
-// networks holding most links, networks none of whose links has settled passed over for the next,
-// and never one of the links that have stood longest; with none, the newcomer is refused with the
-// reason. Links and rows come by direct calls, on the test's own clock.
+// A full master makes room in the order of its rules, whatever order the links came in: the quietest
+// link without a row first; with every link holding a row, none goes, and the newcomer is refused
+// with the reason, until a host takes its row away. Links and rows come by direct calls, on the
+// test's own clock.
 TEST_F(MasterServerTest, AFullMasterMakesRoomInTheOrderOfItsRules)
 {
     masterserver::MasterServer::Limits limits;
@@ -379,47 +378,43 @@ TEST_F(MasterServerTest, AFullMasterMakesRoomInTheOrderOfItsRules)
     }
     ASSERT_EQ(master.tables["shooter"].size(), 15u);
     auto gone = [&](const std::string& address) { return master.LinksOf(at(address).binaryAddress) == 0; };
-    // Each newcomer registers a row too, so that no quiet link makes room. Of fifteen places, the
-    // nine links that opened first are kept whatever comes. At 10 000, C holds most but has not
-    // settled: of A and B (three each) the youngest settled link goes, B's third, then A's.
+    // Each newcomer registers a row too, so that no quiet link makes room. A link that holds a row is
+    // in use and stays, whatever its network holds and however young it is: before and after C has
+    // settled, each newcomer is refused, and says why.
     auto newcomer = [&](const std::string& address, uint64_t now)
     {
         open(master, at(address), now);
         row(at(address), now);
     };
-    newcomer("127.60.0.1", 10000);
-    EXPECT_TRUE(gone("127.41.0.3"));
-    EXPECT_EQ(master.LinkCount(), 15u);
-    newcomer("127.61.0.1", 10001);
-    EXPECT_TRUE(gone("127.40.0.3"));
-    EXPECT_FALSE(gone("127.42.0.4"));
-    // Once C has settled, its youngest go until it holds as many as A and B, then its next.
-    for (int i = 0; i < 3; ++i)
-    {
-        newcomer("127." + std::to_string(62 + i) + ".0.1", 12000 + i);
-        EXPECT_TRUE(gone("127.42.0." + std::to_string(4 - i))) << i;
-    }
-    // A's and B's links left are among the nine kept: of the networks of one link, the youngest
-    // settled goes, the newcomer of 10 001, then that of 10 000, then C's first.
-    const char* order[] = {"127.61.0.1", "127.60.0.1", "127.42.0.1"};
-    for (int i = 0; i < 3; ++i)
-    {
-        newcomer("127." + std::to_string(65 + i) + ".0.1", 12003 + i);
-        EXPECT_TRUE(gone(order[i])) << order[i];
-    }
-    // Nothing left may go: the newcomer is refused, and says why.
     std::vector<std::string> lines;
     master.log = [&](const std::string& line) { lines.push_back(line); };
-    newcomer("127.68.0.1", 12006);
-    EXPECT_TRUE(gone("127.68.0.1"));
-    ASSERT_FALSE(lines.empty());
-    EXPECT_NE(
-        lines.back().find("refused a link from 127.68.0.1:5000: 15 links are open, and each holds a row"),
-        std::string::npos)
-        << lines.back();
-    for (const char* kept :
-         {"127.40.0.1", "127.40.0.2", "127.41.0.1", "127.41.0.2", "127.50.0.1", "127.54.0.1"})
-        EXPECT_FALSE(gone(kept)) << kept;
+    for (int i = 0; i < 4; ++i)
+    {
+        const std::string address = "127." + std::to_string(60 + i) + ".0.1";
+        newcomer(address, 10000 + 1000 * static_cast<uint64_t>(i));
+        EXPECT_TRUE(gone(address));
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(lines.back().find("refused a link from " + address +
+                                    ":5000: 15 links are open, and each holds a row"),
+                  std::string::npos)
+            << lines.back();
+    }
+    for (const auto& l : links)
+        EXPECT_FALSE(gone(l.first.ToString(false))) << l.first.ToString(false);
+    // A host that takes its row away holds nothing: the next newcomer takes its link's place.
+    const SystemAddress leaving = at("127.42.0.4");
+    uint32_t id = 0;
+    for (const auto& r : master.tables["shooter"])
+        id = r.owner == leaving ? r.id : id;
+    BitStream remove;
+    remove.WriteU8(kIDDatabaseRemoveRow);
+    EncodeString("shooter", 1024, remove);
+    remove.WriteU32(id);
+    master.Handle(Request(leaving, remove), 14000);
+    newcomer("127.70.0.1", 14001);
+    EXPECT_TRUE(gone("127.42.0.4"));
+    EXPECT_FALSE(gone("127.70.0.1"));
+    EXPECT_EQ(RowsOf(master, "shooter", "127.70.0.1"), 1);
     EXPECT_EQ(master.LinkCount(), 15u);
 }
 
@@ -786,9 +781,9 @@ TEST_F(MasterServerTest, EveryLinkOfABurstOfRefusalsIsToldWhy)
 }
 
 // Every link of a full master holds a row, ten times as many addresses as it has links, each on a
-// network of its own: a settled link of the network holding most makes room, so an honest host still
-// links, registers and is listed.
-TEST_F(MasterServerTest, LinksThatAllHoldRowsStillMakeRoom)
+// network of its own: every host registered is in use and stays, so an honest host that comes after
+// is refused, told why; once a host leaves, the next links, registers and is listed.
+TEST_F(MasterServerTest, LinksThatAllHoldRowsStayAndANewcomerIsToldWhy)
 {
     net_test::HeldLinkClock clock(1);
     masterserver::MasterServer::Limits limits;
@@ -823,6 +818,36 @@ TEST_F(MasterServerTest, LinksThatAllHoldRowsStillMakeRoom)
     registerOpen();
     ASSERT_GE(master.LinkCount(), 19u);
     EXPECT_GE(master.tables["shooter"].size(), 15u);
+    PumpRaw(
+        master, all, [] { return false; }, 500);
+    const std::vector<SystemAddress> owners = Owners(master, "shooter");
+    RawHost refused(master.address, "127.1.0.2");
+    bool sent = false;
+    ASSERT_TRUE(PumpRaw(master, {&refused},
+                        [&]
+                        {
+                            if (!sent && refused.Connected())
+                            {
+                                refused.Register("shooter", IPField("127.1.0.2"));
+                                sent = true;
+                            }
+                            return refused.ended;
+                        }));
+    EXPECT_NE(RefusalOf(refused).find("links are open, and each holds a row"), std::string::npos)
+        << RefusalOf(refused);
+    EXPECT_EQ(Owners(master, "shooter"), owners);
+    // A host leaves: its place is the next newcomer's.
+    size_t leaving = 0;
+    while (leaving < crowd.size() && RowsOf(master, "shooter", Spread(int(leaving))) == 0)
+        ++leaving;
+    ASSERT_LT(leaving, crowd.size());
+    crowd[leaving]->peer.CloseConnection(master.address, true);
+    ASSERT_TRUE(PumpRaw(master, {}, [&] { return RowsOf(master, "shooter", Spread(int(leaving))) == 0; }));
+    crowd[leaving].reset();
+    all.clear();
+    for (const auto& c : crowd)
+        if (c)
+            all.push_back(c.get());
     RawHost host(master.address, "127.1.0.1");
     all.push_back(&host);
     ASSERT_TRUE(PumpRaw(master, all, [&] { return host.Connected(); }));
@@ -945,21 +970,6 @@ struct FullOfRows
                 << l;
     }
 };
-
-// The reason a link was refused with (message 18), or empty.
-std::string RefusalOf(const RawHost& link)
-{
-    for (const PeerPacket& p : link.heard)
-        if (!p.data.empty() && p.data[0] == kIDNoFreeIncomingConnections)
-        {
-            BitStream in(p.data.data(), p.data.size());
-            in.IgnoreBits(8);
-            std::string line;
-            DecodeString(line, 1024, in);
-            return line;
-        }
-    return "";
-}
 
 // Readers that hold no row and only list (as the game's client does, on a link of its own) are
 // served while every place of the links holds a row, from the places kept for them: near, as many
@@ -1307,22 +1317,20 @@ TEST_F(MasterServerTest, FirstTimeReadersFindAPlaceInAWaveOfRedials)
     }
 }
 
-// A host from a network of its own arriving while a crowd's redials (addresses closed a moment ago)
-// push out the youngest settled row holders, one each, as the links' rule lets them: the last
-// settled ones past those kept (as many as a quarter of the newcomers' places) are left for
-// addresses refused or closed no link lately, so the redials past them are refused with the reason
-// and the host takes one. The hosts that have stood longest all stay. On 64 and 640 links, and on
-// small masters whose quarter is held at one (16 and 32 links: 1 and 2 newcomers' places).
-TEST_F(MasterServerTest, AFirstTimeHostFindsAPlaceWhileRedialsPushOutTheYoungest)
+// A crowd's redials (addresses closed a moment ago), each from a network of its own, come at a master
+// whose every link holds a settled row, and register a row each; then a host that is a first-timer.
+// Every host registered is in use and stays: each redial, and the host, is refused and told why. On
+// 64 and 640 links, and on small masters of 16 and 32.
+TEST_F(MasterServerTest, RedialsAndAFirstTimeHostPushOutNoRegisteredHost)
 {
     for (size_t links : {64, 640, 16, 32})
     {
         SCOPED_TRACE(std::to_string(links) + " links");
         net_test::HeldLinkClock clock(1);
         FullOfRows full(links);
-        const size_t newcomers = links / 16, forFirstTime = std::max<size_t>(1, newcomers / 4);
-        const size_t keptForGood = (links - newcomers) / 4 * masterserver::Service::kKeptQuarters;
-        const size_t pushable = full.places - keptForGood;
+        const size_t newcomers = links / 16;
+        // As many as the rows past the three quarters that have stood longest, and a wave more.
+        const size_t pushable = full.places - (links - newcomers) / 4 * masterserver::Service::kKeptQuarters;
         Settle(full.master, Pointers(full.hosts));
         // Each from a network of its own, closed for asking nothing, a newcomers' place's worth at once.
         const size_t redials = pushable + newcomers;
@@ -1362,14 +1370,12 @@ TEST_F(MasterServerTest, AFirstTimeHostFindsAPlaceWhileRedialsPushOutTheYoungest
                                     return all;
                                 }));
         }
-        size_t refused = 0;
+        size_t told = 0;
         for (const auto& r : wave)
-            refused +=
-                RefusalOf(*r).find("settled links after them kept for addresses refused or closed "
-                                   "no link within the last 30000 ms (its address was)") != std::string::npos;
-        EXPECT_GT(refused, 0u);
+            told += RefusalOf(*r).find("links are open, and each holds a row") != std::string::npos &&
+                    r->Heard(kIDMasterServerIdentifier) == 0;
+        EXPECT_EQ(told, redials);
 
-        // The host, first-time, takes the place of one of the last settled.
         const std::string from = Spread(int(2000));
         RawHost host(full.master.address, from);
         bool sent = false;
@@ -1383,13 +1389,9 @@ TEST_F(MasterServerTest, AFirstTimeHostFindsAPlaceWhileRedialsPushOutTheYoungest
                                 }
                                 return host.ended || host.Heard(kIDMasterServerIdentifier) == 1;
                             }));
-        EXPECT_FALSE(host.ended) << RefusalOf(host);
-        EXPECT_EQ(RowsOf(full.master, "shooter", from), 1);
-        // The redials left the first-timers' share; none of the hosts that have stood longest went.
-        size_t lost = 0;
-        for (size_t i = 0; i < full.hosts.size(); ++i)
-            lost += RowsOf(full.master, "shooter", Spread(int(i))) == 0;
-        EXPECT_LE(lost, pushable - forFirstTime + 1);
+        EXPECT_NE(RefusalOf(host).find("links are open, and each holds a row"), std::string::npos)
+            << RefusalOf(host);
+        full.ExpectHostsKept();
     }
 }
 } // namespace master_test

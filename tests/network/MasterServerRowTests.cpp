@@ -490,8 +490,8 @@ TEST_F(MasterServerTest, PushRecordsKeepEveryLiveOneWhenFull)
 
 // A host registered before a crowd of one-row networks that dials the full master without end keeps
 // its link and its row at every look, whether the links are full or the game type's rows are: every
-// network ties at one entry, and what has stood longest stays, while the crowd's newcomers still find
-// room among those that came after.
+// registered host is in use and stays, and the crowd's newcomers past the places are refused, told
+// why; no crowd link that held a row ends untold.
 TEST_F(MasterServerTest, AnIncumbentHostKeepsItsLinkAndRowAgainstADiallingCrowd)
 {
     for (const bool rowsFull : {false, true})
@@ -524,7 +524,7 @@ TEST_F(MasterServerTest, AnIncumbentHostKeepsItsLinkAndRowAgainstADiallingCrowd)
         {
             const uint64_t now = PeerTimeMs();
             return now >= begin + 120000 || (now >= begin + 3 * masterserver::Service::kSettledMs + 3000 &&
-                                             (rowsFull || crowd.registered > 60));
+                                             (rowsFull || crowd.told > 100));
         };
         while (!done())
         {
@@ -541,12 +541,14 @@ TEST_F(MasterServerTest, AnIncumbentHostKeepsItsLinkAndRowAgainstADiallingCrowd)
             net_test::HeldLinkClock::Pass(1);
         }
         EXPECT_EQ(held, looks) << rowsFull;
-        // With the links full, newcomers still came in: more of the crowd registered than the master
-        // has places. With the rows full, the crowd's refused rows met a settled incumbent's.
+        // With the links full, the crowd filled the places and the rest were told why. With the rows
+        // full, the crowd's refused rows met a settled incumbent's.
         if (!rowsFull)
         {
-            EXPECT_GT(crowd.registered, 60);
+            EXPECT_GE(crowd.registered, 50);
+            EXPECT_GT(crowd.told, 100);
         }
+        EXPECT_EQ(crowd.lostUntold, 0);
         EXPECT_LE(master.LinkCount(), limits.links);
         EXPECT_LE(master.tables["shooter"].size(), limits.rowsPerGameType);
     }

@@ -252,6 +252,40 @@ struct RawHost
     }
 };
 
+// The reason a link was refused with (message 18), or empty.
+inline std::string RefusalOf(const RawHost& link)
+{
+    for (const PeerPacket& p : link.heard)
+        if (!p.data.empty() && p.data[0] == kIDNoFreeIncomingConnections)
+        {
+            BitStream in(p.data.data(), p.data.size());
+            in.IgnoreBits(8);
+            std::string line;
+            DecodeString(line, 1024, in);
+            return line;
+        }
+    return "";
+}
+
+// The texts the master told a link without closing it (message 202), one after another.
+inline std::vector<std::string> MessagesOf(const RawHost& link)
+{
+    std::vector<std::string> texts;
+    for (const PeerPacket& p : link.heard)
+        if (!p.data.empty() && p.data[0] == kIDMasterServerMessage)
+        {
+            BitStream in(p.data.data(), p.data.size());
+            in.IgnoreBits(8);
+            uint32_t length = 0;
+            if (!in.ReadU32(length) || length > in.GetNumberOfUnreadBits() / 8)
+                continue;
+            std::string text(length, '\0');
+            in.ReadBytes(&text[0], length);
+            texts.push_back(text);
+        }
+    return texts;
+}
+
 template <class Service, class Done>
 bool PumpRaw(Service& master, std::vector<RawHost*> hosts, Done done, int timeoutMs = 60000)
 {
@@ -547,12 +581,15 @@ struct DiallingCrowd
         std::unique_ptr<RawHost> host;
         bool registered = false;
         uint64_t dialled = 0;
+        // Whether its link heard its row's identifier, and the master's reason for ending the link.
+        bool listed = false, told = false;
     };
     SystemAddress master;
     int first;
     std::vector<Member> members;
-    // Rows registered (identifiers heard) in all, the first of each link counted.
-    int registered = 0;
+    // Rows registered (identifiers heard) in all, the first of each link counted; links told why the
+    // master refused or closed them; and links that held a row and ended untold.
+    int registered = 0, told = 0, lostUntold = 0;
     DiallingCrowd(const SystemAddress& to, int firstAddress, int addresses)
         : master(to), first(firstAddress), members(static_cast<size_t>(addresses))
     {
@@ -567,7 +604,14 @@ struct DiallingCrowd
             {
                 const int before = m.host->Heard(kIDMasterServerIdentifier);
                 m.host->Drain();
-                registered += m.host->Heard(kIDMasterServerIdentifier) - before;
+                const int heard = m.host->Heard(kIDMasterServerIdentifier) - before;
+                registered += heard;
+                m.listed = m.listed || heard > 0;
+                if (!m.told && m.host->Heard(kIDNoFreeIncomingConnections) > 0)
+                {
+                    m.told = true;
+                    ++told;
+                }
                 m.host->heard.clear();
             }
             if (m.host && m.host->Connected())
@@ -578,8 +622,9 @@ struct DiallingCrowd
             }
             else if (!m.host || (m.host->ended && now >= m.dialled + 250) || now >= m.dialled + 10000)
             {
+                lostUntold += m.host && m.listed && !m.told;
                 m.host.reset(new RawHost(master, Spread(first + static_cast<int>(i))));
-                m.registered = false;
+                m.registered = m.listed = m.told = false;
                 m.dialled = now;
             }
         }
