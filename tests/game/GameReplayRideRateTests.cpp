@@ -95,7 +95,7 @@ TEST_P(ReplayAtAnyRate, EndsAsRecorded)
         args, [&](const std::string& line)
         { return StartsWith(line, "Run distance ") && ++ends == recorded.size(); });
     ASSERT_EQ(0, run.status) << run.output;
-    EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
+    EXPECT_EQ(std::vector<std::string>(), game_replay::FaultLines(run.output)) << run.output;
     EXPECT_EQ(recorded, RunLines(run.output)) << run.output;
 }
 
