@@ -6,15 +6,19 @@
 //   The brief run (VELTO_BENCH_BRIEF) plays "first-run" on the 375x667@1 screen, once.
 // - The empty child starts a bundle whose first scene holds nothing and times as many frames after
 //   300 warm ones.
-// - After the first ride, a capture child plays the same ride and records the GL draws of seven
+// - After the first ride, a capture child plays the same ride and records the GL draws of 64
 //   frames spread over it (programs, uniforms, geometry, texture sizes, blend and depth state,
 //   targets); a replay child then draws those frames in turn with the same programs into targets
 //   of the same sizes, each frame ended with a glFlush as the Player's present ends it, as many
-//   frames as the ride after 60 warm ones. Ride and replay alternate in every iteration.
+//   frames as the ride after 60 warm ones. Ride and replay alternate in every iteration. The ride's
+//   frames draw 7 to 15 things; a few frames are not a fair sample of them (seven drew 9 each where
+//   the ride averages 11, and the replay of them did a fifth less rasteriser work than the ride).
 // A child whose log holds an exception fails the benchmark: the scene it timed is broken.
 // Reported: "ratio_to_replay" (the ride over the replay of its own draws: what the rasteriser
 // needs for the same pixels; target 1.05 or less on a quiet machine), the replay's mean frame and
-// the draws a captured frame holds, each side's mean frame, "ratio" (game over empty, kept as
+// the draws a captured frame holds, each side's mean frame, the CPU a frame costs the ride's main
+// thread and the rasteriser's threads of the ride and of the replay (whether the ride waits on its
+// engine work or on more pixels), "ratio" (game over empty, kept as
 // information: on a software rasteriser it measures the rasteriser), each side's longest
 // frame in the window (the collector's pauses show in the game's), the managed heap's bytes
 // allocated per timed frame and the collections over the window. With VELTO_BENCH_ALLOCATIONS set
@@ -28,12 +32,14 @@
 #include <mono/metadata/mono-gc.h>
 #include <mono/metadata/object.h>
 #include <mono/metadata/profiler.h>
+#include <dirent.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -63,6 +69,54 @@ namespace
 const char* const kReplay = bench_support::FullOrBrief("pit-and-pursuit", "first-run");
 const char kFixedDt[] = "0.0166667";
 const int kEmptyWarmFrames = 300;
+const int kCapturedFrames = 64;
+// The ride's threads' CPU is read at every this many frames (reading it costs about 50 us).
+const int kCpuEvery = 64;
+
+// CPU seconds of this process's main thread and of the software rasteriser's threads ("llvmpipe-N").
+struct ThreadCpu
+{
+    double main = 0.0;
+    double rasteriser = 0.0;
+};
+
+ThreadCpu ReadThreadCpu()
+{
+    ThreadCpu cpu;
+    DIR* tasks = opendir("/proc/self/task");
+    if (tasks == nullptr)
+        return cpu;
+    const double tick = double(sysconf(_SC_CLK_TCK));
+    while (const dirent* task = readdir(tasks))
+    {
+        if (task->d_name[0] == '.')
+            continue;
+        const std::string path = std::string("/proc/self/task/") + task->d_name + "/stat";
+        std::ifstream in(path);
+        std::string stat;
+        std::getline(in, stat);
+        // "tid (name) state ..." with utime and stime the 14th and 15th fields.
+        const size_t open = stat.find('('), close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos)
+            continue;
+        const std::string name = stat.substr(open + 1, close - open - 1);
+        std::istringstream fields(stat.substr(close + 2));
+        std::string field;
+        for (int i = 3; i < 14 && fields >> field; ++i)
+        {
+        }
+        unsigned long user = 0, system = 0;
+        if (!(fields >> user >> system))
+            continue;
+        const double seconds = double(user + system) / tick;
+        if (std::atoi(task->d_name) == int(getpid()))
+            cpu.main += seconds;
+        else if (name.rfind("llvmpipe", 0) == 0)
+            cpu.rasteriser += seconds;
+    }
+    closedir(tasks);
+    return cpu;
+}
 
 // One presented frame as a child saw it.
 struct FrameRecord
@@ -71,6 +125,8 @@ struct FrameRecord
     double seconds = 0.0; // since the previous present
     size_t bytes = 0;     // the collector's total when it was presented
     int collections = 0;
+    bool cpuRead = false; // the threads' CPU below was read at this present
+    ThreadCpu cpu;
 };
 
 struct FrameWindow
@@ -80,6 +136,9 @@ struct FrameWindow
     double longestSeconds = 0.0;
     double bytesPerFrame = 0.0;
     int collections = 0;
+    // CPU a frame between the first and the last present in the window whose CPU was read.
+    double mainCpuPerFrame = 0.0;
+    double rasteriserCpuPerFrame = 0.0;
 };
 
 // The allocation census of the timed frames (VELTO_BENCH_ALLOCATIONS): objects and bytes by class
@@ -277,6 +336,9 @@ void FrameChild(int fd, const char* appDir, const std::vector<std::string>& args
             record.seconds = (now - lastAt) / double(count - lastCount);
             record.bytes = GC_get_total_bytes();
             record.collections = mono_gc_collection_count(0);
+            record.cpuRead = record.frame % kCpuEvery == 0;
+            if (record.cpuRead)
+                record.cpu = ReadThreadCpu();
             gRecords.push_back(record);
             lastCount = count;
             lastAt = now;
@@ -304,9 +366,16 @@ ChildResult CollectChild(pid_t pid, const int fds[2], const std::string& logPath
 {
     ChildResult result;
     close(fds[1]);
-    FrameRecord record;
-    while (pid > 0 && ::read(fds[0], &record, sizeof(record)) == ssize_t(sizeof(record)))
-        result.records.push_back(record);
+    // A read may end inside a record: a pipe hands out what has arrived.
+    std::vector<char> bytes;
+    char chunk[4096];
+    ssize_t got = 0;
+    while (pid > 0 && (got = ::read(fds[0], chunk, sizeof(chunk))) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    result.records.resize(bytes.size() / sizeof(FrameRecord));
+    if (!result.records.empty())
+        memcpy(static_cast<void*>(result.records.data()), bytes.data(),
+               result.records.size() * sizeof(FrameRecord));
     int status = 0;
     if (pid > 0)
         waitpid(pid, &status, 0);
@@ -407,6 +476,7 @@ ChildResult RunReplayChild(const std::string& path, int frames)
         }
         std::vector<FrameRecord> records;
         records.reserve(size_t(frames));
+        const ThreadCpu cpuBefore = ReadThreadCpu();
         double lastAt = RunLoopNow();
         for (int i = 0; i < frames; ++i)
         {
@@ -418,6 +488,14 @@ ChildResult RunReplayChild(const std::string& path, int frames)
             record.seconds = now - lastAt;
             records.push_back(record);
             lastAt = now;
+        }
+        // The CPU of all timed frames, on the last record.
+        if (!records.empty())
+        {
+            const ThreadCpu cpuAfter = ReadThreadCpu();
+            records.back().cpuRead = true;
+            records.back().cpu.main = cpuAfter.main - cpuBefore.main;
+            records.back().cpu.rasteriser = cpuAfter.rasteriser - cpuBefore.rasteriser;
         }
         const GLenum status = gl.GetError();
         const char* data = reinterpret_cast<const char*>(records.data());
@@ -441,6 +519,8 @@ FrameWindow Window(const std::vector<FrameRecord>& records, int first, int last)
     FrameWindow window;
     const FrameRecord* before = nullptr;
     const FrameRecord* end = nullptr;
+    const FrameRecord* firstCpu = nullptr;
+    const FrameRecord* lastCpu = nullptr;
     for (const FrameRecord& record : records)
     {
         if (record.frame < first)
@@ -454,12 +534,23 @@ FrameWindow Window(const std::vector<FrameRecord>& records, int first, int last)
         window.meanSeconds += record.seconds;
         window.longestSeconds = std::max(window.longestSeconds, record.seconds);
         end = &record;
+        if (record.cpuRead)
+        {
+            firstCpu = firstCpu != nullptr ? firstCpu : &record;
+            lastCpu = &record;
+        }
     }
     if (window.frames == 0 || before == nullptr)
         return FrameWindow();
     window.meanSeconds /= double(window.frames);
     window.bytesPerFrame = double(end->bytes - before->bytes) / double(window.frames);
     window.collections = end->collections - before->collections;
+    if (firstCpu != nullptr && lastCpu->frame > firstCpu->frame)
+    {
+        const double frames = double(lastCpu->frame - firstCpu->frame);
+        window.mainCpuPerFrame = (lastCpu->cpu.main - firstCpu->cpu.main) / frames;
+        window.rasteriserCpuPerFrame = (lastCpu->cpu.rasteriser - firstCpu->cpu.rasteriser) / frames;
+    }
     return window;
 }
 
@@ -502,6 +593,7 @@ void BM_GameFrameAgainstEmptyFrame(benchmark::State& state)
         return;
     }
     double game = 0.0, empty = 0.0, replayed = 0.0, longest = 0.0, emptyLongest = 0.0, bytes = 0.0;
+    double gameMainCpu = 0.0, gameRasteriserCpu = 0.0, replayRasteriserCpu = 0.0;
     int collections = 0, runs = 0, window = 0, capturedDraws = 0, skippedDraws = 0;
     const std::string capturePath = root + "/ride.glcapture";
     bool captured = false;
@@ -532,7 +624,7 @@ void BM_GameFrameAgainstEmptyFrame(benchmark::State& state)
         }
         if (!captured)
         {
-            // The same ride again, its draws recorded in seven frames spread over it.
+            // The same ride again, its draws recorded in frames spread over it.
             // A home of its own each time: programs from a stored binary would come without sources.
             static int s_Captures = 0;
             const std::string captureHome = root + "/capture-" + std::to_string(s_Captures++);
@@ -545,8 +637,8 @@ void BM_GameFrameAgainstEmptyFrame(benchmark::State& state)
             std::vector<std::string> captureArgs = PlayerArgs(captureHome, replayFrames);
             captureArgs.insert(captureArgs.end(), {"--input", replay, "--device-id", "replay-device"});
             gCapturePath = capturePath;
-            for (int k = 1; k <= 7; ++k)
-                gCaptureFrames.push_back(start + (end - start) * k / 8);
+            for (int k = 1; k <= kCapturedFrames; ++k)
+                gCaptureFrames.push_back(start + (end - start) * k / (kCapturedFrames + 1));
             const ChildResult recorded = RunChild(VELTO_GAME_APP_DIR, captureHome, captureArgs);
             gCapturePath.clear();
             if (!recorded.ran || !ExceptionLine(recorded.log).empty())
@@ -566,6 +658,9 @@ void BM_GameFrameAgainstEmptyFrame(benchmark::State& state)
         for (const FrameRecord& record : drawn.records)
             replayMean += record.seconds;
         replayMean /= double(drawn.records.size());
+        const FrameRecord& drawnLast = drawn.records.back();
+        replayRasteriserCpu +=
+            drawnLast.cpuRead ? drawnLast.cpu.rasteriser / double(drawn.records.size()) : 0.0;
         int capturedFrames = 1;
         sscanf(drawn.log.c_str(), "replay frames=%d draws=%d skipped=%d", &capturedFrames, &capturedDraws,
                &skippedDraws);
@@ -587,6 +682,8 @@ void BM_GameFrameAgainstEmptyFrame(benchmark::State& state)
         longest = std::max(longest, ride.longestSeconds);
         emptyLongest = std::max(emptyLongest, idle.longestSeconds);
         bytes += ride.bytesPerFrame;
+        gameMainCpu += ride.mainCpuPerFrame;
+        gameRasteriserCpu += ride.rasteriserCpuPerFrame;
         collections += ride.collections;
         window = ride.frames;
         ++runs;
@@ -602,6 +699,11 @@ void BM_GameFrameAgainstEmptyFrame(benchmark::State& state)
     state.counters["ratio_to_replay"] = replayed > 0.0 ? game / replayed : 0.0;
     // Information: against the empty frame.
     state.counters["ratio"] = empty > 0.0 ? game / empty : 0.0;
+    // CPU a frame: the ride's main thread (the engine and the GL library's own work on it), and the
+    // rasteriser's threads in the ride and in the replay.
+    state.counters["game_main_cpu_ms_per_frame"] = 1e3 * gameMainCpu / runs;
+    state.counters["game_rasteriser_cpu_ms_per_frame"] = 1e3 * gameRasteriserCpu / runs;
+    state.counters["replay_rasteriser_cpu_ms_per_frame"] = 1e3 * replayRasteriserCpu / runs;
     state.counters["draws_per_captured_frame"] = capturedDraws;
     state.counters["draws_not_captured"] = skippedDraws;
     state.counters["game_longest_frame_ms"] = 1e3 * longest;
