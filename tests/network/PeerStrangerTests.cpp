@@ -1156,6 +1156,50 @@ TEST(PeerStrangers, AServerCountsThePeersItsLinksUse)
     EXPECT_TRUE(PumpUntil(serve, [&] { return server.GetPeerCount() == kPeersCountedAtLeast; }));
 }
 
+// A server dials out (to a master server) while links under way hold every peer its host counts: the
+// count grows for the dial's link, as it does for a newcomer's connect, and the dial gets in. On the
+// held clock, so that the crowd's links are all still under way when the dial's link opens.
+TEST(PeerStrangers, AServerDialsOutPastThePeersItCounts)
+{
+    net_test::HeldLinkClock clock(1);
+    Peer server;
+    ASSERT_TRUE(server.Startup(4, 0, "127.0.0.1"));
+    server.SetMaximumIncomingConnections(4);
+    Peer master;
+    ASSERT_TRUE(master.Startup(4, 0, "127.0.0.2"));
+    master.SetMaximumIncomingConnections(4);
+    std::vector<PeerPacket> heard;
+    const auto serve = [&]
+    {
+        while (std::unique_ptr<PeerPacket> p = server.Receive())
+            heard.push_back(*p);
+        while (master.Receive())
+        {
+        }
+    };
+    const auto serveBatch = [&]
+    {
+        do
+        {
+            net_test::HeldLinkClock::Pass(1);
+            serve();
+        } while (server.WaitForTraffic(20));
+    };
+    SlowCrowd crowd(server.GetBoundPort());
+    crowd.Prove(kPeersCountedAtLeast, serveBatch);
+    ASSERT_EQ(static_cast<int>(crowd.proven.size()), kPeersCountedAtLeast);
+    crowd.Connect(serveBatch);
+    ASSERT_TRUE(PumpUntil(serve, [&] { return server.GetPeersInUse() == kPeersCountedAtLeast; }));
+    ASSERT_EQ(server.GetPeerCount(), kPeersCountedAtLeast);
+
+    ASSERT_TRUE(server.Connect("127.0.0.2", master.GetBoundPort(), ""));
+    ASSERT_TRUE(PumpUntil(serve, [&] { return heard.size() > 0; }));
+    EXPECT_TRUE(Has(heard, kIDConnectionRequestAccepted));
+    EXPECT_EQ(server.GetConnectionCount(), 1);
+    EXPECT_EQ(server.GetPeersInUse(), kPeersCountedAtLeast + 1);
+    EXPECT_GT(server.GetPeerCount(), kPeersCountedAtLeast);
+}
+
 TEST(PeerStrangers, AFarPlayerJoinsAgainstACrowdFillingTheLinksUnderWay)
 {
     struct Case
