@@ -215,5 +215,17 @@ TEST_F(GameReplay, TheTutorialsCrateIsLaidBeforeTheRiderReachesItAtLongFrames)
         ExpectTheRecordedEnd(m_Player, m_Folder, "tutorial", dt, &FreshHome);
     }
 }
+
+// At 1/3 s a frame the tutorial's double jump comes. Its second tap, 0.1 s after the first, falls in a
+// frame whose ride steps after it hold the touch until the next frame shows the tap's end, and their
+// hold (0.23 s) was taken as the touch's: past the double jump's 0.2 s, the release was no double jump,
+// and the tutorial's rider made one jump of the two.
+TEST_F(GameReplay, TheTutorialsDoubleJumpComesAtTheLongestFrames)
+{
+    const ChildRun run = PlayByTimeAtLongFrames(m_Player, m_Folder, "tutorial", "0.3333334", &FreshHome);
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("\nSound double_jump ")) << run.output;
+}
 } // namespace game_replay
 #endif

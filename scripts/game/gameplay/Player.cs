@@ -262,6 +262,8 @@ public partial class Player : SceneSingleton<Player>
 
     private void PressNow()
     {
+        m_HoldsAfterPressAt.Clear();
+        m_HoldsAfterPressDt.Clear();
         if (primaryController != null)
         {
             m_PressFrame = Time.frameCount;
@@ -398,6 +400,8 @@ public partial class Player : SceneSingleton<Player>
             m_EarlyTouches[i] = touch;
             touchHeld = touch.press;
             m_ActionAt = at;
+            if (!touch.press)
+                TakeBackHoldsFrom(touch.at);
             if (touch.press)
                 PressNow();
             else
@@ -465,12 +469,46 @@ public partial class Player : SceneSingleton<Player>
         return held && m_PressFrame == Time.frameCount && at > m_PressAt + 0.5 * ride.StepLength;
     }
 
+    // The hold of a ride step at time `at`. A touch's end in the span of the frame that began it is seen
+    // only by the next frame, so the steps after a press in its frame hold whether or not the touch
+    // ended before them: their holds are noted, and taken back where the end came first.
+    internal void HoldAtRideStep(RideController ride, bool held, double at, float dt)
+    {
+        ride.UpdateHold(held, dt);
+        if (!held || m_PressFrame != Time.frameCount || !(at > m_PressAt + 0.5 * ride.StepLength))
+            return;
+        m_HoldsAfterPressAt.Add(at);
+        m_HoldsAfterPressDt.Add(dt);
+    }
+
+    // The times and lengths of the holds of the steps after the last press, in its frame.
+    private readonly System.Collections.Generic.List<double> m_HoldsAfterPressAt = new System.Collections.Generic.List<double>();
+    private readonly System.Collections.Generic.List<float> m_HoldsAfterPressDt = new System.Collections.Generic.List<float>();
+
+    // Before a release of time `at` heard in a later frame than its press: the hold of the steps at or
+    // after that time, which a 1/60 s frame would not have held, is not the touch's (a tap held for the
+    // rest of a long frame lost its double jump).
+    private void TakeBackHoldsFrom(double at)
+    {
+        RideController ride = primaryController;
+        if (ride != null && m_PressFrame != Time.frameCount)
+        {
+            float taken = 0F;
+            for (int i = 0; i < m_HoldsAfterPressAt.Count; i++)
+                if (m_HoldsAfterPressAt[i] >= at - EarlyTouchSlack)
+                    taken += m_HoldsAfterPressDt[i];
+            ride.holdTime = Mathf.Max(0F, ride.holdTime - taken);
+        }
+        m_HoldsAfterPressAt.Clear();
+        m_HoldsAfterPressDt.Clear();
+    }
+
     // The hold of the update phase's ride step at time `at`, or held back.
     private void HoldAtStep(RideController ride, double at, float dt)
     {
         if (!HoldsBack(ride, touchHeld, at))
         {
-            ride.UpdateHold(touchHeld, dt);
+            HoldAtRideStep(ride, touchHeld, at, dt);
             return;
         }
         m_HeldBackAt.Add(at);

@@ -308,7 +308,7 @@ public partial class RideController
         rideSteps++;
         player.NoteRideStep(at, rideSteps);
         if (!player.RunWaitingActions(at) && !player.RunEarlyTouches(at))
-            UpdateHold(player.touchHeld, dt);
+            player.HoldAtRideStep(this, player.touchHeld, at, dt);
         player.Step(dt);
         player.RunLaunchDue(at);
         player.ReadBodyAngle();
