@@ -1042,5 +1042,69 @@ public class MenuCarousel : SceneSingleton<MenuCarousel>
                 table.AddRow(entry.title, LocalizationTable.Get(entry.key), false, entry.link, entry.openAsAppLink);
         }
         table.Finish();
+        FitInfoBlock();
+    }
+
+    // The information panel's width inside its frame in the page's units, and the room kept free at each
+    // of its sides: the rows' link arrows stand in the right one.
+    public float infoPanelWidth = 660F;
+    public float infoPanelMargin = 70F;
+
+    // The information rows' titles and descriptions as one block centred in the panel, each kind shrunk
+    // where a language's longest would run past the margins; the rows and their arrows stay in place.
+    public void FitInfoBlock()
+    {
+        List<ListRow> rows = new List<ListRow>();
+        for (int i = 0; i < infoTable.used && i < infoTable.rows.Count; i++)
+        {
+            ListRow row = infoTable.rows[i];
+            if (row != null && row.rowObject != null && row.rowObject.activeSelf)
+                rows.Add(row);
+        }
+        float room = infoPanelWidth - 2F * infoPanelMargin;
+        float names = FitInfoLabels(rows, true, room);
+        float values = FitInfoLabels(rows, false, room);
+        float widest = Mathf.Max(names, values);
+        if (!(widest > 0F))
+            return;
+        float left = Mathf.Round(-widest / 2F);
+        float origin = infoTable.container != null ? infoTable.container.localPosition.x : 0F;
+        foreach (ListRow row in rows)
+        {
+            float x = left - origin - (row.rowTransform != null ? row.rowTransform.localPosition.x : 0F);
+            foreach (UITextLabel label in new UITextLabel[] {row.nameLabel, row.valueLabel})
+            {
+                if (label == null)
+                    continue;
+                Vector3 p = label.transform.localPosition;
+                label.transform.localPosition = new Vector3(x, p.y, p.z);
+            }
+        }
+    }
+
+    // The rows' name or value labels at one scale that keeps the widest within `room`; its width after.
+    private static float FitInfoLabels(List<ListRow> rows, bool names, float room)
+    {
+        float widest = 0F;
+        foreach (ListRow row in rows)
+        {
+            UITextLabel label = names ? row.nameLabel : row.valueLabel;
+            if (label == null)
+                continue;
+            label.transform.localScale = Vector3.one;
+            label.Relayout();
+            if (!string.IsNullOrEmpty(label.text))
+                widest = Mathf.Max(widest, label.printedSize.x);
+        }
+        if (!(widest > room))
+            return widest;
+        float scale = room / widest;
+        foreach (ListRow row in rows)
+        {
+            UITextLabel label = names ? row.nameLabel : row.valueLabel;
+            if (label != null)
+                label.transform.localScale = new Vector3(scale, scale, 1F);
+        }
+        return room;
     }
 }
