@@ -59,6 +59,20 @@ void LeaveGuard()
         pthread_setspecific(s_GuardKey, nullptr);
 }
 
+// Held while one entry or one console line is written, so that a line another thread prints never
+// lands inside an entry (between its level's mark and its text). Recursive: an entry prints through
+// the console. Statically initialised, so logging from another unit's static initialiser finds it.
+pthread_mutex_t s_OutputMutex = PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP;
+
+class OutputLock
+{
+public:
+    OutputLock() { pthread_mutex_lock(&s_OutputMutex); }
+    ~OutputLock() { pthread_mutex_unlock(&s_OutputMutex); }
+    OutputLock(const OutputLock&) = delete;
+    OutputLock& operator=(const OutputLock&) = delete;
+};
+
 FILE* ConsoleStream()
 {
     static FILE* stream = stdout;
@@ -67,6 +81,7 @@ FILE* ConsoleStream()
 
 void ConsoleVPrintf(int level, const char* format, va_list args)
 {
+    const OutputLock lock;
     ConsolePrintCallback callback = s_ConsoleCallback.load();
     if (callback != nullptr)
     {
@@ -174,6 +189,7 @@ void LogOutput(const char* message, const char* scriptStack, const char* console
     }
     const char* consoleText = text != nullptr ? text : message;
 
+    const OutputLock lock;
     for (int i = 0; i < kMaxLogListeners; ++i)
     {
         LogListener listener = s_Listeners[i].load();

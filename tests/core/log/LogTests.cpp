@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -233,6 +234,60 @@ TEST(LogListenerTest, ListenersGetEveryEntryUntilCleared)
 
     const std::vector<std::string> expected = {"2:Plain\n\n", "0:Coded (Error: 7)\n\n"};
     EXPECT_EQ(g_ListenerTexts, expected);
+}
+
+std::mutex g_OrderMutex;
+std::vector<std::string> g_Order;
+
+// What a level's mark writes (the shell's goes to standard error) and what the console prints, in
+// the order they arrive.
+void MarkListener(int, const char*, va_list)
+{
+    std::lock_guard<std::mutex> lock(g_OrderMutex);
+    g_Order.push_back("mark");
+}
+
+int OrderSink(int, const char* format, va_list args)
+{
+    char buffer[256];
+    vsnprintf(buffer, sizeof(buffer), format, args);
+    std::lock_guard<std::mutex> lock(g_OrderMutex);
+    g_Order.push_back(buffer);
+    return 0;
+}
+
+// A line another thread prints goes before or after an entry, never between the entry's mark and its
+// text, where a reader of the output would take the line for the entry.
+TEST(LogListenerTest, ALineFromAnotherThreadNeverLandsInsideAnEntry)
+{
+    g_Order.clear();
+    LogCapture capture;
+    SetConsolePrintCallback(&OrderSink);
+    ASSERT_TRUE(AddLogListener(&MarkListener));
+    std::atomic<bool> done(false);
+    std::thread other(
+        [&done]
+        {
+            for (int i = 0; i < 200000 && !done.load(); ++i)
+                ConsolePrintf("other\n");
+        });
+    const int kEntries = 2000;
+    for (int i = 0; i < kEntries; ++i)
+        LogMessage("Entry", 0, "", i, 1);
+    done = true;
+    other.join();
+    ClearLogListeners();
+    SetConsolePrintCallback(nullptr);
+    int marks = 0, inside = 0;
+    for (size_t i = 0; i < g_Order.size(); ++i)
+    {
+        if (g_Order[i] != "mark")
+            continue;
+        ++marks;
+        inside += i + 1 >= g_Order.size() || g_Order[i + 1].rfind("Entry", 0) != 0;
+    }
+    EXPECT_EQ(kEntries, marks);
+    EXPECT_EQ(0, inside) << "lines of the other thread between a mark and its entry";
 }
 
 void IgnoreListener(int, const char*, va_list) {}
