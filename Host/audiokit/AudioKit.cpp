@@ -1003,6 +1003,7 @@ Result System::Close()
     // The seek worker ends each seek under this system's lock.
     FinishTrackerSeeks(this);
     CloseOutputDevice(this);
+    EndPulseOpening(this);
     Guard guard(m_Data->lock);
     m_Data->deviceLost = false;
     if (!m_Data->initialised)

@@ -266,7 +266,8 @@ struct System::Data
     std::vector<float> mixBuffer;
     WavFileWriter* writer = nullptr;
     uint32_t sdlDeviceId = 0;
-    struct PulseOutput* pulse = nullptr; // the stream on the sound server, when it plays there
+    struct PulseOutput* pulse = nullptr;        // the stream on the sound server, when it plays there
+    struct PulseOutput* pulseOpening = nullptr; // a stream asked of the server that has not answered yet
     // The output device is open; lost: it went away, or could not be opened at the start, and is
     // being opened again from retryTime, every retryDelay seconds (which grows while it fails).
     bool deviceOpen = false;
@@ -336,7 +337,9 @@ void WatchOutputDevice(System* system);
 // mixer lock).
 void KeepTimeTillTheDeviceStarts(System* system, double now);
 // The output through a PulseAudio server (AudioKitPulse.cpp), tried before SDL2: kPulseNoServer when
-// no server answers (SDL2 is tried then), kPulseRefused when one does but takes no stream now.
+// no server answers (SDL2 is tried then), kPulseRefused when one does but takes no stream now, or has
+// not answered yet (the opening goes on, and the next try looks at it again): nothing waits on the
+// server but the system's start, for a second at most.
 enum PulseOpen
 {
     kPulseOpened,
@@ -348,6 +351,10 @@ enum PulseOpen
 bool KitPlaysThroughPulse();
 PulseOpen OpenPulseOutput(System* system);
 void ClosePulseOutput(System* system);
+// A stream asked of the server at an earlier try has its answer: opening now takes it (or its refusal).
+bool PulseOpeningAnswered(System* system);
+// Drops a stream asked of the server that has not answered yet.
+void EndPulseOpening(System* system);
 bool PulseOutputPlaying(System* system);
 // The server asked for more than the stream took as it opened: it plays what it took.
 bool PulseOutputStarted(System* system);

@@ -528,11 +528,16 @@ void WatchOutputDevice(System* system)
                     "waits of up to 4 s, and saying so once it stays\n");
         return;
     }
+    // A stream asked of the sound server at a try is taken as soon as the server answers.
     const double now = Now();
-    if (now < data->retryTime)
+    const bool answered = PulseOpeningAnswered(system);
+    if (now < data->retryTime && !answered)
         return;
-    data->retryDelay = std::min(kDeviceRetryLongestSeconds, data->retryDelay * 2.0);
-    data->retryTime = now + data->retryDelay;
+    if (!answered)
+    {
+        data->retryDelay = std::min(kDeviceRetryLongestSeconds, data->retryDelay * 2.0);
+        data->retryTime = now + data->retryDelay;
+    }
     const bool first = data->neverOpened;
     if (!OpenOutputDevice(system))
         return;

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <unistd.h>
+
 #include "Host/audiokit/AudioKitInternal.h"
 
 #if VELTO_HAVE_PULSE
@@ -34,6 +36,12 @@ struct PulseOutput
     pa_threaded_mainloop* loop = nullptr;
     pa_context* context = nullptr;
     pa_stream* stream = nullptr;
+    // The stream asked for, set before the connection starts.
+    pa_sample_spec spec = {};
+    pa_buffer_attr attributes = {};
+    // How far the opening went, on the connection's thread: the main thread never waits on the
+    // server, it looks at this once in a while.
+    std::atomic<int> phase{kConnecting};
     // The server asks for the first blocks while the opener may hold the mixer lock: the opener
     // mixes them itself once the stream is ready, and the thread's requests mix from then on.
     std::atomic<bool> opened{false};
@@ -42,25 +50,65 @@ struct PulseOutput
     // The stream or the connection failed: its sink went away with no other to move to, or the
     // server ended.
     std::atomic<bool> gone{false};
+
+    enum Phase
+    {
+        kConnecting,
+        kReady,
+        kNoServer, // the connection failed before the server answered
+        kRefused,  // the server answered but took no stream (no sink), or ended meanwhile
+    };
 };
 
 namespace
 {
+// How long the system's start waits for a server to answer before it plays silently meanwhile.
+const double kPulseStartWaitSeconds = 1.0;
+
+void StreamChanged(pa_stream* stream, void* user);
+void StreamWants(pa_stream*, size_t bytes, void* user);
+
+// On the server connection's thread: once the server answers, the stream is asked for there.
 void ContextChanged(pa_context* context, void* user)
 {
     PulseOutput* output = static_cast<PulseOutput*>(user);
     const pa_context_state_t state = pa_context_get_state(context);
+    if (state == PA_CONTEXT_READY && output->stream == nullptr)
+    {
+        output->stream = pa_stream_new(context, "mix", &output->spec, nullptr);
+        if (output->stream == nullptr)
+        {
+            output->phase = PulseOutput::kRefused;
+            return;
+        }
+        pa_stream_set_state_callback(output->stream, &StreamChanged, output);
+        pa_stream_set_write_callback(output->stream, &StreamWants, output);
+        if (pa_stream_connect_playback(output->stream, nullptr, &output->attributes, PA_STREAM_ADJUST_LATENCY,
+                                       nullptr, nullptr) < 0)
+            output->phase = PulseOutput::kRefused;
+        return;
+    }
     if (!PA_CONTEXT_IS_GOOD(state))
+    {
         output->gone = true;
-    pa_threaded_mainloop_signal(output->loop, 0);
+        int connecting = PulseOutput::kConnecting;
+        output->phase.compare_exchange_strong(connecting, output->stream == nullptr ? PulseOutput::kNoServer
+                                                                                    : PulseOutput::kRefused);
+    }
 }
 
 void StreamChanged(pa_stream* stream, void* user)
 {
     PulseOutput* output = static_cast<PulseOutput*>(user);
-    if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream)))
+    const pa_stream_state_t state = pa_stream_get_state(stream);
+    int connecting = PulseOutput::kConnecting;
+    if (state == PA_STREAM_READY)
+        output->phase.compare_exchange_strong(connecting, PulseOutput::kReady);
+    else if (!PA_STREAM_IS_GOOD(state))
+    {
         output->gone = true;
-    pa_threaded_mainloop_signal(output->loop, 0);
+        output->phase.compare_exchange_strong(connecting, PulseOutput::kRefused);
+    }
 }
 
 // Mixes what the server asks for into the stream; with the server connection's lock held.
@@ -118,82 +166,67 @@ void FreePulseOutput(PulseOutput* output)
     delete output;
 }
 
-// Connects to the server (never starting one); false when none answers.
-bool ConnectPulse(PulseOutput* output)
+// Starts connecting to the server (never starting one) and, once it answers, opening one float
+// stereo stream at the mix's rate on the default sink, its buffer the kit's DSP buffers; nothing
+// here waits for the server. Null when no connection can be started.
+PulseOutput* StartPulseOutput(System* system)
 {
-    output->loop = pa_threaded_mainloop_new();
-    if (output->loop == nullptr)
-        return false;
-    output->context =
-        pa_context_new(pa_threaded_mainloop_get_api(output->loop), program_invocation_short_name);
-    if (output->context == nullptr)
-        return false;
-    pa_context_set_state_callback(output->context, &ContextChanged, output);
-    if (pa_context_connect(output->context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
-        return false;
-    pa_threaded_mainloop_lock(output->loop);
-    if (pa_threaded_mainloop_start(output->loop) < 0)
-    {
-        pa_threaded_mainloop_unlock(output->loop);
-        return false;
-    }
-    pa_context_state_t state;
-    while ((state = pa_context_get_state(output->context)) != PA_CONTEXT_READY && PA_CONTEXT_IS_GOOD(state))
-        pa_threaded_mainloop_wait(output->loop);
-    pa_threaded_mainloop_unlock(output->loop);
-    return state == PA_CONTEXT_READY;
-}
-
-// One float stereo stream at the mix's rate on the default sink, its buffer the kit's DSP buffers.
-bool ConnectStream(PulseOutput* output)
-{
-    const System::Data* data = output->system->m_Data;
-    pa_sample_spec spec = {};
-    spec.format = PA_SAMPLE_FLOAT32NE;
-    spec.rate = uint32_t(data->rate);
-    spec.channels = 2;
+    PulseOutput* output = new PulseOutput;
+    output->system = system;
+    const System::Data* data = system->m_Data;
+    output->spec.format = PA_SAMPLE_FLOAT32NE;
+    output->spec.rate = uint32_t(data->rate);
+    output->spec.channels = 2;
     const uint32_t block = uint32_t(data->dspBufferLength) * 2u * uint32_t(sizeof(float));
-    pa_buffer_attr attributes = {};
-    attributes.maxlength = uint32_t(-1);
-    attributes.tlength = block * uint32_t(std::max(2, data->dspBufferCount));
-    attributes.prebuf = uint32_t(-1);
-    attributes.minreq = block;
-    attributes.fragsize = uint32_t(-1);
-    pa_threaded_mainloop_lock(output->loop);
-    output->stream = pa_stream_new(output->context, "mix", &spec, nullptr);
-    bool ready = false;
-    if (output->stream != nullptr)
+    output->attributes.maxlength = uint32_t(-1);
+    output->attributes.tlength = block * uint32_t(std::max(2, data->dspBufferCount));
+    output->attributes.prebuf = uint32_t(-1);
+    output->attributes.minreq = block;
+    output->attributes.fragsize = uint32_t(-1);
+    output->loop = pa_threaded_mainloop_new();
+    if (output->loop != nullptr)
+        output->context =
+            pa_context_new(pa_threaded_mainloop_get_api(output->loop), program_invocation_short_name);
+    if (output->context == nullptr)
     {
-        pa_stream_set_state_callback(output->stream, &StreamChanged, output);
-        pa_stream_set_write_callback(output->stream, &StreamWants, output);
-        if (pa_stream_connect_playback(output->stream, nullptr, &attributes, PA_STREAM_ADJUST_LATENCY,
-                                       nullptr, nullptr) == 0)
-        {
-            pa_stream_state_t state;
-            while ((state = pa_stream_get_state(output->stream)) == PA_STREAM_CREATING)
-                pa_threaded_mainloop_wait(output->loop);
-            ready = state == PA_STREAM_READY;
-        }
+        FreePulseOutput(output);
+        return nullptr;
     }
-    pa_threaded_mainloop_unlock(output->loop);
-    return ready;
+    pa_context_set_state_callback(output->context, &ContextChanged, output);
+    if (pa_context_connect(output->context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
+        pa_threaded_mainloop_start(output->loop) < 0)
+    {
+        FreePulseOutput(output);
+        return nullptr;
+    }
+    return output;
 }
 } // namespace
 
 PulseOpen OpenPulseOutput(System* system)
 {
-    PulseOutput* output = new PulseOutput;
-    output->system = system;
-    if (!ConnectPulse(output))
-    {
-        FreePulseOutput(output);
+    System::Data* data = system->m_Data;
+    if (data->pulseOpening == nullptr)
+        data->pulseOpening = StartPulseOutput(system);
+    PulseOutput* output = data->pulseOpening;
+    if (output == nullptr)
         return kPulseNoServer;
+    // As the system starts, a server that answers is waited for a little; later the opening is
+    // looked at again at the next try.
+    if (!data->deviceLost)
+    {
+        const double until = Now() + kPulseStartWaitSeconds;
+        while (output->phase == PulseOutput::kConnecting && Now() < until)
+            usleep(2000);
     }
-    // A server with no sink to play on (or one that refuses the stream) is a device not there.
-    if (!ConnectStream(output))
+    const int phase = output->phase;
+    if (phase == PulseOutput::kConnecting)
+        return kPulseRefused;
+    data->pulseOpening = nullptr;
+    if (phase != PulseOutput::kReady)
     {
         FreePulseOutput(output);
-        return kPulseRefused;
+        return phase == PulseOutput::kNoServer ? kPulseNoServer : kPulseRefused;
     }
     // The first blocks, from the mix as it is now. The thread's requests wait on this lock, and
     // take the mixer lock only after it, as this does.
@@ -203,7 +236,7 @@ PulseOpen OpenPulseOutput(System* system)
         FillStream(output, writable);
     output->opened = true;
     pa_threaded_mainloop_unlock(output->loop);
-    system->m_Data->pulse = output;
+    data->pulse = output;
     return kPulseOpened;
 }
 
@@ -212,6 +245,19 @@ void ClosePulseOutput(System* system)
     if (system->m_Data->pulse != nullptr)
         FreePulseOutput(system->m_Data->pulse);
     system->m_Data->pulse = nullptr;
+}
+
+bool PulseOpeningAnswered(System* system)
+{
+    const PulseOutput* output = system->m_Data->pulseOpening;
+    return output != nullptr && output->phase != PulseOutput::kConnecting;
+}
+
+void EndPulseOpening(System* system)
+{
+    if (system->m_Data->pulseOpening != nullptr)
+        FreePulseOutput(system->m_Data->pulseOpening);
+    system->m_Data->pulseOpening = nullptr;
 }
 
 bool PulseOutputPlaying(System* system)
@@ -230,6 +276,13 @@ PulseOpen OpenPulseOutput(System*)
 }
 
 void ClosePulseOutput(System*) {}
+
+bool PulseOpeningAnswered(System*)
+{
+    return false;
+}
+
+void EndPulseOpening(System*) {}
 
 bool PulseOutputPlaying(System*)
 {
