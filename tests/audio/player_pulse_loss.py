@@ -28,6 +28,8 @@ import player_tracker as tracker  # noqa: E402
 
 SKIP = 77
 CYCLES = 3
+# Seconds the recorder moved off the sink records while no sink exists.
+RECORDED_WITHOUT_A_SINK = 4
 
 
 def skip(reason):
@@ -159,12 +161,13 @@ def main():
         for cycle in range(CYCLES):
             module = server.sink_module()
             assert module is not None, server.pactl("list", "short", "modules").stdout
-            # A recorder on the sink's monitor as it goes (the server ends it with the sink).
+            # A recorder on the sink's monitor as it goes; the server moves it to the microphone, where
+            # it records on while no sink exists.
             monitor = subprocess.Popen(["parec", "-d", "only.monitor"], stdout=subprocess.DEVNULL,
                                        stderr=subprocess.DEVNULL, env=server.env)
             assert server.pactl("unload-module", module).returncode == 0
             try:
-                monitor.wait(30)
+                monitor.wait(RECORDED_WITHOUT_A_SINK)
             except subprocess.TimeoutExpired:
                 monitor.kill()
                 monitor.wait()
