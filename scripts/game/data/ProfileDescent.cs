@@ -256,6 +256,10 @@ public sealed class TallyEntry
             made.RemoveRange(kept, made.Count - kept);
         if (changes.Count > made.Count)
             changes.RemoveRange(made.Count, changes.Count - made.Count);
+        // A fork's part cut past its shared versions no longer names them (a merge then says its doubt):
+        // a shared count past the changes kept would make the whole tally unreadable.
+        if (shared > changes.Count)
+            shared = changes.Count;
     }
 
     // What the versions made after `at` changed together, or null when the part does not say.
