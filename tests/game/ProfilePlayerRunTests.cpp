@@ -1526,6 +1526,10 @@ TEST_F(MixedSchedulePlayerRun, EveryShapeOfCopyInWrittenSchedulesKeepsEveryGainO
          true},
         {"a snapshot put back on a clone", "h0100 h0s3 h0>h1 h1* h1s5 h16 h1s7 h1< h1-2 h1s3 h0s1", true},
         {"two clones syncing at once", "h0100 h0s3 h0>h1 h1>h2 h15 h2-3 h1&h2:4:6 h0s1 h2&h1:-2:3", true},
+        // Two clones of a snapshot put back meet the cloud's copy of the snapshot's old saves apart (one's
+        // merge is pushed over by another copy's): the two forks' parts, named alike, both count.
+        {"two forks of one version met apart",
+         "h0100 h0s3 h0* h06 h0s8 h0< h0>h1 h0>h2 h17 h1&h0:15:8 h2-6 h2s5", true},
         // An older game's file (no changes kept) joined with the clones' new ones.
         {"an older game's file met by a clone", "h0100 h0s3 h0>h1 h05 h0-2 h13 h14 h0o h0s1 h1s2 h0s1",
          false},
