@@ -216,7 +216,7 @@ public partial class ProfileStore
         foreach (string[] words in FormerIds())
         {
             if (words[0] == digits)
-                return new List<string>(words);
+                return new List<string>(words).GetRange(1, words.Length - 1);
         }
         return null;
     }
