@@ -1514,6 +1514,8 @@ TEST_F(MixedSchedulePlayerRun, EveryShapeOfCopyInWrittenSchedulesKeepsEveryGainO
         std::string steps;
         // Else off the ledger only with a line that says what may not be kept or may count twice.
         bool exact;
+        // A copy whose runs say no such line: it made every version it meets.
+        std::string quiet = "";
     };
     const Written schedules[] = {
         // The cloud's part of the put-back copy's id, after so many saves of another copy that its
@@ -1524,6 +1526,10 @@ TEST_F(MixedSchedulePlayerRun, EveryShapeOfCopyInWrittenSchedulesKeepsEveryGainO
          true},
         {"a snapshot put back on a clone", "h0100 h0s3 h0>h1 h1* h1s5 h16 h1s7 h1< h1-2 h1s3 h0s1", true},
         {"two clones syncing at once", "h0100 h0s3 h0>h1 h1>h2 h15 h2-3 h1&h2:4:6 h0s1 h2&h1:-2:3", true},
+        // Two clones of a snapshot put back meet the cloud's copy of the snapshot's old saves apart (one's
+        // merge is pushed over by another copy's): the two forks' parts, named alike, both count.
+        {"two forks of one version met apart",
+         "h0100 h0s3 h0* h06 h0s8 h0< h0>h1 h0>h2 h17 h1&h0:15:8 h2-6 h2s5", true},
         // An older game's file (no changes kept) joined with the clones' new ones.
         {"an older game's file met by a clone", "h0100 h0s3 h0>h1 h05 h0-2 h13 h14 h0o h0s1 h1s2 h0s1",
          false},
@@ -1532,6 +1538,13 @@ TEST_F(MixedSchedulePlayerRun, EveryShapeOfCopyInWrittenSchedulesKeepsEveryGainO
         // The original saves past what its part names after its image was cloned twice.
         {"clones met past the versions named",
          "h0100 h0s3 h0>h1" + saves("h01", 66) + " h1>h2 h1s2 h2s3 h0s1", false},
+        // The cloud copy is a save of this install's own from before the versions its part names.
+        {"its own old save back past the versions named", "h0100 h0s3" + saves("h01", 67) + " h0s1", true,
+         "h0"},
+        // A copy of the sandbox goes on under a new id, its file holding a save of the old id that the
+        // original, put back, no longer has: past the versions named the copy says what it may not keep.
+        {"a copy holding a save past the versions named",
+         "h0100 h0s3 h0* h01 h0=h1 h0<" + saves("h01", 67) + " h0s1 h11 h1s1", false, "h0"},
     };
     for (const Written& written : schedules)
     {
@@ -1544,6 +1557,11 @@ TEST_F(MixedSchedulePlayerRun, EveryShapeOfCopyInWrittenSchedulesKeepsEveryGainO
         if (written.exact)
         {
             EXPECT_EQ(0u, schedule.Said()) << schedule.SaidIn();
+        }
+        if (!written.quiet.empty())
+        {
+            EXPECT_EQ(std::string::npos, schedule.SaidIn().find(", " + written.quiet + ":\n"))
+                << schedule.SaidIn();
         }
         if (written.exact || schedule.Said() == 0)
             ExpectEveryCopyShows(schedule.Earned(), schedule.Homes(), schedule.Cloud().name,

@@ -256,6 +256,10 @@ public sealed class TallyEntry
             made.RemoveRange(kept, made.Count - kept);
         if (changes.Count > made.Count)
             changes.RemoveRange(made.Count, changes.Count - made.Count);
+        // A fork's part cut past its shared versions no longer names them (a merge then says its doubt):
+        // a shared count past the changes kept would make the whole tally unreadable.
+        if (shared > changes.Count)
+            shared = changes.Count;
     }
 
     // What the versions made after `at` changed together, or null when the part does not say.
@@ -665,15 +669,41 @@ public sealed class Tally
         foreach (Tally side in new[] {mine, theirs})
         {
             foreach (KeyValuePair<uint, TallyEntry> pair in side.installs)
-            {
-                TallyEntry kept;
-                if (!merged.installs.TryGetValue(pair.Key, out kept) || kept.count < pair.Value.count)
-                    merged.installs[pair.Key] = pair.Value;
-            }
+                Place(merged, pair.Key, pair.Value, 0);
         }
         if (doubtful != null)
             CountSharedOnce(merged, doubtful);
         return merged;
+    }
+
+    // Puts `part` under `key`, or keeps the part there that counts more. Two forks' parts that merges
+    // which never met named alike (two copies that went on from one version, each met apart) are two
+    // sides' changes: the one whose newest version is the larger goes under a name of its own, made
+    // from the key and that version, so that every copy names them alike.
+    private static void Place(Tally tally, uint key, TallyEntry part, int depth)
+    {
+        TallyEntry kept;
+        if (!tally.installs.TryGetValue(key, out kept))
+        {
+            tally.installs[key] = part;
+            return;
+        }
+        if (depth < MaxForkNames && part.of != 0 && kept.of == part.of && Apart(kept, part))
+        {
+            bool partMoves = part.made[0] > kept.made[0];
+            TallyEntry moved = partMoves ? part : kept;
+            tally.installs[key] = partMoves ? kept : part;
+            Place(tally, ProfileDescent.NewVersion(key, moved.made[0]), moved, depth + 1);
+            return;
+        }
+        if (kept.count < part.count)
+            tally.installs[key] = part;
+    }
+
+    // Whether neither part names the other's newest version: they hold different versions.
+    private static bool Apart(TallyEntry a, TallyEntry b)
+    {
+        return a.made.Count > 0 && b.made.Count > 0 && !a.made.Contains(b.made[0]) && !b.made.Contains(a.made[0]);
     }
 
     public string Text()

@@ -57,6 +57,7 @@ public partial class ProfileStore
                               " may be in use elsewhere, so this install goes on under a new one";
                 Log(text + LineEnd);
                 Debug.Log("ProfileStore: " + text);
+                KeepFormer(kept);
             }
         }
         catch (Exception error)
@@ -121,6 +122,12 @@ public partial class ProfileStore
 
     private List<string> MadeUnderThisId()
     {
+        return MadeIn(InstallId());
+    }
+
+    // The versions the list beside the install file names for `id`: none unless it heads the list.
+    private List<string> MadeIn(uint id)
+    {
         List<string> made = new List<string>();
         string path = installPath != null ? installPath + MadeSuffix : null;
         try
@@ -128,7 +135,7 @@ public partial class ProfileStore
             if (path == null || !File.Exists(path))
                 return made;
             string[] lines = fileEncoding.GetString(ReadNow(path, 16 * 1024)).Split('\n');
-            if (lines[0] != install.ToString("x8", CultureInfo.InvariantCulture))
+            if (lines[0] != id.ToString("x8", CultureInfo.InvariantCulture))
                 return made;
             for (int i = 1; i < lines.Length; i++)
             {
@@ -165,6 +172,76 @@ public partial class ProfileStore
         catch (Exception error)
         {
             Log("Could not keep the versions made in " + path + ": " + error.Message + LineEnd);
+            DeleteQuietly(path + TemporarySuffix);
+        }
+    }
+
+    // The ids this sandbox went on under before its install file was found copied or put back, each
+    // with the versions made under it here, a line each ("id version version ..."), oldest first. The
+    // profile still holds those ids' parts as this sandbox left them, and another copy of the sandbox may
+    // have gone on under them: a merge that cannot tell whether one went on from the other's part says
+    // so, as for the install's own id.
+    private const string FormerSuffix = ".former";
+    private const int MaxFormerKept = 16;
+
+    private List<string[]> FormerIds()
+    {
+        List<string[]> former = new List<string[]>();
+        string path = installPath != null ? installPath + FormerSuffix : null;
+        try
+        {
+            if (path == null || !File.Exists(path))
+                return former;
+            foreach (string line in fileEncoding.GetString(ReadNow(path, 256 * 1024)).Split('\n'))
+            {
+                string[] words = line.Trim().Split(' ');
+                if (words[0].Length == 8)
+                    former.Add(words);
+            }
+        }
+        catch (Exception error)
+        {
+            Log("Could not read " + path + ": " + error.Message + LineEnd);
+        }
+        return former;
+    }
+
+    // The versions made here under `id`: this install's own, or a former id's; null for an id this
+    // sandbox never went on under.
+    private List<string> MadeUnder(uint id)
+    {
+        if (id == InstallId())
+            return MadeUnderThisId();
+        string digits = id.ToString("x8", CultureInfo.InvariantCulture);
+        foreach (string[] words in FormerIds())
+        {
+            if (words[0] == digits)
+                return new List<string>(words).GetRange(1, words.Length - 1);
+        }
+        return null;
+    }
+
+    private void KeepFormer(uint id)
+    {
+        if (installPath == null)
+            return;
+        List<string[]> former = FormerIds();
+        List<string> line = MadeIn(id);
+        line.Insert(0, id.ToString("x8", CultureInfo.InvariantCulture));
+        former.Add(line.ToArray());
+        if (former.Count > MaxFormerKept)
+            former.RemoveRange(0, former.Count - MaxFormerKept);
+        List<string> lines = new List<string>();
+        foreach (string[] words in former)
+            lines.Add(string.Join(" ", words));
+        string path = installPath + FormerSuffix;
+        try
+        {
+            ReplaceThroughTemporary(path, fileEncoding.GetBytes(string.Join("\n", lines.ToArray())));
+        }
+        catch (Exception error)
+        {
+            Log("Could not keep the former install id in " + path + ": " + error.Message + LineEnd);
             DeleteQuietly(path + TemporarySuffix);
         }
     }

@@ -192,7 +192,9 @@ public partial class ProfileStore
     private void WarnUnseen(List<uint> dropped, List<uint> kept, List<uint> unsure, bool cloud, string which,
                             string whose)
     {
-        if (unsure.Count == 0 || kept.Contains(dropped[0]) || (cloud && ReadVersion(dropped[0]) != null))
+        // A cloud copy this install saved itself is one it went on from.
+        if (unsure.Count == 0 || kept.Contains(dropped[0]) ||
+            (cloud && (ReadVersion(dropped[0]) != null || MadeHere(dropped[0]))))
             return;
         string version = dropped[0].ToString("x8", CultureInfo.InvariantCulture);
         Log("Counted but never seen: " + which + " " + version + LineEnd);
@@ -206,8 +208,9 @@ public partial class ProfileStore
     // too few of its versions to show whether it went on from the other's newest (more versions made
     // since than a part keeps): the merge keeps the part that counts more, and if the two went on apart
     // (a sandbox put back or cloned with its caches) the other's gains there are not kept. That is said
-    // of this install's own id unless this install made the other's newest version itself, and of
-    // another id where copies of it are known to have gone on apart (a fork's part of it).
+    // of this install's own id, and of an id this sandbox went on under before it was copied or put
+    // back, unless this sandbox made the other's newest version itself; and of another id where copies
+    // of it are known to have gone on apart (a fork's part of it).
     private void WarnUnrelated(List<uint> unsure, Tally mineTally, Tally theirsTally)
     {
         foreach (uint id in unsure)
@@ -218,8 +221,9 @@ public partial class ProfileStore
             uint newest = fewer.MadeAt(fewer.count);
             if (newest == 0)
                 continue;
-            if (id == InstallId() ? cloudFewer && MadeHere(newest)
-                                  : !HasForkPart(mineTally, id) && !HasForkPart(theirsTally, id))
+            List<string> made = MadeUnder(id);
+            if (made != null ? cloudFewer && made.Contains(newest.ToString("x8", CultureInfo.InvariantCulture))
+                             : !HasForkPart(mineTally, id) && !HasForkPart(theirsTally, id))
                 continue;
             string digits = id.ToString("x8", CultureInfo.InvariantCulture);
             Log("Not related: " + digits + LineEnd);

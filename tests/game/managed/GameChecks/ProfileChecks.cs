@@ -449,6 +449,48 @@ namespace GameChecks
             table.Equal("the same in an older game's tallies, no version kept", merge(false),
                         "139 lost 1 doubtful 1");
 
+            // A tally of many installs cut to their newest versions at a save past its longest text, a
+            // fork's part among them that shares two versions with another part: the cut tally still
+            // reads, and counts what the record holds.
+            {
+                StringBuilder cut = new StringBuilder("r:");
+                int coins = 1;
+                cut.Append(" 0f0f0f0f:3:4=1:000000f3.000000f2.000000f1:00001000:4=1.4=1.4=1:2");
+                Func<uint, int, string> part = (id, count) =>
+                {
+                    StringBuilder text = new StringBuilder(" " + id.ToString("x8") + ":" + count + ":4=" + count + ":");
+                    for (int i = count; i >= 1; i--)
+                        text.Append(i == count ? "" : ".").Append((id * 256 + (uint)i).ToString("x8"));
+                    text.Append("::");
+                    for (int i = 0; i < count; i++)
+                        text.Append(i == 0 ? "" : ".").Append("4=1");
+                    return text.ToString();
+                };
+                uint next = 0x1000;
+                while (cut.Length + 3 + part(next, 64).Length < 16 * 1024 - 40)
+                {
+                    cut.Append(part(next++, 64));
+                    coins += 64;
+                }
+                int last = 1;
+                while (cut.Length + 3 + part(next, last + 1).Length < 16 * 1024)
+                    last++;
+                cut.Append(part(next, last));
+                coins += last;
+                StatProfile many = new StatProfile("iPhone7,2", "abc");
+                many.ownCurrency = coins;
+                many.Descent = ProfileDescent.ValuesCrc(many).ToString("x8") + " 00000001 | " + cut;
+                Tally before = ProfileDescent.ReadTally(many);
+                many.ownCurrency += 5;
+                ProfileDescent.Advance(many, 0xabcdef01);
+                Tally after = ProfileDescent.ReadTally(many);
+                table.Equal("a tally cut past its longest: still read, every coin counted",
+                            (before != null && before.Matches(new StatProfile("iPhone7,2", "abc") {ownCurrency = coins})) +
+                                " " + (after != null ? after.Value(4) + " of " + many.ownCurrency : "unread") +
+                                " " + (after != null && after.installs[0x0f0f0f0f].shared <= 1),
+                            "True " + (coins + 5) + " of " + (coins + 5) + " True");
+            }
+
             var twins = new[]
             {
                 new {what = "both gained", here = 20, there = 30, best = 0, atSave = false, merged = 53},
