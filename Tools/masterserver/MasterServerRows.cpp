@@ -410,38 +410,32 @@ bool MasterServer::RoomForRow(const std::string& table, const SystemAddress& fro
         return false;
     auto mine = holders->second.find(NetworkOf(from.binaryAddress));
     const size_t newcomer = mine == holders->second.end() ? 0 : mine->second;
-    // Rows go until the newcomer's fits, each the youngest settled row of the networks holding most
-    // of the game type, while they hold more than the newcomer's; the rows that have stood longest
-    // (the type's rows are in the order they came) never go.
-    bool pushed = false;
+    // The youngest settled row of the networks holding most of the game type goes, while they hold
+    // more than the newcomer's; the rows that have stood longest (the type's rows are in the order
+    // they came) never go. One host at most makes room: a newcomer whose row needs more is refused.
     std::vector<Row>& rows = found->second;
-    while (!rows.empty() &&
-           (rows.size() >= limits.rowsPerGameType || m_TypeBytes[table] + bytes > limits.rowBytesPerGameType))
+    if (rows.size() < limits.rowsPerGameType && m_TypeBytes[table] + bytes <= limits.rowBytesPerGameType)
+        return true;
+    size_t at = rows.size(), most = newcomer;
+    for (size_t i = rows.size() / 4 * kKeptQuarters; i < rows.size(); ++i)
     {
-        size_t at = rows.size(), most = newcomer;
-        for (size_t i = rows.size() / 4 * kKeptQuarters; i < rows.size(); ++i)
+        const size_t held = holders->second[NetworkOf(rows[i].owner.binaryAddress)];
+        if (Settled(rows[i].since) && (held > most || (held == most && at != rows.size())))
         {
-            const size_t held = holders->second[NetworkOf(rows[i].owner.binaryAddress)];
-            if (Settled(rows[i].since) && (held > most || (held == most && at != rows.size())))
-            {
-                most = held;
-                at = i;
-            }
+            most = held;
+            at = i;
         }
-        if (at == rows.size())
-            return false;
-        PushedOut(rows[at].owner, "pushed out host " + std::to_string(rows[at].id) + " of " +
-                                      rows[at].owner.ToString() + " from \"" + table +
-                                      "\" to make room for " + from.ToString(false) + ": its network holds " +
-                                      std::to_string(most) + " of the game type's rows");
-        if (!pushed)
-            Pushed(from);
-        pushed = true;
-        const bool last = rows.size() == 1;
-        Forget(table, at);
-        if (last)
-            return true;
     }
+    if (at == rows.size() || rows.size() - 1 >= limits.rowsPerGameType ||
+        m_TypeBytes[table] - std::min(m_TypeBytes[table], rows[at].bytes) + bytes >
+            limits.rowBytesPerGameType)
+        return false;
+    PushedOut(rows[at].owner, "pushed out host " + std::to_string(rows[at].id) + " of " +
+                                  rows[at].owner.ToString() + " from \"" + table + "\" to make room for " +
+                                  from.ToString(false) + ": its network holds " + std::to_string(most) +
+                                  " of the game type's rows");
+    Pushed(from);
+    Forget(table, at);
     return true;
 }
 
@@ -450,43 +444,41 @@ bool MasterServer::RoomForBytes(const SystemAddress& from, size_t bytes)
     if (!MayPush(from))
         return false;
     const size_t newcomer = m_Networks[NetworkOf(from.binaryAddress)].rows;
-    bool pushed = false;
-    while (m_RowBytes + bytes > limits.rowBytes)
-    {
-        // The youngest settled row of the networks holding most rows, of any game type; never one of
-        // the rows that have stood longest.
-        std::vector<uint32_t> ids;
-        for (const auto& t : tables)
-            for (const Row& r : t.second)
-                ids.push_back(r.id);
-        const uint32_t keptBelow = KeptBelow(ids);
-        std::string type;
-        size_t at = 0, most = 0;
-        uint32_t youngest = 0;
-        for (const auto& t : tables)
-            for (size_t i = 0; i < t.second.size(); ++i)
-            {
-                const Row& r = t.second[i];
-                const size_t held = m_Networks[NetworkOf(r.owner.binaryAddress)].rows;
-                if (!Settled(r.since) || r.id < keptBelow || held <= newcomer || held < most ||
-                    (held == most && r.id < youngest))
-                    continue;
-                most = held;
-                youngest = r.id;
-                type = t.first;
-                at = i;
-            }
-        if (type.empty())
-            return false;
-        const Row& gone = tables[type][at];
-        PushedOut(gone.owner, "pushed out host " + std::to_string(gone.id) + " of " + gone.owner.ToString() +
-                                  " from \"" + type + "\" to make room for " + from.ToString(false) +
-                                  ": its network holds " + std::to_string(most) + " rows");
-        if (!pushed)
-            Pushed(from);
-        pushed = true;
-        Forget(type, at);
-    }
+    if (m_RowBytes + bytes <= limits.rowBytes)
+        return true;
+    // The youngest settled row of the networks holding most rows, of any game type; never one of the
+    // rows that have stood longest. One host at most makes room, as for a game type's rows.
+    std::vector<uint32_t> ids;
+    for (const auto& t : tables)
+        for (const Row& r : t.second)
+            ids.push_back(r.id);
+    const uint32_t keptBelow = KeptBelow(ids);
+    std::string type;
+    size_t at = 0, most = 0;
+    uint32_t youngest = 0;
+    for (const auto& t : tables)
+        for (size_t i = 0; i < t.second.size(); ++i)
+        {
+            const Row& r = t.second[i];
+            const size_t held = m_Networks[NetworkOf(r.owner.binaryAddress)].rows;
+            if (!Settled(r.since) || r.id < keptBelow || held <= newcomer || held < most ||
+                (held == most && r.id < youngest))
+                continue;
+            most = held;
+            youngest = r.id;
+            type = t.first;
+            at = i;
+        }
+    if (type.empty())
+        return false;
+    const Row& gone = tables[type][at];
+    if (m_RowBytes - std::min(m_RowBytes, gone.bytes) + bytes > limits.rowBytes)
+        return false;
+    PushedOut(gone.owner, "pushed out host " + std::to_string(gone.id) + " of " + gone.owner.ToString() +
+                              " from \"" + type + "\" to make room for " + from.ToString(false) +
+                              ": its network holds " + std::to_string(most) + " rows");
+    Pushed(from);
+    Forget(type, at);
     return true;
 }
 

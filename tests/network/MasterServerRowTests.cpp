@@ -575,4 +575,53 @@ TEST_F(MasterServerTest, ARowListsTheLinksAddressNotAClaimedOne)
     EXPECT_EQ(Fields(addresses.binary),
               (std::vector<std::string>{"127.0.0.1", "10.66.66.66", "192.168.4.2"}));
 }
+
+// A game type whose rows' bytes are full of settled hosts, one a network: a newcomer's row larger
+// than any of theirs is not let in by pushing out host after host. One host at most makes room for
+// it, else it is refused and told why; a row of the usual size still takes one host's place.
+TEST_F(MasterServerTest, ALargeRowPushesOutNoMoreThanOneHost)
+{
+    net_test::HeldLinkClock clock(1);
+    masterserver::MasterServer::Limits limits;
+    limits.rowBytesPerGameType = 40 * 680;
+    masterserver::MasterServer master("127.0.0.1", 0, limits);
+    std::vector<std::string> lines;
+    master.log = [&](const std::string& line) { lines.push_back(line); };
+    std::vector<std::unique_ptr<RawHost>> hosts = Links(master.address, 2, 40, 1);
+    RawHost large(master.address, "127.0.200.1"), usual(master.address, "127.0.201.1");
+    std::vector<RawHost*> all = Pointers(hosts);
+    all.push_back(&large);
+    all.push_back(&usual);
+    ASSERT_TRUE(PumpRaw(master, all, [&] { return AllConnected(all); }));
+    for (auto& h : hosts)
+        h->Register("shooter", IPField(h->peer.GetInternalID().ToString(false)));
+    ASSERT_TRUE(PumpRaw(master, all, [&] { return master.tables["shooter"].size() == 40; }));
+    Settle(master, all);
+    std::string comment;
+    for (int i = 0; i < 3000; ++i)
+        comment += static_cast<char>('a' + (i * 7) % 26);
+    large.Register("shooter", IPField("127.0.200.1"), 22, comment);
+    ASSERT_TRUE(
+        PumpRaw(master, all,
+                [&] { return large.Heard(kIDMasterServerIdentifier) == 1 || !MessagesOf(large).empty(); }));
+    auto pushed = [&]
+    {
+        int n = 0;
+        for (const std::string& line : lines)
+            n += line.rfind("pushed out host", 0) == 0;
+        return n;
+    };
+    EXPECT_LE(pushed(), 1);
+    EXPECT_GE(master.tables["shooter"].size(), 39u);
+    if (large.Heard(kIDMasterServerIdentifier) == 0)
+    {
+        ASSERT_FALSE(MessagesOf(large).empty());
+        EXPECT_NE(MessagesOf(large).front().find("refused a host row"), std::string::npos)
+            << MessagesOf(large).front();
+    }
+    const int before = pushed();
+    usual.Register("shooter", IPField("127.0.201.1"));
+    ASSERT_TRUE(PumpRaw(master, all, [&] { return usual.Heard(kIDMasterServerIdentifier) == 1; }));
+    EXPECT_EQ(pushed(), before + 1);
+}
 } // namespace master_test
