@@ -131,10 +131,9 @@ public class Pursuer : MonoBehaviour
 
     private void OnEnable()
     {
-        if (m_WorldStep == null)
-            m_WorldStep = WorldStep;
-        RideController.WorldStep += m_WorldStep;
-        m_PlacedAt = RideController.StepHoldingNow();
+        if (m_Stepper == null)
+            m_Stepper = new WorldStepper(Step);
+        m_Stepper.Enable();
         Player.PushBack += OnPlayerPush;
         // The variant comes first: the reset takes its bite delay from it.
         PursuitDirector director = PursuitDirector.Instance;
@@ -152,7 +151,7 @@ public class Pursuer : MonoBehaviour
 
     private void OnDisable()
     {
-        RideController.WorldStep -= m_WorldStep;
+        m_Stepper.Disable();
         Player.PushBack -= OnPlayerPush;
         HideIndicator();
         seen = false;
@@ -241,26 +240,10 @@ public class Pursuer : MonoBehaviour
 
     private void Update()
     {
-        int steps;
-        float dt;
-        if (!RideController.WorldSteps(m_PlacedAt, out steps, out dt))
-        {
-            Step(Time.deltaTime);
-            return;
-        }
-        for (int i = 0; i < steps; i++)
-            Step(dt);
+        m_Stepper.Update();
     }
 
-    private System.Action<float> m_WorldStep;
-    // The ride step it was placed at: it moves from the next.
-    private double m_PlacedAt = double.NegativeInfinity;
-
-    private void WorldStep(float dt)
-    {
-        if (RideController.WorldStepPast(m_PlacedAt))
-            Step(dt);
-    }
+    private WorldStepper m_Stepper;
 
     // One frame of the pursuit by dt. A frame longer than 1/60 s runs as that many short ones (a
     // second's worth at most) against the rider where the frame leaves it, so the gait's steps, the

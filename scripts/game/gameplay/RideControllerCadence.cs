@@ -317,3 +317,50 @@ public partial class RideController
         m_InRideStep = false;
     }
 }
+
+// A world mover's hold on the ride's steps (WorldSteps): enabled, it moves from the ride step after
+// the one holding the frame's time; in its update it moves by the frame's update-phase steps, or by
+// the frame without the cadence, and at each ride step run from a physics step.
+public sealed class WorldStepper
+{
+    private readonly System.Action<float> m_Step;
+    private readonly System.Action<float> m_WorldStep;
+    // The ride step it was placed at: it moves from the next.
+    private double m_PlacedAt = double.NegativeInfinity;
+
+    public WorldStepper(System.Action<float> step)
+    {
+        m_Step = step;
+        m_WorldStep = WorldStep;
+    }
+
+    public void Enable()
+    {
+        RideController.WorldStep += m_WorldStep;
+        m_PlacedAt = RideController.StepHoldingNow();
+    }
+
+    public void Disable()
+    {
+        RideController.WorldStep -= m_WorldStep;
+    }
+
+    public void Update()
+    {
+        int steps;
+        float dt;
+        if (!RideController.WorldSteps(m_PlacedAt, out steps, out dt))
+        {
+            m_Step(Time.deltaTime);
+            return;
+        }
+        for (int i = 0; i < steps; i++)
+            m_Step(dt);
+    }
+
+    private void WorldStep(float dt)
+    {
+        if (RideController.WorldStepPast(m_PlacedAt))
+            m_Step(dt);
+    }
+}

@@ -123,10 +123,9 @@ public class RoamingCritter : MonoBehaviour
 
     private void OnEnable()
     {
-        if (m_WorldStep == null)
-            m_WorldStep = WorldStep;
-        RideController.WorldStep += m_WorldStep;
-        m_PlacedAt = RideController.StepHoldingNow();
+        if (m_Stepper == null)
+            m_Stepper = new WorldStepper(Step);
+        m_Stepper.Enable();
         if (!m_Prepared)
             return;
         random.SetSeed(RandomStream.SeedAt(1, cachedTransform.position));
@@ -360,30 +359,14 @@ public class RoamingCritter : MonoBehaviour
 
     private void Update()
     {
-        int steps;
-        float dt;
-        if (!RideController.WorldSteps(m_PlacedAt, out steps, out dt))
-        {
-            Step(Time.deltaTime);
-            return;
-        }
-        for (int i = 0; i < steps; i++)
-            Step(dt);
+        m_Stepper.Update();
     }
 
-    private System.Action<float> m_WorldStep;
-    // The ride step it was placed at: it moves from the next.
-    private double m_PlacedAt = double.NegativeInfinity;
-
-    private void WorldStep(float dt)
-    {
-        if (RideController.WorldStepPast(m_PlacedAt))
-            Step(dt);
-    }
+    private WorldStepper m_Stepper;
 
     private void OnDisable()
     {
-        RideController.WorldStep -= m_WorldStep;
+        m_Stepper.Disable();
     }
 
     // Movement of one frame, or one ride step, by dt.
