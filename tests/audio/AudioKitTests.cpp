@@ -435,33 +435,58 @@ TEST_F(AudioKitTest, ReverbZoneAroundTheListenerLeavesATail)
     zone->Release();
 }
 
-TEST(AudioKitRecording, SyntheticDriverWritesTheToneAsTimePasses)
+// A system on the test clock with one synthetic microphone and a user sound of 8 kHz mono
+// 16-bit samples to record into.
+class AudioKitRecording : public ::testing::Test
 {
-    audiokit::DeviceConfig config;
-    audiokit::RecordDriverConfig microphone;
-    microphone.name = "Mic";
-    config.recordDrivers.push_back(microphone);
-    audiokit::SetDeviceConfig(config);
-    audiokit::SetClock(&TestClock);
-    s_Seconds = 0.0;
+protected:
+    void SetUp() override
+    {
+        audiokit::DeviceConfig config;
+        audiokit::RecordDriverConfig microphone;
+        microphone.name = "Mic";
+        config.recordDrivers.push_back(microphone);
+        audiokit::SetDeviceConfig(config);
+        audiokit::SetClock(&TestClock);
+        s_Seconds = 0.0;
+        ASSERT_EQ(audiokit::CreateSystem(&system), audiokit::kOK);
+        system->SetOutput(audiokit::kOutputNoSound);
+        ASSERT_EQ(system->Init(100, 0, nullptr), audiokit::kOK);
+    }
+    void TearDown() override
+    {
+        if (system != nullptr)
+            system->Release();
+        audiokit::SetClock(nullptr);
+        audiokit::SetDeviceConfig(audiokit::DeviceConfig());
+    }
+
+    audiokit::Sound* MakeSound(unsigned int seconds)
+    {
+        audiokit::CreateSoundInfo info = {};
+        info.size = sizeof(info);
+        info.channelCount = 1;
+        info.format = audiokit::kFormatPCM16;
+        info.defaultFrequency = 8000;
+        info.length = 8000 * 2 * seconds;
+        audiokit::Sound* sound = nullptr;
+        EXPECT_EQ(system->CreateSound(nullptr,
+                                      audiokit::kModeOpenUser | audiokit::kModeSoftware | audiokit::kMode2D,
+                                      &info, &sound),
+                  audiokit::kOK);
+        return sound;
+    }
+
     audiokit::System* system = nullptr;
-    ASSERT_EQ(audiokit::CreateSystem(&system), audiokit::kOK);
-    system->SetOutput(audiokit::kOutputNoSound);
-    ASSERT_EQ(system->Init(100, 0, nullptr), audiokit::kOK);
+};
+
+TEST_F(AudioKitRecording, SyntheticDriverWritesTheToneAsTimePasses)
+{
     int drivers = 0;
     system->GetRecordNumDrivers(&drivers);
     EXPECT_EQ(drivers, 1);
-    audiokit::CreateSoundInfo info = {};
-    info.size = sizeof(info);
-    info.channelCount = 1;
-    info.format = audiokit::kFormatPCM16;
-    info.defaultFrequency = 8000;
-    info.length = 8000 * 2;
-    audiokit::Sound* sound = nullptr;
-    ASSERT_EQ(system->CreateSound(nullptr,
-                                  audiokit::kModeOpenUser | audiokit::kModeSoftware | audiokit::kMode2D,
-                                  &info, &sound),
-              audiokit::kOK);
+    audiokit::Sound* sound = MakeSound(1);
+    ASSERT_NE(sound, nullptr);
     ASSERT_EQ(system->RecordStart(0, sound, false), audiokit::kOK);
     system->Update();
     s_Seconds = 0.5;
@@ -486,38 +511,15 @@ TEST(AudioKitRecording, SyntheticDriverWritesTheToneAsTimePasses)
         peak = std::max<int16_t>(peak, static_cast<int16_t*>(first)[i]);
     EXPECT_NEAR(peak, 16383, 200);
     EXPECT_EQ(system->RecordStart(1, sound, false), audiokit::kErrInvalidParam);
-    system->Release();
-    audiokit::SetClock(nullptr);
-    audiokit::SetDeviceConfig(audiokit::DeviceConfig());
 }
 
 // While the system is suspended (the application inactive) the synthetic driver records nothing:
 // the time up to the suspension is written, the time away is not, on an update while away or on the
 // first one back; then it goes on from the return.
-TEST(AudioKitRecording, SyntheticDriverRecordsNothingOfTheTimeAway)
+TEST_F(AudioKitRecording, SyntheticDriverRecordsNothingOfTheTimeAway)
 {
-    audiokit::DeviceConfig config;
-    audiokit::RecordDriverConfig microphone;
-    microphone.name = "Mic";
-    config.recordDrivers.push_back(microphone);
-    audiokit::SetDeviceConfig(config);
-    audiokit::SetClock(&TestClock);
-    s_Seconds = 0.0;
-    audiokit::System* system = nullptr;
-    ASSERT_EQ(audiokit::CreateSystem(&system), audiokit::kOK);
-    system->SetOutput(audiokit::kOutputNoSound);
-    ASSERT_EQ(system->Init(100, 0, nullptr), audiokit::kOK);
-    audiokit::CreateSoundInfo info = {};
-    info.size = sizeof(info);
-    info.channelCount = 1;
-    info.format = audiokit::kFormatPCM16;
-    info.defaultFrequency = 8000;
-    info.length = 8000 * 2 * 20;
-    audiokit::Sound* sound = nullptr;
-    ASSERT_EQ(system->CreateSound(nullptr,
-                                  audiokit::kModeOpenUser | audiokit::kModeSoftware | audiokit::kMode2D,
-                                  &info, &sound),
-              audiokit::kOK);
+    audiokit::Sound* sound = MakeSound(20);
+    ASSERT_NE(sound, nullptr);
     ASSERT_EQ(system->RecordStart(0, sound, true), audiokit::kOK);
     system->Update();
     unsigned int position = 0;
@@ -536,9 +538,6 @@ TEST(AudioKitRecording, SyntheticDriverRecordsNothingOfTheTimeAway)
     system->Update();
     system->GetRecordPosition(0, &position);
     EXPECT_EQ(position, 8000u);
-    system->Release();
-    audiokit::SetClock(nullptr);
-    audiokit::SetDeviceConfig(audiokit::DeviceConfig());
 }
 } // namespace
 
