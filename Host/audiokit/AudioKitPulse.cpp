@@ -37,7 +37,7 @@ struct PulseOutput
     pa_context* context = nullptr;
     pa_stream* stream = nullptr;
     // The stream asked for, set before the connection starts.
-    pa_sample_spec spec = {};
+    pa_sample_spec sampleFormat = {};
     pa_buffer_attr attributes = {};
     // How far the opening went, on the connection's thread: the main thread never waits on the
     // server, it looks at this once in a while.
@@ -75,7 +75,7 @@ void ContextChanged(pa_context* context, void* user)
     const pa_context_state_t state = pa_context_get_state(context);
     if (state == PA_CONTEXT_READY && output->stream == nullptr)
     {
-        output->stream = pa_stream_new(context, "mix", &output->spec, nullptr);
+        output->stream = pa_stream_new(context, "mix", &output->sampleFormat, nullptr);
         if (output->stream == nullptr)
         {
             output->phase = PulseOutput::kRefused;
@@ -174,9 +174,9 @@ PulseOutput* StartPulseOutput(System* system)
     PulseOutput* output = new PulseOutput;
     output->system = system;
     const System::Data* data = system->m_Data;
-    output->spec.format = PA_SAMPLE_FLOAT32NE;
-    output->spec.rate = uint32_t(data->rate);
-    output->spec.channels = 2;
+    output->sampleFormat.format = PA_SAMPLE_FLOAT32NE;
+    output->sampleFormat.rate = uint32_t(data->rate);
+    output->sampleFormat.channels = 2;
     const uint32_t block = uint32_t(data->dspBufferLength) * 2u * uint32_t(sizeof(float));
     output->attributes.maxlength = uint32_t(-1);
     output->attributes.tlength = block * uint32_t(std::max(2, data->dspBufferCount));
