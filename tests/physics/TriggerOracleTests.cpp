@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -190,16 +189,12 @@ protected:
 
     // One seed's scene: its random draws, the zones and posts with the bodies they hang on, the
     // holders and pieces, and what the oracle keeps of them.
-    struct SeedScene
+    struct SeedScene : trigger_oracle::SeedDraws
     {
         explicit SeedScene(unsigned seed)
-            : random(seed), pieces(kOraclePieces, nullptr), spares(kOracleSpares, nullptr)
+            : SeedDraws(seed), pieces(kOraclePieces, nullptr), spares(kOracleSpares, nullptr)
         {
         }
-        int Pick(int count) { return int(random() % unsigned(count)); }
-        float Place() { return float(Pick(15) - 7); }
-
-        std::mt19937 random;
         std::vector<Velto::GameObject*> fixtures, holders, pieces, spares;
         // What a script counting enters and exits holds, per listener; and who each pair (trigger
         // collider id, other collider id) told at the last step.
@@ -376,19 +371,8 @@ void TriggerOracle3DTest::ApplyChange(SeedScene& scene, int kind, int p, int h, 
     switch (kind)
     {
     case 0: // onto a holder or another piece, or off it, where it stands
-    {
-        Transform* onto = scene.Pick(4) == 0 ? nullptr : holder->GetTransform();
-        Velto::GameObject* other = scene.pieces[size_t(scene.Pick(kOraclePieces))];
-        if (onto != nullptr && scene.Pick(3) == 0 && other != nullptr)
-        {
-            onto = other->GetTransform();
-            for (Transform* at = onto; at != nullptr && onto != nullptr; at = at->GetParent())
-                if (at == piece->GetTransform())
-                    onto = nullptr;
-        }
-        piece->GetTransform()->SetParent(onto);
+        trigger_oracle::HangPiece(scene, piece, holder, scene.pieces);
         break;
-    }
     case 1:
         trigger_oracle::BodyComesOrGoes(BodyOn(piece), [&]() { Body(piece, scene.Pick(4) == 0); });
         break;
@@ -574,12 +558,7 @@ std::string TriggerOracle3DTest::CheckOpenCountsAgainstOverlaps(SeedScene& scene
                 continue;
             const std::pair<int, int> pair(ColliderOn(a)->GetInstanceID(), ColliderOn(b)->GetInstanceID());
             const std::vector<ListenerKey> now = Listeners(a, b);
-            for (const ListenerKey& key : now)
-                ++expected[key];
-            if (now.empty())
-                scene.told.erase(pair);
-            else
-                scene.told[pair] = now;
+            trigger_oracle::KeepListeners(scene.told, expected, pair, now);
         }
     // A pair that goes on over the step's changes is not heard to end and begin again (unless a
     // listener changed things between its steps).

@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
-#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -181,14 +180,12 @@ protected:
 
     // One seed's scene: its random draws, the zones, holders and pieces, and what the oracle keeps
     // of them.
-    struct SeedScene
+    struct SeedScene : trigger_oracle::SeedDraws
     {
         explicit SeedScene(unsigned seed)
-            : random(seed), pieces(kOraclePieces, nullptr), spares(kOracleSpares, nullptr)
+            : SeedDraws(seed), pieces(kOraclePieces, nullptr), spares(kOracleSpares, nullptr)
         {
         }
-        int Pick(int count) { return int(random() % unsigned(count)); }
-        float Place() { return float(Pick(15) - 7); }
         // The pieces with a body that other pieces hang on.
         std::set<int> PiecesHolding() const
         {
@@ -226,8 +223,6 @@ protected:
             for (int other : held)
                 pieces[size_t(other)] = nullptr;
         }
-
-        std::mt19937 random;
         std::vector<Velto::GameObject*> zones, holders, pieces, spares;
         // What a script counting enters and exits holds, per listener; and who each pair (piece
         // collider, zone collider) told at the last check.
@@ -334,19 +329,8 @@ protected:
         switch (kind)
         {
         case 0: // onto a holder or another piece, or off it, where it stands
-        {
-            Transform* onto = scene.Pick(4) == 0 ? nullptr : holder->GetTransform();
-            Velto::GameObject* other = scene.pieces[size_t(scene.Pick(kOraclePieces))];
-            if (onto != nullptr && scene.Pick(3) == 0 && other != nullptr)
-            {
-                onto = other->GetTransform();
-                for (Transform* at = onto; at != nullptr && onto != nullptr; at = at->GetParent())
-                    if (at == piece->GetTransform())
-                        onto = nullptr;
-            }
-            piece->GetTransform()->SetParent(onto);
+            trigger_oracle::HangPiece(scene, piece, holder, scene.pieces);
             break;
-        }
         case 1: // its own rigidbody comes or goes
             trigger_oracle::BodyComesOrGoes(BodyOn(piece), [&]() { Body(piece, scene.Pick(4) == 0); });
             break;
@@ -565,12 +549,7 @@ protected:
                           second = ColliderOn(all[j])->GetInstanceID();
                 const ListenerKey pair(std::min(first, second), std::max(first, second));
                 const std::vector<ListenerKey> now = Listeners(all[i], all[j]);
-                for (const ListenerKey& key : now)
-                    ++expected[key];
-                if (now.empty())
-                    scene.told.erase(pair);
-                else
-                    scene.told[pair] = now;
+                trigger_oracle::KeepListeners(scene.told, expected, pair, now);
             }
         // A pair that goes on over the batch's changes is not heard to end and begin again (unless
         // a listener changed things between its steps).

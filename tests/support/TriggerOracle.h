@@ -1,13 +1,14 @@
 #pragma once
-// What the random trigger oracles of the 2D and 3D kits share: the seeds they play, the look at a
-// collider, the changes a script makes to objects and colliders, and the open counts a script
-// keeps per listener (an enter opens, an exit closes, each pair of a listener open at most once).
+// What the random trigger oracles of the 2D and 3D kits share: the seeds they play and their draws, the look
+// at a collider, the changes a script makes to objects and colliders, and the open counts a script keeps per
+// listener (an enter opens, an exit closes, each pair of a listener open at most once).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -16,6 +17,7 @@
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/Object.h"
+#include "Runtime/objects/Transform.h"
 
 namespace trigger_oracle
 {
@@ -36,6 +38,45 @@ inline unsigned FirstSeed()
 {
     const char* asked = std::getenv("VELTO_TRIGGER_ORACLE_FIRST");
     return asked != nullptr ? unsigned(std::max(1, std::atoi(asked))) : 1;
+}
+
+// A seed's random draws: a pick of count, and a place on the oracle's line of 15.
+struct SeedDraws
+{
+    explicit SeedDraws(unsigned seed) : random(seed) {}
+    int Pick(int count) { return int(random() % unsigned(count)); }
+    float Place() { return float(Pick(15) - 7); }
+
+    std::mt19937 random;
+};
+
+// A piece hung onto its holder or onto one of the pieces (never one it holds), or off, where it stands.
+inline void HangPiece(SeedDraws& draws, Velto::GameObject* piece, Velto::GameObject* holder,
+                      const std::vector<Velto::GameObject*>& pieces)
+{
+    Transform* onto = draws.Pick(4) == 0 ? nullptr : holder->GetTransform();
+    Velto::GameObject* other = pieces[size_t(draws.Pick(int(pieces.size())))];
+    if (onto != nullptr && draws.Pick(3) == 0 && other != nullptr)
+    {
+        onto = other->GetTransform();
+        for (Transform* at = onto; at != nullptr && onto != nullptr; at = at->GetParent())
+            if (at == piece->GetTransform())
+                onto = nullptr;
+    }
+    piece->GetTransform()->SetParent(onto);
+}
+
+// A pair's listeners now: each counted as in a pair, and kept as whom the pair told (none: forgotten).
+template <class Pair, class Key>
+void KeepListeners(std::map<Pair, std::vector<Key>>& told, std::map<Key, int>& expected, const Pair& pair,
+                   const std::vector<Key>& now)
+{
+    for (const Key& key : now)
+        ++expected[key];
+    if (now.empty())
+        told.erase(pair);
+    else
+        told[pair] = now;
 }
 
 template <class T> T* ComponentOn(Velto::GameObject* object, int classID)
