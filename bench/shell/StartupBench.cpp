@@ -375,10 +375,12 @@ void BM_ExecToFirstPresentEngineDemoOverMinimal(benchmark::State& state)
     TimeExecRatio(state, VELTO_APP_DIR "/Player");
 }
 
-// Target: ratio 4 or less.
+// Target: ratio 4 or less. VELTO_BENCH_GAME_PLAYER names another build's game Player (a copy of its
+// app folder), to alternate runs of two builds on the same minimal program.
 void BM_ExecToFirstPresentGameOverMinimal(benchmark::State& state)
 {
-    TimeExecRatio(state, VELTO_GAME_APP_DIR "/Player");
+    const char* other = getenv("VELTO_BENCH_GAME_PLAYER");
+    TimeExecRatio(state, other != nullptr && other[0] != '\0' ? other : VELTO_GAME_APP_DIR "/Player");
 }
 
 // From SIGTERM, sent to the game a second after its first present (its intro running), to the end
