@@ -1242,6 +1242,14 @@ bool PersistentManager::HasThreadLoadedObjects()
     return !m_ThreadLoaded->empty();
 }
 
+bool PersistentManager::CanIntegrateThreadedObjects()
+{
+    if (!IsIntegrationAllowed())
+        return false;
+    Mutex::AutoLock integration(m_IntegrationMutex);
+    return !m_ThreadLoaded->empty() && m_ThreadLoaded->front().completed;
+}
+
 // The path index.
 
 PathNamePersistentManager::PathNamePersistentManager() {}

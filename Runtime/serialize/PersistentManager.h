@@ -166,6 +166,9 @@ public:
     Object* FindThreadLoadedObject(int instanceID);
     bool IsThreadLoadingObject(int instanceID);
     bool HasThreadLoadedObjects();
+    // Whether a main-thread integration step would integrate something now: the loading thread
+    // allows it and the first object it read is complete.
+    bool CanIntegrateThreadedObjects();
     bool IsIntegrationAllowed() const { return __atomic_load_n(&m_AllowIntegration, __ATOMIC_SEQ_CST); }
 
     Remapper& GetRemapper() { return *m_Remapper; }

@@ -191,8 +191,6 @@ int PreloadManager::LoadingThreadLoop()
 
 void PreloadManager::UpdatePreloading(bool force)
 {
-    Thread::Sleep(0.001);
-
     if (!m_Stopping && !m_Thread.IsRunning())
     {
         bool hasWork;
@@ -267,6 +265,19 @@ void PreloadManager::StepFromMainThread()
         UpdatePreloading(false);
 }
 
+void PreloadManager::WaitForLoadingProgress()
+{
+    PersistentManager* persistentManager = GetPersistentManagerPtr();
+    if (persistentManager != nullptr && persistentManager->CanIntegrateThreadedObjects())
+        return;
+    // The loading thread posts as it allows integration, asks for a light half, retires an
+    // operation and ends its loop. A procedural-texture load it waits for is stepped here without
+    // a post, so that wait keeps to a millisecond.
+    IPreloadServices& services = GetPreloadServices();
+    const bool substanceLoading = services.HasSubstanceSystem() && !services.IsCurrentSubstanceLoadComplete();
+    GetLoadingProgressSignal().WaitFor(substanceLoading ? 0.001 : 0.02);
+}
+
 void PreloadManager::CompleteQueuedWork()
 {
     while (IsLoadingOrQueued())
@@ -277,10 +288,8 @@ void PreloadManager::CompleteQueuedWork()
         if (awaiting != nullptr && !awaiting->GetAllowSceneActivation())
             break;
         UpdatePreloading(false);
-        PersistentManager* persistentManager = GetPersistentManagerPtr();
-        if (IsLoadingOrQueued() &&
-            (persistentManager == nullptr || !persistentManager->HasThreadLoadedObjects()))
-            GetLoadingProgressSignal().WaitFor(0.02);
+        if (IsLoadingOrQueued())
+            WaitForLoadingProgress();
     }
     DeliverCompletions();
 }
@@ -295,11 +304,8 @@ void PreloadManager::WaitForAllAsyncOperationsToComplete()
         PreloadManagerOperation* awaiting = m_AwaitingIntegration.load(std::memory_order_seq_cst);
         bool force = awaiting != nullptr && !awaiting->GetAllowSceneActivation();
         UpdatePreloading(force);
-
-        PersistentManager* persistentManager = GetPersistentManagerPtr();
-        // Up to 20 ms, less when the loading thread hands something over first.
-        if (persistentManager == nullptr || !persistentManager->HasThreadLoadedObjects())
-            GetLoadingProgressSignal().WaitFor(0.02);
+        if (IsLoadingOrQueued())
+            WaitForLoadingProgress();
     }
     // The last operation retired after the final step: deliver it now rather than next frame.
     DeliverCompletions();
@@ -318,7 +324,9 @@ void PreloadManager::LockPreloading()
     while (!m_IntegrationMutex.TryLock())
     {
         UpdatePreloading(false);
-        Thread::Sleep(0.004);
+        // The thread posts as it asks for a light half and as it retires an operation, the two
+        // points where it lets the mutex go.
+        GetLoadingProgressSignal().WaitFor(0.004);
     }
 }
 

@@ -138,6 +138,8 @@ private:
     void DeliverCompletions();
     bool AnyMustCompleteNextFrame();
     void CompleteQueuedWork();
+    // Sleeps until the loading thread has something for the main thread, unless it has now.
+    void WaitForLoadingProgress();
 
     Thread m_Thread;
     PreloadSignal m_IntegrationDone;

@@ -369,16 +369,25 @@ void TimeExecRatio(benchmark::State& state, const char* player)
     state.counters["cpu_ratio"] = minimalCpu > 0.0 ? playerCpu / minimalCpu : 0.0;
 }
 
-// Target: ratio 1.5 or less.
-void BM_ExecToFirstPresentEngineDemoOverMinimal(benchmark::State& state)
+// The Player the variable names (another build's, to alternate runs of two builds on the same
+// minimal program), else the built one.
+const char* PlayerOrOther(const char* variable, const char* built)
 {
-    TimeExecRatio(state, VELTO_APP_DIR "/Player");
+    const char* other = getenv(variable);
+    return other != nullptr && other[0] != '\0' ? other : built;
 }
 
-// Target: ratio 4 or less.
+// Target: ratio 1.5 or less. VELTO_BENCH_DEMO_PLAYER names another build's engine-demo Player.
+void BM_ExecToFirstPresentEngineDemoOverMinimal(benchmark::State& state)
+{
+    TimeExecRatio(state, PlayerOrOther("VELTO_BENCH_DEMO_PLAYER", VELTO_APP_DIR "/Player"));
+}
+
+// Target: ratio 4 or less. VELTO_BENCH_GAME_PLAYER names another build's game Player (a copy of its
+// app folder).
 void BM_ExecToFirstPresentGameOverMinimal(benchmark::State& state)
 {
-    TimeExecRatio(state, VELTO_GAME_APP_DIR "/Player");
+    TimeExecRatio(state, PlayerOrOther("VELTO_BENCH_GAME_PLAYER", VELTO_GAME_APP_DIR "/Player"));
 }
 
 // From SIGTERM, sent to the game a second after its first present (its intro running), to the end

@@ -194,6 +194,8 @@ bool StepUntil(PreloadManager& manager, const std::function<bool()>& done, int m
         if (done())
             return true;
         manager.UpdatePreloading(false);
+        // A frame's worth of time for the loading thread: the step itself never sleeps.
+        Thread::Sleep(0.001);
     }
     return done();
 }
@@ -319,6 +321,8 @@ int FrameHarness::RunFramesUntil(const std::function<bool()>& done, int maxFrame
         RunFrame();
         if (done())
             return i;
+        // The frame's own time, in which the loading thread goes on: the step never sleeps.
+        Thread::Sleep(0.001);
     }
     return -1;
 }

@@ -351,7 +351,10 @@ TEST_F(PreloadManagerTest, LockPreloadingHoldsTheThreadBetweenOperations)
 
     ScriptedOperation* held = Queue(2);
     for (int i = 0; i < 30; ++i)
+    {
         m_Manager->UpdatePreloading(false);
+        Thread::Sleep(0.001);
+    }
     EXPECT_FALSE(held->started);
     EXPECT_TRUE(m_Manager->IsLoadingOrQueued());
 

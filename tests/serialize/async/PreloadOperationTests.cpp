@@ -2,6 +2,8 @@
 // written by the engine's writer.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 
 #include "Runtime/objects/DelayedCallManager.h"
@@ -237,6 +239,92 @@ TEST_F(PreloadOperationTest, MustCompleteFirstSceneFinishesInOneStep)
     ASSERT_EQ(1u, services.activations.size());
     EXPECT_EQ("mainData", services.activations[0].kind);
     EXPECT_EQ(5, CountObjects(kClassIDScenePiece));
+}
+
+// A scene load's asset half stopped between its read and its integration: it reads a file's
+// objects on the loading thread, holds there until its gate opens, then lets the main thread
+// integrate them.
+class HeldReadOperation : public PreloadManagerOperation
+{
+public:
+    HeldReadOperation(const core::string& path, Gate& gate, bool mustCompleteNextFrame)
+        : m_Path(path), m_Gate(gate), m_MustCompleteNextFrame(mustCompleteNextFrame)
+    {
+    }
+    void Perform() override
+    {
+        PersistentManager& persistentManager = GetPersistentManager();
+        DynamicArray<int32_t> localIDs(kMemSerialization);
+        DynamicArray<int32_t> instanceIDs(kMemSerialization);
+        persistentManager.LoadFileCompletelyThreaded(m_Path, localIDs, instanceIDs, -1, false, nullptr);
+        read = true;
+        m_Gate.Wait();
+        persistentManager.WaitForIntegration();
+        SetProgress(1.0F);
+        SetDone();
+    }
+    bool MustCompleteNextFrame() override { return m_MustCompleteNextFrame; }
+
+    std::atomic<bool> read{false};
+
+private:
+    core::string m_Path;
+    Gate& m_Gate;
+    bool m_MustCompleteNextFrame;
+};
+
+// While the thread holds read objects that it does not let the main thread integrate yet, a
+// waiting main thread sleeps until the thread posts (or its 20 ms bound), rather than stepping
+// every millisecond; what it waited for is integrated all the same, on the post. Both waits: a
+// load that must complete at the next step, and a frame-exact run's step. The bound on the steps
+// scales with the held time that the same clock measures.
+TEST_F(PreloadOperationTest, AWaitSleepsUntilTheThreadLetsItIntegrate)
+{
+    for (bool frameExact : {false, true})
+    {
+        SCOPED_TRACE(frameExact ? "a frame-exact run's step" : "a load that must complete");
+        sfile_test::SerializeTestAsset* first = sfile_test::NewTestAsset();
+        first->number = 7;
+        sfile_test::SerializeTestAsset* second = sfile_test::NewTestAsset();
+        TempSceneFile assets(0, 0, {first, second});
+        DeleteObject(first);
+        DeleteObject(second);
+
+        Gate gate;
+        HeldReadOperation* operation = Keep(new HeldReadOperation(assets.Path(), gate, !frameExact));
+        RecordingServices services;
+        int heldSteps = 0;
+        double heldSeconds = 0.0;
+        std::chrono::steady_clock::time_point readAt;
+        services.onStep = [&]
+        {
+            if (!operation->read || gate.IsOpen())
+                return;
+            const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+            if (heldSteps++ == 0)
+                readAt = now;
+            heldSeconds = std::chrono::duration<double>(now - readAt).count();
+            if (heldSeconds >= 0.1)
+                gate.Open();
+        };
+        PreloadManager& manager = GetPreloadManager();
+        manager.SetCompleteEachStep(frameExact);
+        manager.AddToQueue(operation);
+        manager.StepFromMainThread();
+        manager.SetCompleteEachStep(false);
+
+        EXPECT_TRUE(operation->IsDone());
+        EXPECT_GE(heldSeconds, 0.1);
+        // At most one step per 10 ms held, and a couple for posts left from before.
+        EXPECT_LE(heldSteps, 2 + int(heldSeconds / 0.01)) << heldSeconds << " s";
+        PersistentManager& persistentManager = GetPersistentManager();
+        EXPECT_FALSE(persistentManager.HasThreadLoadedObjects());
+        Object* integrated =
+            Object::IDToPointer(persistentManager.GetInstanceIDFromPathAndLocalID(assets.Path(), 1));
+        ASSERT_NE(nullptr, integrated);
+        EXPECT_EQ(7, static_cast<sfile_test::SerializeTestAsset*>(integrated)->number);
+        DestroyObjectsOfClass(sfile_test::kClassIDSerializeTestAsset);
+    }
 }
 
 TEST_F(PreloadOperationTest, PreloadReadsTheListOfTheSharedAssetFile)
