@@ -27,6 +27,7 @@
 #include "Host/app/Application.h"
 #include "Host/app/CrashReporter.h"
 #include "Host/app/HostOptions.h"
+#include "Runtime/core/files/ApplicationFolders.h"
 #include "Host/gl/FrameWatch.h"
 #include "Host/gl/GLESContext.h"
 #include "Host/input/HostInput.h"
@@ -79,6 +80,7 @@
 #include <mono/metadata/class.h>
 
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingCompileList.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingUtility.h"
@@ -543,9 +545,21 @@ void ShellInitGraphics()
     ShellNotifyGfxInited();
     if (!PlayerInitEngineGraphics())
         return FailStartup("gfx intialization failed");
+#if VELTO_HAVE_SCRIPTING_RUNTIME
+    // With the modules loaded: the methods the last start compiled before its first frame, compiled
+    // aside while the main thread loads the first scene.
+    StartScriptingCompileList((GetTemporaryCacheFolder() + "/VeltoCompileList").c_str());
+#endif
     StartSensors();
     InitTouches();
     HostInput::Shared().SetDefaultTouchView(GetAppVeltoView());
+}
+
+void ShellFirstFramePresented()
+{
+#if VELTO_HAVE_SCRIPTING_RUNTIME
+    EndScriptingCompileList();
+#endif
 }
 
 void ShellLoadApplication()
