@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "Host/app/AtomicFile.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ThreadAttach.h"
 #include "Runtime/core/log/Log.h"
@@ -35,6 +36,9 @@ namespace
 {
 const char kListHeader[] = "velto-compile-list 1";
 const uint32_t kMethodDefTable = 0x06000000;
+// A shorter list does not pay for its thread: the engine demo's 70 methods, all compiled by the main
+// thread as the engine module starts, cost its start a tenth with the thread beside it.
+const size_t kShortestListCompiledAside = 256;
 
 // One listed method: its module's name and its metadata token.
 struct ListedMethod
@@ -81,14 +85,35 @@ void OnMethodCompiled(MonoProfiler*, MonoMethod* method, MonoJitInfo*)
     s_Recorded.push_back({module, token});
 }
 
+// The game's script modules as loaded now, each with its identity: a list belongs to one game.
+std::map<std::string, std::string> ScriptModules()
+{
+    std::map<std::string, std::string> modules;
+    if (MonoManager* manager = GetMonoManagerIfExists())
+    {
+        for (MonoImage* image : manager->GetImages())
+        {
+            const char* name = image != nullptr ? mono_image_get_name(image) : nullptr;
+            if (name != nullptr)
+                modules[name] = ModuleGuid(image);
+        }
+    }
+    return modules;
+}
+
 // The modules the list names, each with its identity; false when one is not loaded now or is
-// another build.
+// another build, or when the game has a script module the list does not name.
 bool ModulesMatch(const std::map<std::string, std::string>& modules)
 {
     for (const auto& module : modules)
     {
         MonoImage* image = mono_image_loaded(module.first.c_str());
         if (image == nullptr || ModuleGuid(image) != module.second)
+            return false;
+    }
+    for (const auto& module : ScriptModules())
+    {
+        if (modules.count(module.first) == 0)
             return false;
     }
     return true;
@@ -129,6 +154,11 @@ bool WriteList(const std::string& file, const std::vector<ListedMethod>& methods
     std::ostringstream out;
     out << kListHeader << "\n";
     std::set<std::string> written;
+    for (const auto& module : ScriptModules())
+    {
+        if (written.insert(module.first).second)
+            out << "module " << module.first << " " << module.second << "\n";
+    }
     for (const ListedMethod& method : methods)
     {
         MonoImage* image = mono_image_loaded(method.module.c_str());
@@ -279,6 +309,11 @@ void StartScriptingCompileList(const std::string& file)
     {
         s_Listed.clear();
         s_WriteAtEnd = true;
+        return;
+    }
+    if (s_Listed.size() < kShortestListCompiledAside)
+    {
+        s_Listed.clear();
         return;
     }
     s_Stop.store(false);

@@ -7,7 +7,7 @@
 // script code go on that thread: none of a class with a static constructor, none that reads or
 // writes a static field of such a class (the runtime may run a class's static constructor when it
 // compiles such an access). A list from other modules (another build of the game) is set aside and
-// made again.
+// made again; a short one (under 256 methods) is kept and left to the main thread.
 
 #include <string>
 
