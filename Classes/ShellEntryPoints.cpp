@@ -516,6 +516,8 @@ void ShellInitNoGraphics(const char* bundlePath)
     ReclaimCrashSignalsFromRuntime(&IsScriptCodeAddress);
     // Alongside the graphics context's creation, which needs no scripting.
     StartScriptingWarmUp();
+    // The methods the last start compiled before its first frame, compiled aside from now on.
+    StartScriptingCompileList((GetTemporaryCacheFolder() + "/VeltoCompileList").c_str());
 #else
     (void)kRuntimeLibraryFolder;
     (void)kRuntimeConfigFolder;
@@ -545,11 +547,6 @@ void ShellInitGraphics()
     ShellNotifyGfxInited();
     if (!PlayerInitEngineGraphics())
         return FailStartup("gfx intialization failed");
-#if VELTO_HAVE_SCRIPTING_RUNTIME
-    // With the modules loaded: the methods the last start compiled before its first frame, compiled
-    // aside while the main thread loads the first scene.
-    StartScriptingCompileList((GetTemporaryCacheFolder() + "/VeltoCompileList").c_str());
-#endif
     StartSensors();
     InitTouches();
     HostInput::Shared().SetDefaultTouchView(GetAppVeltoView());

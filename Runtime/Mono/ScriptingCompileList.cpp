@@ -14,8 +14,10 @@
 #include <mono/metadata/profiler.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <utility>
@@ -47,6 +49,10 @@ struct ListedMethod
     uint32_t token;
 };
 
+// The longest list kept or read: a start compiles a few thousand methods before its first frame.
+const size_t kLongestList = 16384;
+const std::streamoff kLargestListFile = 1 << 20;
+
 _MonoProfiler s_Profiler;
 std::atomic<bool> s_Recording{false};
 // Written on the main thread only.
@@ -54,11 +60,22 @@ std::vector<ListedMethod> s_Recorded;
 std::set<std::pair<std::string, uint32_t>> s_RecordedSet;
 std::string s_File;
 bool s_WriteAtEnd = false;
+// The list's modules with their identities, as read; checked once the script modules are loaded.
+std::map<std::string, std::string> s_ListModules;
+bool s_ModulesChecked = false;
+bool s_ThreadBeforeModules = false;
 
 Thread* s_Thread = nullptr;
 std::atomic<bool> s_Stop{false};
 std::atomic<int> s_Compiled{0};
+// Read before the thread starts and not written while it runs. `s_Early` marks the methods of the
+// modules that were loaded (and matched the list) when the list was read: the thread compiles those
+// at once, the rest once the script modules are loaded and the whole list matched them.
 std::vector<ListedMethod> s_Listed;
+std::vector<bool> s_Early;
+std::mutex s_ReleaseMutex;
+std::condition_variable s_ReleaseChanged;
+bool s_Released = false;
 
 std::string ModuleGuid(MonoImage* image)
 {
@@ -79,39 +96,49 @@ void OnMethodCompiled(MonoProfiler*, MonoMethod* method, MonoJitInfo*)
     if (image == nullptr || mono_get_method(image, token, nullptr) != method)
         return;
     const char* module = mono_image_get_name(image);
-    if (module == nullptr || s_RecordedSet.count(std::make_pair(std::string(module), token)) != 0)
+    if (module == nullptr || s_Recorded.size() >= kLongestList ||
+        s_RecordedSet.count(std::make_pair(std::string(module), token)) != 0)
         return;
     s_RecordedSet.insert(std::make_pair(std::string(module), token));
     s_Recorded.push_back({module, token});
 }
 
-// The game's script modules as loaded now, each with its identity: a list belongs to one game.
-std::map<std::string, std::string> ScriptModules()
+// The game's script modules, each with its identity: a list belongs to one game.
+std::map<std::string, std::string> ScriptModules(const std::vector<MonoImage*>& images)
 {
     std::map<std::string, std::string> modules;
-    if (MonoManager* manager = GetMonoManagerIfExists())
+    for (MonoImage* image : images)
     {
-        for (MonoImage* image : manager->GetImages())
-        {
-            const char* name = image != nullptr ? mono_image_get_name(image) : nullptr;
-            if (name != nullptr)
-                modules[name] = ModuleGuid(image);
-        }
+        const char* name = image != nullptr ? mono_image_get_name(image) : nullptr;
+        if (name != nullptr)
+            modules[name] = ModuleGuid(image);
     }
     return modules;
 }
 
-// The modules the list names, each with its identity; false when one is not loaded now or is
-// another build, or when the game has a script module the list does not name.
-bool ModulesMatch(const std::map<std::string, std::string>& modules)
+std::map<std::string, std::string> ScriptModules()
+{
+    MonoManager* manager = GetMonoManagerIfExists();
+    return manager != nullptr ? ScriptModules(manager->GetImages()) : std::map<std::string, std::string>();
+}
+
+// Whether the module is loaded now as the build the list names.
+bool ModuleMatches(const std::string& name, const std::string& guid)
+{
+    MonoImage* image = mono_image_loaded(name.c_str());
+    return image != nullptr && ModuleGuid(image) == guid;
+}
+
+// With the script modules loaded: false when a module the list names is not loaded or is another
+// build, or when the game has a script module the list does not name.
+bool ModulesMatch(const std::map<std::string, std::string>& modules, const std::vector<MonoImage*>& images)
 {
     for (const auto& module : modules)
     {
-        MonoImage* image = mono_image_loaded(module.first.c_str());
-        if (image == nullptr || ModuleGuid(image) != module.second)
+        if (!ModuleMatches(module.first, module.second))
             return false;
     }
-    for (const auto& module : ScriptModules())
+    for (const auto& module : ScriptModules(images))
     {
         if (modules.count(module.first) == 0)
             return false;
@@ -119,34 +146,45 @@ bool ModulesMatch(const std::map<std::string, std::string>& modules)
     return true;
 }
 
-// The list in `file`; false when it is missing, malformed or made with other modules.
-bool ReadList(const std::string& file, std::vector<ListedMethod>& listed)
+// The list in `file` with its modules; false when it is missing, too large or malformed, or when a
+// module it names that is loaded now is another build.
+bool ReadList(const std::string& file, std::vector<ListedMethod>& listed,
+              std::map<std::string, std::string>& modules)
 {
-    std::ifstream in(file);
-    std::string line;
-    if (!in || !std::getline(in, line) || line != kListHeader)
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    if (!in || in.tellg() <= 0 || in.tellg() > kLargestListFile)
         return false;
-    std::map<std::string, std::string> modules;
+    in.seekg(0);
+    std::string line;
+    if (!std::getline(in, line) || line != kListHeader)
+        return false;
     while (std::getline(in, line))
     {
         std::istringstream words(line);
-        std::string kind, name, value;
-        if (!(words >> kind >> name >> value))
+        std::string kind, name, value, rest;
+        if (!(words >> kind >> name >> value) || (words >> rest))
             return false;
-        if (kind == "module")
+        if (kind == "module" && listed.empty())
             modules[name] = value;
-        else if (kind == "method" && modules.count(name) != 0)
+        else if (kind == "method" && modules.count(name) != 0 && listed.size() < kLongestList)
         {
             char* end = nullptr;
             const unsigned long token = strtoul(value.c_str(), &end, 16);
-            if (end == value.c_str() || *end != '\0' || (token & 0xFF000000) != kMethodDefTable)
+            if (value.size() != 8 || *end != '\0' || (token & 0xFF000000) != kMethodDefTable)
                 return false;
             listed.push_back({name, uint32_t(token)});
         }
         else
             return false;
     }
-    return ModulesMatch(modules);
+    if (!in.eof())
+        return false;
+    for (const auto& module : modules)
+    {
+        if (mono_image_loaded(module.first.c_str()) != nullptr && !ModuleMatches(module.first, module.second))
+            return false;
+    }
+    return true;
 }
 
 bool WriteList(const std::string& file, const std::vector<ListedMethod>& methods)
@@ -262,29 +300,53 @@ bool CompilesWithoutScriptCode(MonoMethod* method)
     return clean;
 }
 
+void CompileOne(const ListedMethod& listed)
+{
+    MonoImage* image = mono_image_loaded(listed.module.c_str());
+    // A row the module's method table has.
+    const uint32_t row = listed.token & 0x00FFFFFF;
+    if (image == nullptr || row == 0 || row > uint32_t(mono_image_get_table_rows(image, MONO_TABLE_METHOD)))
+        return;
+    MonoMethod* method = mono_get_method(image, listed.token, nullptr);
+    if (method == nullptr || !CompilesWithoutScriptCode(method))
+        return;
+    if (mono_compile_method(method) != nullptr)
+        s_Compiled.fetch_add(1, std::memory_order_relaxed);
+}
+
+// The early methods at once (the class library's, while the main thread makes the graphics device),
+// then, once the script modules are loaded and match, the others, each in the order the main thread
+// first needed them.
 int CompileListed(void*)
 {
     MonoDomain* domain = static_cast<MonoDomain*>(GetScriptingRootDomain());
     if (domain == nullptr || ScriptingThreadAttach(domain) == 0)
         return 0;
-    for (const ListedMethod& listed : s_Listed)
+    for (size_t i = 0; i < s_Listed.size() && !s_Stop.load(std::memory_order_relaxed); ++i)
     {
-        if (s_Stop.load(std::memory_order_relaxed))
-            break;
-        MonoImage* image = mono_image_loaded(listed.module.c_str());
-        // A row the module's method table has.
-        const uint32_t row = listed.token & 0x00FFFFFF;
-        if (image == nullptr || row == 0 ||
-            row > uint32_t(mono_image_get_table_rows(image, MONO_TABLE_METHOD)))
-            continue;
-        MonoMethod* method = mono_get_method(image, listed.token, nullptr);
-        if (method == nullptr || !CompilesWithoutScriptCode(method))
-            continue;
-        if (mono_compile_method(method) != nullptr)
-            s_Compiled.fetch_add(1, std::memory_order_relaxed);
+        if (s_Early[i])
+            CompileOne(s_Listed[i]);
+    }
+    {
+        std::unique_lock<std::mutex> lock(s_ReleaseMutex);
+        s_ReleaseChanged.wait(lock, [] { return s_Released || s_Stop.load(); });
+    }
+    for (size_t i = 0; i < s_Listed.size() && !s_Stop.load(std::memory_order_relaxed); ++i)
+    {
+        if (!s_Early[i])
+            CompileOne(s_Listed[i]);
     }
     ScriptingThreadDetach();
     return 0;
+}
+
+void StopThread()
+{
+    {
+        std::lock_guard<std::mutex> lock(s_ReleaseMutex);
+        s_Stop.store(true);
+    }
+    s_ReleaseChanged.notify_all();
 }
 } // namespace
 
@@ -305,9 +367,11 @@ void StartScriptingCompileList(const std::string& file)
         return;
     s_File = file;
     s_Listed.clear();
-    if (!ReadList(file, s_Listed))
+    s_ListModules.clear();
+    if (!ReadList(file, s_Listed, s_ListModules))
     {
         s_Listed.clear();
+        s_ListModules.clear();
         s_WriteAtEnd = true;
         return;
     }
@@ -316,7 +380,11 @@ void StartScriptingCompileList(const std::string& file)
         s_Listed.clear();
         return;
     }
+    s_Early.assign(s_Listed.size(), false);
+    for (size_t i = 0; i < s_Listed.size(); ++i)
+        s_Early[i] = mono_image_loaded(s_Listed[i].module.c_str()) != nullptr;
     s_Stop.store(false);
+    s_Released = false;
     s_Thread = new Thread();
     s_Thread->SetName("VeltoCompile");
     if (!s_Thread->Run(&CompileListed, nullptr))
@@ -326,14 +394,40 @@ void StartScriptingCompileList(const std::string& file)
     }
 }
 
+void ScriptingCompileListModulesLoaded(const std::vector<MonoImage*>& images)
+{
+    if (s_ModulesChecked || s_File.empty() || s_WriteAtEnd)
+        return;
+    s_ModulesChecked = true;
+    s_ThreadBeforeModules = s_Thread != nullptr;
+    if (s_ListModules.empty())
+        return;
+    if (!ModulesMatch(s_ListModules, images))
+    {
+        // Another build's or another game's: its methods are left to the main thread and the list
+        // is made anew.
+        StopThread();
+        s_WriteAtEnd = true;
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(s_ReleaseMutex);
+        s_Released = true;
+    }
+    s_ReleaseChanged.notify_all();
+}
+
 void EndScriptingCompileList()
 {
     const bool recording = s_Recording.exchange(false);
-    s_Stop.store(true);
-    if (recording && !s_Listed.empty())
-        ConsolePrintf("Script methods compiled aside before the first frame: %d of %d listed\n",
-                      s_Compiled.load(), int(s_Listed.size()));
-    if (recording && s_WriteAtEnd && !s_Recorded.empty())
+    StopThread();
+    // A list whose modules were never checked (the start loaded none) is made anew as well.
+    const bool writeAnew = s_WriteAtEnd || (!s_ListModules.empty() && !s_ModulesChecked);
+    if (recording && !s_Listed.empty() && !s_WriteAtEnd)
+        ConsolePrintf("Script methods compiled aside before the first frame: %d of %d listed%s\n",
+                      s_Compiled.load(), int(s_Listed.size()),
+                      s_ThreadBeforeModules ? ", the thread started with the runtime" : "");
+    if (recording && writeAnew && !s_Recorded.empty())
         WriteList(s_File, s_Recorded);
     s_WriteAtEnd = false;
     s_Recorded.clear();
@@ -342,7 +436,7 @@ void EndScriptingCompileList()
 
 void FinishScriptingCompileList()
 {
-    s_Stop.store(true);
+    StopThread();
     if (s_Thread == nullptr)
         return;
     s_Thread->WaitForExit(false);

@@ -2,9 +2,10 @@
 // main thread compiled before the first frame to Library/Caches/VeltoCompileList; a start that finds
 // the list compiles them aside and draws the same frames, pixel for pixel, as one without it; a list
 // that is damaged or made with other modules is set aside, the start goes on as without one and
-// writes the list anew.
+// writes the list anew. The thread starts with the runtime, before the game's modules are loaded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/game/GameReplay.h"
 #include "tests/game/GameSandbox.h"
 #include "tests/game/LogFaults.h"
 #include "tests/support/ChildRun.h"
@@ -22,6 +24,7 @@ using test_support::ChildRun;
 namespace
 {
 const char kAside[] = "Script methods compiled aside before the first frame: ";
+const char kFromTheStart[] = "the thread started with the runtime";
 
 std::string ReadAll(const std::string& path)
 {
@@ -81,6 +84,8 @@ TEST_F(CompileListPlayerRun, AStartWithTheListCompilesItsMethodsAsideAndDrawsThe
     const size_t at = second.output.find(kAside);
     ASSERT_NE(std::string::npos, at) << second.output;
     EXPECT_GT(std::atoi(second.output.c_str() + at + sizeof kAside - 1), 0) << second.output.substr(at, 80);
+    const std::string asideLine = second.output.substr(at, second.output.find('\n', at) - at);
+    EXPECT_NE(std::string::npos, asideLine.find(kFromTheStart)) << asideLine;
     // Found as it was: not written again.
     EXPECT_EQ(list, ReadAll(ListOf(m_Folder + "/second")));
 
@@ -103,6 +108,29 @@ TEST_F(CompileListPlayerRun, ADamagedOrForeignListIsSetAsideAndWrittenAnew)
     unknownToken += "method VeltoGame 06ffffff\n";
     // Cut inside a method's token: the line's token loses its table.
     const std::string truncated = list.substr(0, list.find('\n', list.size() / 2) - 4);
+    // The class library of another build: found out before the thread starts.
+    std::string otherLibrary = list;
+    const size_t library = otherLibrary.find("module mscorlib ");
+    ASSERT_NE(std::string::npos, library);
+    otherLibrary[library + 16] = otherLibrary[library + 16] == '0' ? '1' : '0';
+    // Another game's: its modules are not this game's.
+    std::string otherGame;
+    for (const std::string& line : test_support::Lines(list))
+    {
+        std::string renamed = line;
+        const size_t name = renamed.find(" VeltoGame ");
+        if (name != std::string::npos)
+            renamed.replace(name, 11, " OtherGame ");
+        otherGame += renamed + "\n";
+    }
+    std::string moduleAfterMethods = list + "module Extra 00000000-0000-0000-0000-000000000000\n";
+    std::string extraWord = list;
+    extraWord.insert(extraWord.find('\n', extraWord.find("\nmethod ") + 1), " 1");
+    // Past the largest list read (1 MiB), though every line is well formed.
+    std::string huge = list;
+    const std::string repeated = list.substr(list.find("\nmethod ") + 1);
+    while (huge.size() <= (1u << 20))
+        huge += repeated;
     const struct
     {
         const char* name;
@@ -113,6 +141,11 @@ TEST_F(CompileListPlayerRun, ADamagedOrForeignListIsSetAsideAndWrittenAnew)
         {"garbage", std::string("\x01\xff\x00 not a list", 15), false, false},
         {"cut short", truncated, false, false},
         {"another build of the game", foreign, false, false},
+        {"the class library of another build", otherLibrary, false, false},
+        {"another game's", otherGame, false, false},
+        {"a module named after the methods", moduleAfterMethods, false, false},
+        {"a line with a word too many", extraWord, false, false},
+        {"past the largest list", huge, false, false},
         {"a method token past the module's table", unknownToken, false, true},
         {"a folder in its place", "", true, false},
     };
@@ -134,9 +167,53 @@ TEST_F(CompileListPlayerRun, ADamagedOrForeignListIsSetAsideAndWrittenAnew)
         {
             EXPECT_EQ(0u, after.find("velto-compile-list 1\nmodule "))
                 << "written anew: " << after.substr(0, 80);
+            EXPECT_NE(c.text, after) << "written anew";
         }
         EXPECT_TRUE(ReadAll(m_Folder + "/first.png") == ReadAll(m_Folder + "/" + tag + ".png"))
             << "the menu drawn as without a list";
     }
+}
+
+namespace
+{
+class CompileListReplay : public game_replay::GameReplay
+{
+};
+
+// The game's output but for the line that counts what the thread compiled.
+std::vector<std::string> OutputWithoutTheCount(const std::string& output)
+{
+    std::vector<std::string> lines = game_replay::ScriptOutput(output);
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [](const std::string& line) { return line.rfind(kAside, 0) == 0; }),
+                lines.end());
+    return lines;
+}
+} // namespace
+
+// A whole ride (intro, menu, run into a crate, results) with the list as without it: the same output,
+// the expected log, the same last frame and saved files.
+TEST_F(CompileListReplay, ARideWithTheListPlaysAndDrawsAsOneWithout)
+{
+    const char kReplay[] = "long-run";
+    const game_replay::Replayed without = Replay(kReplay, "3", "without");
+    ASSERT_EQ(0, without.run.status) << without.run.output;
+    const std::string list = ReadAll(without.homePath + "/Library/Caches/VeltoCompileList");
+    ASSERT_FALSE(list.empty());
+
+    const std::string home = m_Folder + "/with";
+    ASSERT_TRUE(FreshHome(kReplay, home));
+    std::ofstream(home + "/Library/Caches/VeltoCompileList", std::ios::binary) << list;
+    const game_replay::Replayed with = Replay(kReplay, "3", "with", true);
+    ASSERT_EQ(0, with.run.status) << with.run.output;
+    ASSERT_NE(std::string::npos, with.run.output.find(kAside)) << with.run.output;
+    EXPECT_EQ(std::vector<std::string>(), game_replay::FaultLines(with.run.output));
+
+    EXPECT_EQ(game_replay::GameLog(game_replay::Recorded(kReplay).output),
+              game_replay::GameLog(with.run.output));
+    EXPECT_EQ(OutputWithoutTheCount(without.run.output), OutputWithoutTheCount(with.run.output));
+    ASSERT_FALSE(with.screenshot.empty());
+    EXPECT_TRUE(without.screenshot == with.screenshot) << "the last frame drawn alike";
+    EXPECT_EQ(without.home, with.home) << "the same files saved";
 }
 #endif
