@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include <mono/metadata/appdomain.h>
+#include <mono/metadata/attrdefs.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/image.h>
 #include <mono/metadata/metadata.h>
@@ -13,6 +14,7 @@
 #include <mono/metadata/opcodes.h>
 #include <mono/metadata/profiler.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <fstream>
@@ -67,7 +69,13 @@ bool s_ThreadBeforeModules = false;
 
 Thread* s_Thread = nullptr;
 std::atomic<bool> s_Stop{false};
+// The methods the thread compiled itself, and the listed ones the main thread compiled first.
 std::atomic<int> s_Compiled{0};
+int s_ListedOnMain = 0;
+std::atomic<int> s_HeldCompiled{0};
+std::atomic<int> s_ConstructorsRunAside{0};
+thread_local bool t_CompileThread = false;
+std::set<std::pair<std::string, uint32_t>> s_ListedSet;
 // Read before the thread starts and not written while it runs. `s_Early` marks the methods of the
 // modules that were loaded (and matched the list) when the list was read: the thread compiles those
 // at once, the rest once the script modules are loaded and the whole list matched them.
@@ -76,6 +84,8 @@ std::vector<bool> s_Early;
 std::mutex s_ReleaseMutex;
 std::condition_variable s_ReleaseChanged;
 bool s_Released = false;
+// The classes whose static constructor has returned, on any thread; under s_ReleaseMutex.
+std::set<MonoClass*> s_Initialized;
 
 std::string ModuleGuid(MonoImage* image)
 {
@@ -83,24 +93,69 @@ std::string ModuleGuid(MonoImage* image)
     return guid != nullptr ? guid : "";
 }
 
-void OnMethodCompiled(MonoProfiler*, MonoMethod* method, MonoJitInfo*)
+MonoProfilerCallInstrumentationFlags OnlyStaticConstructorsLeave(MonoProfiler*, MonoMethod* method)
 {
-    if (!s_Recording.load(std::memory_order_relaxed) || !CurrentThreadIsMainThread())
-        return;
+    const char* name = mono_method_get_name(method);
+    return name != nullptr && strcmp(name, ".cctor") == 0 ? MONO_PROFILER_CALL_INSTRUMENTATION_LEAVE
+                                                          : MONO_PROFILER_CALL_INSTRUMENTATION_NONE;
+}
+
+void OnStaticConstructorLeft(MonoProfiler*, MonoMethod* method, MonoProfilerCallContext*)
+{
+    // Never meant to happen: a script's static constructor run by the compiling.
+    if (t_CompileThread)
+        s_ConstructorsRunAside.fetch_add(1);
+    MonoClass* klass = mono_method_get_class(method);
+    {
+        std::lock_guard<std::mutex> lock(s_ReleaseMutex);
+        if (klass == nullptr || !s_Initialized.insert(klass).second)
+            return;
+    }
+    s_ReleaseChanged.notify_all();
+}
+
+// The method's module and token when it is a method of a module's own (not a generic instance of one,
+// not a wrapper: those are made from their callers).
+bool ModuleAndToken(MonoMethod* method, std::pair<std::string, uint32_t>& key)
+{
     const uint32_t token = mono_method_get_token(method);
     MonoClass* klass = mono_method_get_class(method);
     if ((token & 0xFF000000) != kMethodDefTable || klass == nullptr)
-        return;
+        return false;
     MonoImage* image = mono_class_get_image(klass);
-    // The method itself, not a generic instance of it (those are made from their arguments).
     if (image == nullptr || mono_get_method(image, token, nullptr) != method)
-        return;
+        return false;
     const char* module = mono_image_get_name(image);
-    if (module == nullptr || s_Recorded.size() >= kLongestList ||
-        s_RecordedSet.count(std::make_pair(std::string(module), token)) != 0)
+    if (module == nullptr)
+        return false;
+    key = std::make_pair(std::string(module), token);
+    return true;
+}
+
+// An internal call's: the runtime reports it each time a caller asks for its wrapper.
+bool IsInternalCall(MonoMethod* method)
+{
+    uint32_t implementation = 0;
+    mono_method_get_flags(method, &implementation);
+    return (implementation & MONO_METHOD_IMPL_ATTR_INTERNAL_CALL) != 0;
+}
+
+void OnMethodCompiled(MonoProfiler*, MonoMethod* method, MonoJitInfo*)
+{
+    std::pair<std::string, uint32_t> key;
+    if (t_CompileThread)
+    {
+        if (ModuleAndToken(method, key) && s_ListedSet.count(key) != 0)
+            s_Compiled.fetch_add(1, std::memory_order_relaxed);
         return;
-    s_RecordedSet.insert(std::make_pair(std::string(module), token));
-    s_Recorded.push_back({module, token});
+    }
+    if (!s_Recording.load(std::memory_order_relaxed) || !CurrentThreadIsMainThread() ||
+        !ModuleAndToken(method, key) || s_Recorded.size() >= kLongestList ||
+        !s_RecordedSet.insert(key).second)
+        return;
+    s_Recorded.push_back({key.first, key.second});
+    if (s_ListedSet.count(key) != 0 && !IsInternalCall(method))
+        ++s_ListedOnMain;
 }
 
 // The game's script modules, each with its identity: a list belongs to one game.
@@ -215,21 +270,51 @@ bool WriteList(const std::string& file, const std::vector<ListedMethod>& methods
     return WriteFileAtomically(file, text.data(), text.size(), nullptr);
 }
 
-// A class whose first use runs no script code: one without a static constructor.
-bool HasNoStaticConstructor(MonoClass* klass)
+bool HasStaticConstructor(MonoClass* klass)
 {
-    return klass != nullptr && mono_class_get_method_from_name(klass, ".cctor", 0) == nullptr;
+    return mono_class_get_method_from_name(klass, ".cctor", 0) != nullptr;
 }
 
-// Whether compiling the method runs no script code: neither its class nor the class of a static field
-// its body reads or writes has a static constructor (the runtime may run it as it compiles such an
-// access). Methods without a body of their own are left out.
-bool CompilesWithoutScriptCode(MonoMethod* method)
+// Whether the static constructor of each class has run to its end.
+bool StaticConstructorsRan(const std::vector<MonoClass*>& classes)
 {
-    MonoClass* klass = mono_method_get_class(method);
-    if (!HasNoStaticConstructor(klass))
-        return false;
-    MonoImage* image = mono_class_get_image(klass);
+    if (classes.empty())
+        return true;
+    std::lock_guard<std::mutex> lock(s_ReleaseMutex);
+    for (MonoClass* klass : classes)
+    {
+        if (s_Initialized.count(klass) == 0)
+            return false;
+    }
+    return true;
+}
+
+uint32_t ReadToken(const unsigned char* ip, const unsigned char* end)
+{
+    return end - ip >= 4
+               ? uint32_t(ip[0]) | uint32_t(ip[1]) << 8 | uint32_t(ip[2]) << 16 | uint32_t(ip[3]) << 24
+               : 0;
+}
+
+void AddClass(MonoClass* klass, std::vector<MonoClass*>& classes)
+{
+    if (std::find(classes.begin(), classes.end(), klass) == classes.end())
+        classes.push_back(klass);
+}
+
+// The runtime inlines a callee marked for aggressive inlining, and runs its class's static
+// constructor to do so, and inlines bodies of up to 20 bytes (which may hold such calls in turn).
+const uint32_t kAggressiveInlining = 0x0100;
+const uint32_t kLongestInlinedBody = 20;
+const int kDeepestInlining = 3;
+
+// Adds the classes with a static constructor that compiling the body of `method` may start: the class
+// of each static field it reads or writes, and the class of each callee the runtime may inline (and
+// so on through the bodies it inlines). False when the body does not read as code, or a token in it
+// does not resolve.
+bool BodyMayStart(MonoMethod* method, std::vector<MonoClass*>& classes, int depth)
+{
+    MonoImage* image = mono_class_get_image(mono_method_get_class(method));
     MonoMethodHeader* header = mono_method_get_header(method);
     if (header == nullptr)
         return false;
@@ -249,15 +334,62 @@ bool CompilesWithoutScriptCode(MonoMethod* method)
         if (opcode == MONO_CEE_LDSFLD || opcode == MONO_CEE_LDSFLDA || opcode == MONO_CEE_STSFLD)
         {
             MonoClass* owner = nullptr;
-            const uint32_t token = end - ip >= 4 ? uint32_t(ip[0]) | uint32_t(ip[1]) << 8 |
-                                                       uint32_t(ip[2]) << 16 | uint32_t(ip[3]) << 24
-                                                 : 0;
+            const uint32_t token = ReadToken(ip, end);
             MonoClassField* field =
                 token != 0 ? mono_field_from_token(image, token, &owner, nullptr) : nullptr;
-            if (field == nullptr || !HasNoStaticConstructor(mono_field_get_parent(field)))
+            MonoClass* parent = field != nullptr ? mono_field_get_parent(field) : nullptr;
+            if (parent == nullptr)
             {
                 clean = false;
                 break;
+            }
+            if (HasStaticConstructor(parent))
+                AddClass(parent, classes);
+        }
+        else if (opcode == MONO_CEE_CALL || opcode == MONO_CEE_CALLVIRT || opcode == MONO_CEE_NEWOBJ)
+        {
+            const uint32_t token = ReadToken(ip, end);
+            MonoMethod* callee = token != 0 ? mono_get_method(image, token, nullptr) : nullptr;
+            MonoClass* owner = callee != nullptr ? mono_method_get_class(callee) : nullptr;
+            if (owner == nullptr)
+            {
+                clean = false;
+                break;
+            }
+            uint32_t implementation = 0;
+            mono_method_get_flags(callee, &implementation);
+            bool inlined = (implementation & kAggressiveInlining) != 0;
+            if (!inlined)
+            {
+                if (MonoMethodHeader* calleeHeader = mono_method_get_header(callee))
+                {
+                    uint32_t calleeSize = 0, calleeStack = 0;
+                    inlined =
+                        mono_method_header_get_code(calleeHeader, &calleeSize, &calleeStack) != nullptr &&
+                        calleeSize <= kLongestInlinedBody;
+                    mono_metadata_free_mh(calleeHeader);
+                }
+            }
+            if (inlined && HasStaticConstructor(owner))
+                AddClass(owner, classes);
+            // A generic instance's body reads in its arguments' context, which these tokens lack: its
+            // class stands for what it may start.
+            const bool generic = (token >> 24) == MONO_TABLE_METHODSPEC ||
+                                 mono_type_get_type(mono_class_get_type(owner)) == MONO_TYPE_GENERICINST;
+            if (inlined && generic && !HasStaticConstructor(owner))
+                AddClass(owner, classes);
+            else if (inlined && !generic && depth < kDeepestInlining &&
+                     (mono_method_get_flags(callee, nullptr) & MONO_METHOD_ATTR_ABSTRACT) == 0 &&
+                     !BodyMayStart(callee, classes, depth + 1))
+            {
+                // Internal calls and other bodiless callees inline nothing.
+                uint32_t calleeImplementation = 0;
+                mono_method_get_flags(callee, &calleeImplementation);
+                if ((calleeImplementation & MONO_METHOD_IMPL_ATTR_INTERNAL_CALL) == 0)
+                {
+                    clean = false;
+                    break;
+                }
             }
         }
         switch (mono_opcodes[opcode].argument)
@@ -283,8 +415,7 @@ bool CompilesWithoutScriptCode(MonoMethod* method)
                 clean = false;
                 break;
             }
-            const uint32_t count =
-                uint32_t(ip[0]) | uint32_t(ip[1]) << 8 | uint32_t(ip[2]) << 16 | uint32_t(ip[3]) << 24;
+            const uint32_t count = ReadToken(ip, end);
             if (count > uint32_t(end - ip) / 4)
                 clean = false;
             else
@@ -300,7 +431,37 @@ bool CompilesWithoutScriptCode(MonoMethod* method)
     return clean;
 }
 
-void CompileOne(const ListedMethod& listed)
+// The classes with a static constructor whose first use compiling the method may be: its own (the
+// runtime runs it as it compiles the method) and those its body may start. False when the method is
+// not compiled aside at all: one with no body but an internal call's, or a body that does not read.
+bool ClassesCompilingMayStart(MonoMethod* method, std::vector<MonoClass*>& classes)
+{
+    MonoClass* klass = mono_method_get_class(method);
+    if (klass == nullptr)
+        return false;
+    if (HasStaticConstructor(klass))
+        classes.push_back(klass);
+    uint32_t implementation = 0;
+    const uint32_t flags = mono_method_get_flags(method, &implementation);
+    // An internal call's wrapper: the calls are all registered with the runtime as it starts.
+    if ((implementation & MONO_METHOD_IMPL_ATTR_INTERNAL_CALL) != 0)
+        return (flags & (MONO_METHOD_ATTR_PINVOKE_IMPL | MONO_METHOD_ATTR_ABSTRACT)) == 0;
+    return BodyMayStart(method, classes, 0);
+}
+
+// A method held back until the static constructors its compiling may start have run.
+struct HeldMethod
+{
+    MonoMethod* method;
+    std::vector<MonoClass*> classes;
+};
+
+void Compile(MonoMethod* method)
+{
+    mono_compile_method(method);
+}
+
+void CompileOrHold(const ListedMethod& listed, std::vector<HeldMethod>& held)
 {
     MonoImage* image = mono_image_loaded(listed.module.c_str());
     // A row the module's method table has.
@@ -308,24 +469,30 @@ void CompileOne(const ListedMethod& listed)
     if (image == nullptr || row == 0 || row > uint32_t(mono_image_get_table_rows(image, MONO_TABLE_METHOD)))
         return;
     MonoMethod* method = mono_get_method(image, listed.token, nullptr);
-    if (method == nullptr || !CompilesWithoutScriptCode(method))
+    std::vector<MonoClass*> classes;
+    if (method == nullptr || !ClassesCompilingMayStart(method, classes))
         return;
-    if (mono_compile_method(method) != nullptr)
-        s_Compiled.fetch_add(1, std::memory_order_relaxed);
+    if (StaticConstructorsRan(classes))
+        Compile(method);
+    else
+        held.push_back({method, std::move(classes)});
 }
 
 // The early methods at once (the class library's, while the main thread makes the graphics device),
 // then, once the script modules are loaded and match, the others, each in the order the main thread
-// first needed them.
+// first needed them. A method whose compiling may start a static constructor waits until that
+// constructor has run on the thread that first used its class, so no script code runs here.
 int CompileListed(void*)
 {
     MonoDomain* domain = static_cast<MonoDomain*>(GetScriptingRootDomain());
     if (domain == nullptr || ScriptingThreadAttach(domain) == 0)
         return 0;
+    t_CompileThread = true;
+    std::vector<HeldMethod> held;
     for (size_t i = 0; i < s_Listed.size() && !s_Stop.load(std::memory_order_relaxed); ++i)
     {
         if (s_Early[i])
-            CompileOne(s_Listed[i]);
+            CompileOrHold(s_Listed[i], held);
     }
     {
         std::unique_lock<std::mutex> lock(s_ReleaseMutex);
@@ -334,7 +501,27 @@ int CompileListed(void*)
     for (size_t i = 0; i < s_Listed.size() && !s_Stop.load(std::memory_order_relaxed); ++i)
     {
         if (!s_Early[i])
-            CompileOne(s_Listed[i]);
+            CompileOrHold(s_Listed[i], held);
+    }
+    size_t seen = 0;
+    while (!held.empty() && !s_Stop.load(std::memory_order_relaxed))
+    {
+        {
+            std::unique_lock<std::mutex> lock(s_ReleaseMutex);
+            s_ReleaseChanged.wait(lock, [&] { return s_Initialized.size() != seen || s_Stop.load(); });
+            seen = s_Initialized.size();
+        }
+        for (size_t i = 0; i < held.size() && !s_Stop.load(std::memory_order_relaxed);)
+        {
+            if (StaticConstructorsRan(held[i].classes))
+            {
+                Compile(held[i].method);
+                s_HeldCompiled.fetch_add(1, std::memory_order_relaxed);
+                held.erase(held.begin() + long(i));
+            }
+            else
+                ++i;
+        }
     }
     ScriptingThreadDetach();
     return 0;
@@ -358,6 +545,8 @@ void InstallScriptingCompileRecorder()
     installed = true;
     MonoProfilerHandle handle = mono_profiler_create(&s_Profiler);
     mono_profiler_set_jit_done_callback(handle, &OnMethodCompiled);
+    mono_profiler_set_call_instrumentation_filter_callback(handle, &OnlyStaticConstructorsLeave);
+    mono_profiler_set_method_leave_callback(handle, &OnStaticConstructorLeft);
     s_Recording.store(true);
 }
 
@@ -380,6 +569,8 @@ void StartScriptingCompileList(const std::string& file)
         s_Listed.clear();
         return;
     }
+    for (const ListedMethod& listed : s_Listed)
+        s_ListedSet.insert(std::make_pair(listed.module, listed.token));
     s_Early.assign(s_Listed.size(), false);
     for (size_t i = 0; i < s_Listed.size(); ++i)
         s_Early[i] = mono_image_loaded(s_Listed[i].module.c_str()) != nullptr;
@@ -424,9 +615,18 @@ void EndScriptingCompileList()
     // A list whose modules were never checked (the start loaded none) is made anew as well.
     const bool writeAnew = s_WriteAtEnd || (!s_ListModules.empty() && !s_ModulesChecked);
     if (recording && !s_Listed.empty() && !s_WriteAtEnd)
-        ConsolePrintf("Script methods compiled aside before the first frame: %d of %d listed%s\n",
-                      s_Compiled.load(), int(s_Listed.size()),
-                      s_ThreadBeforeModules ? ", the thread started with the runtime" : "");
+        ConsolePrintf(
+            "Script methods compiled aside before the first frame: %d of %d listed (%d held until a static "
+            "constructor had run, %d left to the main thread)%s\n",
+            s_Compiled.load(), int(s_Listed.size()), s_HeldCompiled.load(), s_ListedOnMain,
+            s_ThreadBeforeModules ? ", the thread started with the runtime" : "");
+    if (s_ConstructorsRunAside.load() != 0)
+    {
+        char message[96];
+        snprintf(message, sizeof message, "%d static constructors ran on the compile list's thread",
+                 s_ConstructorsRunAside.load());
+        VELTO_LOG_ERROR(message);
+    }
     if (recording && writeAnew && !s_Recorded.empty())
         WriteList(s_File, s_Recorded);
     s_WriteAtEnd = false;

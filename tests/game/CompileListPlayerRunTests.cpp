@@ -180,12 +180,17 @@ class CompileListReplay : public game_replay::GameReplay
 {
 };
 
-// The game's output but for the line that counts what the thread compiled.
+// The game's output but for the line that counts what the thread compiled and the runtime's note
+// of a class-library module loaded (a method compiled aside may load its module before the game's
+// modules are, where the first scene's read would).
 std::vector<std::string> OutputWithoutTheCount(const std::string& output)
 {
     std::vector<std::string> lines = game_replay::ScriptOutput(output);
     lines.erase(std::remove_if(lines.begin(), lines.end(),
-                               [](const std::string& line) { return line.rfind(kAside, 0) == 0; }),
+                               [](const std::string& line) {
+                                   return line.rfind(kAside, 0) == 0 ||
+                                          line.rfind("Non platform assembly: ", 0) == 0;
+                               }),
                 lines.end());
     return lines;
 }
@@ -214,6 +219,18 @@ TEST_F(CompileListReplay, ARideWithTheListPlaysAndDrawsAsOneWithout)
     EXPECT_EQ(OutputWithoutTheCount(without.run.output), OutputWithoutTheCount(with.run.output));
     ASSERT_FALSE(with.screenshot.empty());
     EXPECT_TRUE(without.screenshot == with.screenshot) << "the last frame drawn alike";
-    EXPECT_EQ(without.home, with.home) << "the same files saved";
+    ASSERT_FALSE(with.home.empty());
+    EXPECT_EQ(without.home.size(), with.home.size());
+    for (const auto& file : without.home)
+    {
+        ASSERT_EQ(1u, with.home.count(file.first)) << file.first;
+        // A saved profile's versions each take a random part.
+        if (file.first.size() > 4 && file.first.compare(file.first.size() - 4, 4, ".dat") == 0)
+            EXPECT_EQ(game_replay::ProfileWithoutVersions(without.homePath + "/Documents" + file.first),
+                      game_replay::ProfileWithoutVersions(with.homePath + "/Documents" + file.first))
+                << file.first;
+        else
+            EXPECT_TRUE(file.second == with.home.at(file.first)) << file.first;
+    }
 }
 #endif
