@@ -57,7 +57,8 @@ const std::streamoff kLargestListFile = 1 << 20;
 
 _MonoProfiler s_Profiler;
 std::atomic<bool> s_Recording{false};
-// Written on the main thread only.
+std::mutex s_RecordMutex;
+// Under s_RecordMutex while recording.
 std::vector<ListedMethod> s_Recorded;
 std::set<std::pair<std::string, uint32_t>> s_RecordedSet;
 std::string s_File;
@@ -149,12 +150,15 @@ void OnMethodCompiled(MonoProfiler*, MonoMethod* method, MonoJitInfo*)
             s_Compiled.fetch_add(1, std::memory_order_relaxed);
         return;
     }
-    if (!s_Recording.load(std::memory_order_relaxed) || !CurrentThreadIsMainThread() ||
-        !ModuleAndToken(method, key) || s_Recorded.size() >= kLongestList ||
+    // The main thread's and the loading thread's (which the main thread waits for) alike.
+    if (!s_Recording.load(std::memory_order_relaxed) || !ModuleAndToken(method, key))
+        return;
+    std::lock_guard<std::mutex> lock(s_RecordMutex);
+    if (!s_Recording.load(std::memory_order_relaxed) || s_Recorded.size() >= kLongestList ||
         !s_RecordedSet.insert(key).second)
         return;
     s_Recorded.push_back({key.first, key.second});
-    if (s_ListedSet.count(key) != 0 && !IsInternalCall(method))
+    if (s_ListedSet.count(key) != 0 && CurrentThreadIsMainThread() && !IsInternalCall(method))
         ++s_ListedOnMain;
 }
 
@@ -610,7 +614,11 @@ void ScriptingCompileListModulesLoaded(const std::vector<MonoImage*>& images)
 
 void EndScriptingCompileList()
 {
-    const bool recording = s_Recording.exchange(false);
+    bool recording = false;
+    {
+        std::lock_guard<std::mutex> lock(s_RecordMutex);
+        recording = s_Recording.exchange(false);
+    }
     StopThread();
     // A list whose modules were never checked (the start loaded none) is made anew as well.
     const bool writeAnew = s_WriteAtEnd || (!s_ListModules.empty() && !s_ModulesChecked);
