@@ -40,9 +40,10 @@ namespace
 {
 const char kListHeader[] = "velto-compile-list 1";
 const uint32_t kMethodDefTable = 0x06000000;
-// A shorter list does not pay for its thread: the engine demo's 70 methods, all compiled by the main
-// thread as the engine module starts, cost its start a tenth with the thread beside it.
-const size_t kShortestListCompiledAside = 256;
+// A shorter list does not pay for its thread: the engine demo's 399 methods (70 of its main thread,
+// compiled as the engine module starts, the rest its loading thread's) save its main thread nothing
+// and cost its start about 3 ms with the thread beside it.
+const size_t kShortestListCompiledAside = 512;
 
 // One listed method: its module's name and its metadata token.
 struct ListedMethod

@@ -1,14 +1,15 @@
 #pragma once
 // Compiling script methods is about half of the main thread's work before the first presented
-// frame. The start-up keeps a list of the methods the main thread compiled up to that frame in the
-// temporary cache folder, in the order it first needed them; the next start compiles them on a
-// thread of its own, the class library's from the moment the runtime is up (beside the graphics
-// device's start) and the game's once its script modules are loaded, so the main thread finds their
-// code made. The code made is the same on either thread. Only methods whose compiling runs no
-// script code go on that thread: none of a class with a static constructor, none that reads or
-// writes a static field of such a class (the runtime may run a class's static constructor when it
-// compiles such an access). A list from other modules (another build of the game) is set aside and
-// made again; a short one (under 256 methods) is kept and left to the main thread.
+// frame. The start-up keeps a list of the methods the main and the loading thread compiled up to that
+// frame in the temporary cache folder, in the order they first needed them; the next start compiles
+// them on a thread of its own, the class library's from the moment the runtime is up (beside the
+// graphics device's start) and the game's once its script modules are loaded, so those threads find
+// their code made. The code made is the same on either thread. No script code runs on that thread:
+// a method whose compiling may start a static constructor (its class's, that of a static field its
+// body reads or writes, or that of a callee the runtime may inline) waits until that constructor has
+// run where the class was first used. A list from other modules (another build of the game, another
+// game) is set aside and made again; a short one (under 512 methods) is kept and left to the main
+// thread.
 
 #include <string>
 #include <vector>
