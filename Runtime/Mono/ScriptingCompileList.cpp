@@ -71,7 +71,8 @@ bool s_ThreadBeforeModules = false;
 
 Thread* s_Thread = nullptr;
 std::atomic<bool> s_Stop{false};
-// The methods the thread compiled itself, and the listed ones the main thread compiled first.
+// The listed methods the thread compiled itself (those among them it held), and those the main
+// thread compiled itself (s_ListedOnMain, under s_RecordMutex).
 std::atomic<int> s_Compiled{0};
 int s_ListedOnMain = 0;
 std::atomic<int> s_HeldCompiled{0};
@@ -107,6 +108,9 @@ void OnStaticConstructorLeft(MonoProfiler*, MonoMethod* method, MonoProfilerCall
     // Never meant to happen: a script's static constructor run by the compiling.
     if (t_CompileThread)
         s_ConstructorsRunAside.fetch_add(1);
+    // Past the first frame nothing waits for a class.
+    if (s_Stop.load(std::memory_order_relaxed))
+        return;
     MonoClass* klass = mono_method_get_class(method);
     {
         std::lock_guard<std::mutex> lock(s_ReleaseMutex);
