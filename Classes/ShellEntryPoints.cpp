@@ -27,6 +27,7 @@
 #include "Host/app/Application.h"
 #include "Host/app/CrashReporter.h"
 #include "Host/app/HostOptions.h"
+#include "Runtime/core/files/ApplicationFolders.h"
 #include "Host/gl/FrameWatch.h"
 #include "Host/gl/GLESContext.h"
 #include "Host/input/HostInput.h"
@@ -79,6 +80,7 @@
 #include <mono/metadata/class.h>
 
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingCompileList.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingUtility.h"
@@ -514,6 +516,8 @@ void ShellInitNoGraphics(const char* bundlePath)
     ReclaimCrashSignalsFromRuntime(&IsScriptCodeAddress);
     // Alongside the graphics context's creation, which needs no scripting.
     StartScriptingWarmUp();
+    // The methods the last start compiled before its first frame, compiled aside from now on.
+    StartScriptingCompileList((GetTemporaryCacheFolder() + "/VeltoCompileList").c_str());
 #else
     (void)kRuntimeLibraryFolder;
     (void)kRuntimeConfigFolder;
@@ -546,6 +550,13 @@ void ShellInitGraphics()
     StartSensors();
     InitTouches();
     HostInput::Shared().SetDefaultTouchView(GetAppVeltoView());
+}
+
+void ShellFirstFramePresented()
+{
+#if VELTO_HAVE_SCRIPTING_RUNTIME
+    EndScriptingCompileList();
+#endif
 }
 
 void ShellLoadApplication()

@@ -18,6 +18,8 @@ extern "C"
     // The graphics device and the engine's graphics half; failures end the process with status 1.
     void ShellInitGraphics();
     void ShellLoadApplication();
+    // After the start-up's first presented frame.
+    void ShellFirstFramePresented();
     // Sensors and touches of this tick; nothing while paused.
     void ShellProcessInput();
     // A display frame while the application is away: the input script may bring it back.

@@ -146,6 +146,7 @@ void VeltoAppController::StartVelto()
         UpdateOrientationFromController(m_Views, splash);
     ShellLoadApplication();
     ShowGameUI();
+    ShellFirstFramePresented();
     CreateDisplayLink();
     ShellSetFocus(true);
 }

@@ -16,6 +16,7 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingMethodFactory_Mono.h"
 #include "Runtime/Mono/ScriptMessages.h"
+#include "Runtime/Mono/ScriptingCompileList.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Mono/ScriptingWarmUp.h"
@@ -210,6 +211,8 @@ int MonoManager::BeginReloadAssembly(ReloadState& state)
 int MonoManager::EndReloadAssembly(ReloadState& state, const std::vector<bool>& mask)
 {
     const bool failed = LoadAssemblies(mask);
+    // The start-up's compile thread may go on with these modules' methods.
+    ScriptingCompileListModulesLoaded(images);
     RebuildClassIDToScriptingClass();
     AfterAssembliesLoaded();
 

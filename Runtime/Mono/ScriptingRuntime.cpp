@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "Runtime/Mono/RuntimeExtensions.h"
+#include "Runtime/Mono/ScriptingCompileList.h"
 #include "Runtime/Mono/ScriptingRegistrations.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Mono/ScriptingWarmUp.h"
@@ -119,6 +120,7 @@ bool InitializeScriptingRuntime(const std::vector<core::string>& assemblyDirecto
     // per core, and on a busy machine the collecting thread then waits for helpers to be scheduled
     // (most of a scene load's time in its collections).
     setenv("GC_MARKERS", "1", 0);
+    InstallScriptingCompileRecorder();
     // Only the 4.x profile is installed here.
     MonoDomain* domain = mono_jit_init_version("Velto Root Domain", "v4.0.30319");
     if (domain == nullptr)
@@ -146,6 +148,7 @@ void CleanupScriptingRuntime()
         return;
 
     FinishScriptingWarmUp();
+    FinishScriptingCompileList();
     SetLogPreHook(nullptr);
     mono_runtime_set_shutting_down();
     // The thread-pool clean-up and the suspension of the other managed threads have no public
@@ -182,6 +185,7 @@ void CleanupScriptingRuntimeAtProcessExit()
         return;
 
     FinishScriptingWarmUp();
+    FinishScriptingCompileList();
     SetLogPreHook(nullptr);
     // A caller that skipped it still gets the queued finalizers run and no more queued.
     RunPendingFinalizersBeforeQuit();

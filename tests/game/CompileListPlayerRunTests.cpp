@@ -1,0 +1,236 @@
+// The shipped game's start-up list of compiled script methods: a first start writes the methods its
+// main thread compiled before the first frame to Library/Caches/VeltoCompileList; a start that finds
+// the list compiles them aside and draws the same frames, pixel for pixel, as one without it; a list
+// that is damaged or made with other modules is set aside, the start goes on as without one and
+// writes the list anew. The thread starts with the runtime, before the game's modules are loaded.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/game/GameReplay.h"
+#include "tests/game/GameSandbox.h"
+#include "tests/game/LogFaults.h"
+#include "tests/support/ChildRun.h"
+
+#if defined(VELTO_GAME_APP_DIR) && defined(VELTO_GAME_PROTO_DIR)
+using test_support::ChildRun;
+
+namespace
+{
+const char kAside[] = "Script methods compiled aside before the first frame: ";
+const char kFromTheStart[] = "the thread started with the runtime";
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class CompileListPlayerRun : public ::testing::Test, protected test_support::PlayerBundle
+{
+protected:
+    void SetUp() override
+    {
+        MakeSandbox("compile-list");
+        std::string error;
+        ASSERT_FALSE(game_test::TutorialDoneArgs(Pristine(), error).empty()) << error;
+    }
+
+    // The seeded home every run starts from a copy of.
+    std::string Pristine() const { return m_Folder + "/pristine"; }
+    static std::string ListOf(const std::string& home) { return home + "/Library/Caches/VeltoCompileList"; }
+
+    // The menu after its fly-in from a copy of the seeded home named `tag`, with `list` as its
+    // compile list when given (a folder in its place with `folder`); the run's output, its picture in
+    // `png`.
+    ChildRun Run(const std::string& tag, const std::string& list, const std::string& png, bool folder = false)
+    {
+        const std::string home = m_Folder + "/" + tag;
+        EXPECT_EQ(
+            0, system(("cp -r '" + Pristine() + "' '" + home + "' && mkdir -p '" + home + "/Library/Caches'")
+                          .c_str()));
+        if (folder)
+            EXPECT_EQ(0, system(("mkdir '" + ListOf(home) + "'").c_str()));
+        else if (!list.empty())
+            std::ofstream(ListOf(home), std::ios::binary) << list;
+        return test_support::RunChild({VELTO_GAME_APP_DIR "/Player", "--frames", "150", "--fixed-dt",
+                                       "0.0166667", "--home", home, "--device-id", game_test::kSeededDevice,
+                                       "--screenshot", png});
+    }
+};
+} // namespace
+
+TEST_F(CompileListPlayerRun, AStartWithTheListCompilesItsMethodsAsideAndDrawsTheSameFrames)
+{
+    const ChildRun first = Run("first", "", m_Folder + "/first.png");
+    ASSERT_EQ(0, first.status) << first.output;
+    EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(first.output));
+    EXPECT_EQ(std::string::npos, first.output.find(kAside)) << "no list yet";
+    const std::string list = ReadAll(ListOf(m_Folder + "/first"));
+    ASSERT_EQ(0u, list.find("velto-compile-list 1\nmodule ")) << list.substr(0, 200);
+    EXPECT_NE(std::string::npos, list.find("\nmethod VeltoGame ")) << "the game's own methods";
+
+    const ChildRun second = Run("second", list, m_Folder + "/second.png");
+    ASSERT_EQ(0, second.status) << second.output;
+    EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(second.output));
+    const size_t at = second.output.find(kAside);
+    ASSERT_NE(std::string::npos, at) << second.output;
+    EXPECT_GT(std::atoi(second.output.c_str() + at + sizeof kAside - 1), 0) << second.output.substr(at, 80);
+    const std::string asideLine = second.output.substr(at, second.output.find('\n', at) - at);
+    EXPECT_NE(std::string::npos, asideLine.find(kFromTheStart)) << asideLine;
+    // Found as it was: not written again.
+    EXPECT_EQ(list, ReadAll(ListOf(m_Folder + "/second")));
+
+    const std::string a = ReadAll(m_Folder + "/first.png"), b = ReadAll(m_Folder + "/second.png");
+    ASSERT_FALSE(a.empty());
+    EXPECT_TRUE(a == b) << "the menu drawn the same with the list as without it";
+}
+
+TEST_F(CompileListPlayerRun, ADamagedOrForeignListIsSetAsideAndWrittenAnew)
+{
+    const ChildRun first = Run("first", "", m_Folder + "/first.png");
+    ASSERT_EQ(0, first.status) << first.output;
+    const std::string list = ReadAll(ListOf(m_Folder + "/first"));
+    ASSERT_FALSE(list.empty());
+    std::string foreign = list;
+    const size_t module = foreign.find("module VeltoGame ");
+    ASSERT_NE(std::string::npos, module);
+    foreign[module + 17] = foreign[module + 17] == '0' ? '1' : '0';
+    std::string unknownToken = list;
+    unknownToken += "method VeltoGame 06ffffff\n";
+    // Cut inside a method's token: the line's token loses its table.
+    const std::string truncated = list.substr(0, list.find('\n', list.size() / 2) - 4);
+    // The class library of another build: found out before the thread starts.
+    std::string otherLibrary = list;
+    const size_t library = otherLibrary.find("module mscorlib ");
+    ASSERT_NE(std::string::npos, library);
+    otherLibrary[library + 16] = otherLibrary[library + 16] == '0' ? '1' : '0';
+    // Another game's: its modules are not this game's.
+    std::string otherGame;
+    for (const std::string& line : test_support::Lines(list))
+    {
+        std::string renamed = line;
+        const size_t name = renamed.find(" VeltoGame ");
+        if (name != std::string::npos)
+            renamed.replace(name, 11, " OtherGame ");
+        otherGame += renamed + "\n";
+    }
+    std::string moduleAfterMethods = list + "module Extra 00000000-0000-0000-0000-000000000000\n";
+    std::string extraWord = list;
+    extraWord.insert(extraWord.find('\n', extraWord.find("\nmethod ") + 1), " 1");
+    // Past the largest list read (1 MiB), though every line is well formed.
+    std::string huge = list;
+    const std::string repeated = list.substr(list.find("\nmethod ") + 1);
+    while (huge.size() <= (1u << 20))
+        huge += repeated;
+    const struct
+    {
+        const char* name;
+        std::string text;
+        bool folder;
+        bool used; // read and used as it is, not written again
+    } cases[] = {
+        {"garbage", std::string("\x01\xff\x00 not a list", 15), false, false},
+        {"cut short", truncated, false, false},
+        {"another build of the game", foreign, false, false},
+        {"the class library of another build", otherLibrary, false, false},
+        {"another game's", otherGame, false, false},
+        {"a module named after the methods", moduleAfterMethods, false, false},
+        {"a line with a word too many", extraWord, false, false},
+        {"past the largest list", huge, false, false},
+        {"a method token past the module's table", unknownToken, false, true},
+        {"a folder in its place", "", true, false},
+    };
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string tag = "case-" + std::to_string(++n);
+        const ChildRun run = Run(tag, c.text, m_Folder + "/" + tag + ".png", c.folder);
+        ASSERT_EQ(0, run.status) << run.output;
+        EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output));
+        EXPECT_EQ(c.used, run.output.find(kAside) != std::string::npos) << run.output;
+        const std::string after = c.folder ? std::string() : ReadAll(ListOf(m_Folder + "/" + tag));
+        if (c.used)
+        {
+            EXPECT_EQ(c.text, after) << "found as it was";
+        }
+        else if (!c.folder)
+        {
+            EXPECT_EQ(0u, after.find("velto-compile-list 1\nmodule "))
+                << "written anew: " << after.substr(0, 80);
+            EXPECT_NE(c.text, after) << "written anew";
+        }
+        EXPECT_TRUE(ReadAll(m_Folder + "/first.png") == ReadAll(m_Folder + "/" + tag + ".png"))
+            << "the menu drawn as without a list";
+    }
+}
+
+namespace
+{
+class CompileListReplay : public game_replay::GameReplay
+{
+};
+
+// The game's output but for the line that counts what the thread compiled and the runtime's note
+// of a class-library module loaded (a method compiled aside may load its module before the game's
+// modules are, where the first scene's read would).
+std::vector<std::string> OutputWithoutTheCount(const std::string& output)
+{
+    std::vector<std::string> lines = game_replay::ScriptOutput(output);
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [](const std::string& line) {
+                                   return line.rfind(kAside, 0) == 0 ||
+                                          line.rfind("Non platform assembly: ", 0) == 0;
+                               }),
+                lines.end());
+    return lines;
+}
+} // namespace
+
+// A whole ride (intro, menu, run into a crate, results) with the list as without it: the same output,
+// the expected log, the same last frame and saved files.
+TEST_F(CompileListReplay, ARideWithTheListPlaysAndDrawsAsOneWithout)
+{
+    const char kReplay[] = "long-run";
+    const game_replay::Replayed without = Replay(kReplay, "3", "without");
+    ASSERT_EQ(0, without.run.status) << without.run.output;
+    const std::string list = ReadAll(without.homePath + "/Library/Caches/VeltoCompileList");
+    ASSERT_FALSE(list.empty());
+
+    const std::string home = m_Folder + "/with";
+    ASSERT_TRUE(FreshHome(kReplay, home));
+    std::ofstream(home + "/Library/Caches/VeltoCompileList", std::ios::binary) << list;
+    const game_replay::Replayed with = Replay(kReplay, "3", "with", true);
+    ASSERT_EQ(0, with.run.status) << with.run.output;
+    ASSERT_NE(std::string::npos, with.run.output.find(kAside)) << with.run.output;
+    EXPECT_EQ(std::vector<std::string>(), game_replay::FaultLines(with.run.output));
+
+    EXPECT_EQ(game_replay::GameLog(game_replay::Recorded(kReplay).output),
+              game_replay::GameLog(with.run.output));
+    EXPECT_EQ(OutputWithoutTheCount(without.run.output), OutputWithoutTheCount(with.run.output));
+    ASSERT_FALSE(with.screenshot.empty());
+    EXPECT_TRUE(without.screenshot == with.screenshot) << "the last frame drawn alike";
+    ASSERT_FALSE(with.home.empty());
+    EXPECT_EQ(without.home.size(), with.home.size());
+    for (const auto& file : without.home)
+    {
+        ASSERT_EQ(1u, with.home.count(file.first)) << file.first;
+        // A saved profile's versions each take a random part.
+        if (file.first.size() > 4 && file.first.compare(file.first.size() - 4, 4, ".dat") == 0)
+            EXPECT_EQ(game_replay::ProfileWithoutVersions(without.homePath + "/Documents" + file.first),
+                      game_replay::ProfileWithoutVersions(with.homePath + "/Documents" + file.first))
+                << file.first;
+        else
+            EXPECT_TRUE(file.second == with.home.at(file.first)) << file.first;
+    }
+}
+#endif
