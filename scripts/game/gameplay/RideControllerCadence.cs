@@ -302,6 +302,18 @@ public partial class RideController
 
     public static event System.Action<float> WorldStep;
 
+    // The scene's checks repeated every so often (the pursuit's, the terrain markers') keep to the game
+    // clock: the first `first` seconds after the scene's third ride step, where the 60 frames a second
+    // play starts them, then every `interval`, whatever frame the scene's start came in (the third
+    // frame, two frames' time into the clock: a third of a second later at 1/6 s a frame than at 1/60).
+    public static void InvokeOnGameClock(MonoBehaviour owner, string method, float first, float interval)
+    {
+        double due = (double)ClockStartOfChecks + first;
+        owner.InvokeRepeating(method, (float)System.Math.Max(0.0, due - Time.time), interval);
+    }
+
+    public const float ClockStartOfChecks = 2F * CadenceStep;
+
     // What a 1/60 s frame does once after its ride step, a frame that holds several ride steps does
     // after each of them, at that step's time: the ground built ahead of the view (GroundStep), then
     // the camera's follow, which lays the view the next step builds from.
@@ -384,3 +396,4 @@ public sealed class WorldStepper
             m_Step(dt);
     }
 }
+
