@@ -116,7 +116,9 @@ std::vector<RideRate> RideRates()
     }
     // The terrain markers' check every 5 s (the next pattern or style once the view passes its place)
     // ran two frames' time into the game clock, where the scene's start came (its third frame): later
-    // than at 1/60, it made other ground at 1/10 and 1/24 s a frame and at frames of 0.05 to 0.15 s.
+    // than at 1/60, it made other ground at 1/10 and 1/24 s a frame and at frames of 0.05 to 0.15 s
+    // once a long frame's ground and camera kept to its ride steps (before, these rides ended as
+    // recorded by a chance the other differences made).
     rows.push_back({"creatures", "0.1"});
     rows.push_back({"creatures", "0.05-0.15"});
     rows.push_back({"boost-strip", "0.0416667"});
