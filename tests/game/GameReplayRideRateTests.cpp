@@ -99,12 +99,29 @@ TEST_P(ReplayAtAnyRate, EndsAsRecorded)
     EXPECT_EQ(recorded, RunLines(run.output)) << run.output;
 }
 
+// And at 1/20 and 1/15 s a frame, where a frame holds three and four ride steps: the ground ahead and
+// its items were built once a frame from the view the last frame left, so a critter laid along it
+// began to walk a step or two later than at 1/60 and a rider met it elsewhere (boost-strip,
+// earn-and-buy and pit-and-pursuit at 1/20, the last two at 1/15). Boost-strip at 1/15 leaves its ride
+// at 45.7 s, 2 cm off on landing where a rope meets the ground; that row waits.
 std::vector<RideRate> RideRates()
 {
     std::vector<RideRate> rows;
     for (const std::string& name : ReplayNames())
-        for (const char* dt : {"0.0166667", "0.0333334", "0.0083334", "0.0041667"})
+    {
+        for (const char* dt : {"0.0166667", "0.0333334", "0.0083334", "0.0041667", "0.05"})
             rows.push_back({name, dt});
+        if (name != "boost-strip")
+            rows.push_back({name, "0.0666667"});
+    }
+    // The terrain markers' check every 5 s (the next pattern or style once the view passes its place)
+    // ran two frames' time into the game clock, where the scene's start came (its third frame): later
+    // than at 1/60, it made other ground at 1/10 and 1/24 s a frame and at frames of 0.05 to 0.15 s
+    // once a long frame's ground and camera kept to its ride steps (before, these rides ended as
+    // recorded by a chance the other differences made).
+    rows.push_back({"creatures", "0.1"});
+    rows.push_back({"creatures", "0.05-0.15"});
+    rows.push_back({"boost-strip", "0.0416667"});
     return rows;
 }
 

@@ -118,10 +118,15 @@ public class GameWorld : SceneSingleton<GameWorld>
 
     public static KeypointTrack track;
 
-    // The end-of-ground call waits one frame after the generation step that built the ground.
+    // The end-of-ground call waits one generation pass (a frame, or a ride step of a long frame) after
+    // the one that built the ground.
     private bool placePending;
     private float placePendingX;
     private int placePendingFrame;
+    private int placePendingPass;
+    private int generationPass;
+    // The frame whose ride steps built the ground.
+    private int steppedFrame = int.MinValue;
     private Transform playerTransform;
     private bool generationReported;
 
@@ -177,7 +182,7 @@ public class GameWorld : SceneSingleton<GameWorld>
         if (startKeypoints == null)
             startKeypoints = new Keypoint[0];
         AppendKeypoints(ref startKeypoints, true);
-        InvokeRepeating("CheckMarkers", 10F, 5F);
+        RideController.InvokeOnGameClock(this, "CheckMarkers", 10F, 5F);
         recentPatterns = new int[patternMemory > 0 ? patternMemory : 0];
         for (int i = 0; i < recentPatterns.Length; i++)
             recentPatterns[i] = -1;
@@ -211,15 +216,47 @@ public class GameWorld : SceneSingleton<GameWorld>
     // once the built end is past it.
     private const int MaxBuildsPerFrame = 2;
 
-    private void Update()
+    private new void OnEnable()
     {
-        GenerateFrame(Time.deltaTime);
+        base.OnEnable();
+        RideController.GroundStep += GenerateAtRideStep;
     }
 
-    // A frame of dt: the tutorial's step check, then the ground and its items built ahead of the view.
+    private void OnDisable()
+    {
+        RideController.GroundStep -= GenerateAtRideStep;
+    }
+
+    // A frame of a ride step or less builds after its ride step; a longer one built after each of its
+    // ride steps, unless the ride ran none (flying, paused).
+    private void Update()
+    {
+        if (steppedFrame == Time.frameCount)
+            return;
+        GenerateFrame(Time.deltaTime, false);
+    }
+
+    // After each ride step of a frame that holds more than one (RideController.GroundStep): what a 1/60 s
+    // frame builds after its ride step, before the physics steps after it, from the view as it framed the
+    // step before, so that the ground a physics step meets and the items laid along it come at the ride
+    // steps they come at in 1/60 s frames.
+    private void GenerateAtRideStep(float dt)
+    {
+        steppedFrame = Time.frameCount;
+        GenerateFrame(dt, true);
+    }
+
     public void GenerateFrame(float dt)
     {
-        if (placePending && placePendingFrame != Time.frameCount)
+        GenerateFrame(dt, false);
+    }
+
+    // A frame of dt, or a ride step (`atStep`): the tutorial's step check, then the ground and its items
+    // built ahead of the view.
+    public void GenerateFrame(float dt, bool atStep)
+    {
+        generationPass++;
+        if (placePending && (placePendingFrame != Time.frameCount || (atStep && placePendingPass != generationPass)))
             PlaceNow();
         if (!InGeneratingState() || track == null)
             return;
@@ -247,14 +284,15 @@ public class GameWorld : SceneSingleton<GameWorld>
             if (runOver && builder.BuiltFromXAfterNextBuild() > gameCamera.nearView.min.x)
                 return;
             float before = builder.lastPoint.x;
-            BuildAhead(builder, tutorialRuns);
+            BuildAhead(builder, tutorialRuns, dt > RideController.CadenceStep * 1.001F);
             if (!(builder.lastPoint.x > before))
                 return;
         }
     }
 
-    // One look-ahead of ground past the built end, and the items along it.
-    private void BuildAhead(GroundChunkBuilder builder, bool tutorialRuns)
+    // One look-ahead of ground past the built end, and the items along it; `placeNow` in a pass longer
+    // than a ride step.
+    private void BuildAhead(GroundChunkBuilder builder, bool tutorialRuns, bool placeNow)
     {
         int from = builtIndex;
         float limitX = builder.lastPoint.x + LookAheadStep();
@@ -276,8 +314,8 @@ public class GameWorld : SceneSingleton<GameWorld>
         FlushPendingPoints(limitX);
         SchedulePlace(builder.lastPoint.x);
         // A frame longer than a ride step carries the ride past the view it built for before the next
-        // frame: its items are placed in it.
-        if (Time.deltaTime > RideController.CadenceStep * 1.001F)
+        // frame: its items are placed in it (one built at a ride step places them at the next).
+        if (placeNow)
             PlaceNow();
     }
 
@@ -320,6 +358,7 @@ public class GameWorld : SceneSingleton<GameWorld>
         placePending = true;
         placePendingX = x;
         placePendingFrame = Time.frameCount;
+        placePendingPass = generationPass;
     }
 
     private void PlaceNow()

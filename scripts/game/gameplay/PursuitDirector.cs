@@ -52,7 +52,7 @@ public class PursuitDirector : SceneSingleton<PursuitDirector>
             Debug.LogError("PursuitDirector " + name + ": no pursuer variant is set, pursuits are off");
             pursuitsEnabled = false;
         }
-        InvokeRepeating("CheckPursuit", checkInterval, checkInterval);
+        RideController.InvokeOnGameClock(this, "CheckPursuit", checkInterval, checkInterval);
     }
 
     public void CheckPursuit()

@@ -172,6 +172,8 @@ public partial class RideController : MonoBehaviour
             rideSteps++;
             if (player != null)
                 player.NoteRideStep(rideClock, rideSteps);
+            if (m_ManyStepsFrame)
+                AfterStepOfLongFrame(m_UpdateStepDt);
             LeaveStep();
         }
     }

@@ -33,6 +33,8 @@ public partial class RideController
     private double m_UpdateStepsFrom;
     // Whether the frame ran a ride step from a physics step.
     private bool m_FixedStepsThisFrame;
+    // Whether the frame holds more than one ride step (some run from physics steps among them).
+    private bool m_ManyStepsFrame;
 
     // The length of a ride step at the frame's time scale.
     private static double CadenceLength(float scale)
@@ -71,6 +73,7 @@ public partial class RideController
         m_UpdateStepDt = 0F;
         bool fixedSteps = m_FixedStepsThisFrame;
         m_FixedStepsThisFrame = false;
+        m_ManyStepsFrame = fixedSteps;
         if (!(dt > 0F) || !(length > 0.0))
             return;
         double x = (now - m_CadenceClock) / length;
@@ -84,6 +87,7 @@ public partial class RideController
         if (n <= 0)
             return;
         m_UpdateSteps = n;
+        m_ManyStepsFrame = fixedSteps || n > 1;
         // A frame that is one ride step rides its own time, as it always has.
         bool oneStep = n == 1 && snapped && !fixedSteps && System.Math.Abs(dt - length) < CadenceSlack * length;
         m_UpdateStepDt = oneStep ? dt : (float)length;
@@ -267,12 +271,15 @@ public partial class RideController
     }
 
     // The ride step that holds the frame's time: the frame's last one, or the next where the frame has
-    // none. Without the ride's cadence, no step.
+    // none; within a ride step (a mover placed as the ground is built at one), that step. Without the
+    // ride's cadence, no step.
     public static double StepHoldingNow()
     {
         RideController ride = CadenceNow;
         if (ride == null)
             return double.NegativeInfinity;
+        if (ride.m_InRideStep)
+            return ride.rideClock;
         ride.PlanCadence();
         return ride.m_UpdateSteps > 0 ? ride.m_CadenceClock : ride.m_CadenceClock + ride.m_PlannedLength;
     }
@@ -295,9 +302,33 @@ public partial class RideController
 
     public static event System.Action<float> WorldStep;
 
+    // The scene's checks repeated every so often (the pursuit's, the terrain markers') keep to the game
+    // clock: the first `first` seconds after the scene's third ride step, where the 60 frames a second
+    // play starts them, then every `interval`, whatever frame the scene's start came in (the third
+    // frame, two frames' time into the clock: a third of a second later at 1/6 s a frame than at 1/60).
+    public static void InvokeOnGameClock(MonoBehaviour owner, string method, float first, float interval)
+    {
+        double due = (double)ClockStartOfChecks + first;
+        owner.InvokeRepeating(method, (float)System.Math.Max(0.0, due - Time.time), interval);
+    }
+
+    public const float ClockStartOfChecks = 2F * CadenceStep;
+
+    // What a 1/60 s frame does once after its ride step, a frame that holds several ride steps does
+    // after each of them, at that step's time: the ground built ahead of the view (GroundStep), then
+    // the camera's follow, which lays the view the next step builds from.
+    public static event System.Action<float> GroundStep;
+
+    private static void AfterStepOfLongFrame(float dt)
+    {
+        if (GroundStep != null)
+            GroundStep(dt);
+        GameCamera.FollowRideStep(dt);
+    }
+
     // One ride step outside the update phase, in the order a frame runs them: the ride's step, the
-    // touch's actions that wait for it or else the hold, the character's step, the run's launch, and
-    // the world's movers.
+    // touch's actions that wait for it or else the hold, the character's step, the run's launch, the
+    // world's movers, and the ground built ahead.
     private void RunRideStep(float at, float dt)
     {
         rideClock = at;
@@ -314,6 +345,7 @@ public partial class RideController
         player.ReadBodyAngle();
         if (WorldStep != null)
             WorldStep(dt);
+        AfterStepOfLongFrame(dt);
         m_InRideStep = false;
     }
 }
@@ -364,3 +396,4 @@ public sealed class WorldStepper
             m_Step(dt);
     }
 }
+

@@ -321,10 +321,41 @@ public class GameCamera : SceneSingleton<GameCamera>
         return target.position;
     }
 
-    // After the player's update: the camera frames where the player is this frame.
+    // After the player's update: the camera frames where the player is this frame. A frame whose ride
+    // steps it followed one by one follows by what is left of the frame.
     private void LateUpdate()
     {
-        Follow(Time.deltaTime);
+        float dt = Time.deltaTime;
+        if (m_StepFollowFrame == Time.frameCount)
+            dt = (float)System.Math.Max(0.0, dt - m_StepFollowed);
+        FollowAndMeasure(dt);
+    }
+
+    // The frame that followed ride steps one by one, and the game time it followed so far.
+    private int m_StepFollowFrame = int.MinValue;
+    private double m_StepFollowed;
+
+    // After a ride step of a frame that holds several (RideController.GroundStep): the camera
+    // follows the rider by the step and lays its views, as a 1/60 s frame's does after its ride step, so
+    // that what the next step reads of them (the ground built ahead of the far view, the slow zones' time)
+    // is what a 1/60 s frame's would read.
+    public static void FollowRideStep(float dt)
+    {
+        GameCamera live = Instance;
+        if (live == null || !live.enabled || !live.gameObject.activeInHierarchy)
+            return;
+        if (live.m_StepFollowFrame != Time.frameCount)
+        {
+            live.m_StepFollowFrame = Time.frameCount;
+            live.m_StepFollowed = 0.0;
+        }
+        live.m_StepFollowed += dt;
+        live.FollowAndMeasure(dt);
+    }
+
+    private void FollowAndMeasure(float dt)
+    {
+        Follow(dt);
         float depth = ViewTransform().position.z;
         float fov = mainCamera != null ? mainCamera.fieldOfView : fovTarget;
         nearView = ViewBoundsAt(-depth, fov);
