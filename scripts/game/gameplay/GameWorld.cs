@@ -216,6 +216,44 @@ public class GameWorld : SceneSingleton<GameWorld>
         GenerateFrame(Time.deltaTime);
     }
 
+    private new void OnEnable()
+    {
+        base.OnEnable();
+        RideController.WorldStep += GenerateAtRideStep;
+    }
+
+    private void OnDisable()
+    {
+        RideController.WorldStep -= GenerateAtRideStep;
+    }
+
+    // A ride step run from a physics step does what a 1/60 s frame does after its ride step: the
+    // tutorial's step check, then one look-ahead of ground and its items where the view has passed the
+    // built end, its edge taken where the view follows the rider to. A long frame's steps so check and
+    // build each at its own time (a step begun, or the crate the run ends at, came up to a frame late
+    // and the rider rode past its end). The update phase's steps are the frame's (GenerateFrame).
+    private void GenerateAtRideStep(float dt)
+    {
+        GameStateController states = GameStateController.Instance;
+        if (states == null || states.state != GameState.Playing || track == null)
+            return;
+        bool tutorialRuns = TutorialRuns();
+        if (tutorialRuns)
+        {
+            TutorialController.Instance.CheckStep();
+            tutorialRuns = TutorialRuns();
+        }
+        GroundChunkBuilder builder = GroundChunkBuilder.Instance;
+        GameCamera gameCamera = GameCamera.Instance;
+        if (builder == null || gameCamera == null)
+            return;
+        float farEdge = gameCamera.farView.max.x + (gameCamera.NearViewEdgeNow() - gameCamera.nearView.max.x);
+        if (farEdge < builder.lastPoint.x)
+            return;
+        TrimBehindPlayer();
+        BuildAhead(builder, tutorialRuns);
+    }
+
     // A frame of dt: the tutorial's step check, then the ground and its items built ahead of the view.
     public void GenerateFrame(float dt)
     {
