@@ -69,7 +69,10 @@ double LaterStart(const FrameTiming& timing)
 // pickups (435 points for 395). The tutorial's step check ran and the ground was built once a frame:
 // its second step's ground came after the rider had run off the first step's end, and the crate that
 // ends the run was laid after the rider had passed it, so the run never ended (at 0.2 s: 375 points).
-// The run's clock started at the frame that saw the play tap's end, not at the tap (32 s for 33).
+// The run's clock started at the frame that saw the play tap's end, not at the tap (32 s for 33). At
+// 0.4 and 0.5 s, of which the game takes 1/3 s a frame, the touches were stamped on the game's clock
+// while their ages were read against the unscaled one, which runs on by the whole step: every touch
+// read as the oldest a frame can hold (375 points, 8 pickups).
 TEST_P(ReplayAtAnyRate, EndsAsRecorded)
 {
     const RideRate row = GetParam();
@@ -118,7 +121,7 @@ std::vector<RideRate> RideRates()
     for (const std::string& name : ReplayNames())
         for (const char* dt : {"0.0166667", "0.0333334", "0.0083334", "0.0041667"})
             rows.push_back({name, dt});
-    for (const char* dt : {"0.2", "0.3333333", "0.3333334"})
+    for (const char* dt : {"0.2", "0.3333333", "0.3333334", "0.5", "0.4"})
         rows.push_back({"tutorial", dt});
     return rows;
 }
