@@ -613,8 +613,25 @@ void ShellProcessInput()
         // of a 1/60 s run lands at that moment of the game however long the frames are. Real time would run
         // ahead of the game over loads and frames past the maximum step; game time stops and slows
         // with the time scale where the recorded frames went on.
-        const double frameEnd = time->GetUnscaledFrameTime() + time->GetPendingUnscaledAdvance();
-        HostInput::Shared().SetClock(frameEnd);
+        const double pending = time->GetPendingUnscaledAdvance();
+        const double frameEnd = time->GetUnscaledFrameTime() + pending;
+        // A fixed step past the longest frame takes the longest frame's game time, while the clock of
+        // `Time.unscaledTime` goes on by the whole step: the touches are stamped on that clock, a line's
+        // age in the frame taken at that clock's rate, so a script reads their ages against its own
+        // clock (they ran ahead by the difference, a sixth of a second a frame at 0.5 s).
+        double touchEnd = frameEnd;
+        double rate = 1.0;
+        const double step = time->GetFrameStep();
+        if (step > 0.0 && time->GetCaptureFramerate() < 1 && pending > 0.0)
+        {
+            const double unscaledEnd = time->GetUnscaledTime() + step;
+            if (std::fabs(unscaledEnd - frameEnd) > 1e-6)
+                touchEnd = unscaledEnd;
+            if (step > pending * (1.0 + 1e-4))
+                rate = step / pending;
+        }
+        HostInput::Shared().SetClock(touchEnd);
+        HostInput::Shared().SetClockRate(rate);
         HostInput::Shared().SetScriptClock(frameEnd);
     }
     HostInput::Shared().BeginFrame();

@@ -216,6 +216,10 @@ public:
     int GetTouchCount() override { return ::GetTouchCount(); }
     bool GetTouch(int index, TouchRecord& touch) override { return ::GetTouch(index, touch); }
     bool GetTouchTime(int index, float& seconds) override { return ::GetTouchTime(index, seconds); }
+    bool GetTouchHeldEndTime(int index, float& seconds) override
+    {
+        return ::GetTouchHeldEndTime(index, seconds);
+    }
     int GetAccelerationEventCount() override { return ::GetAccelerationEventCount(); }
     bool GetAccelerationEvent(int index, AccelerationRecord& event) override
     {
@@ -450,6 +454,34 @@ bool GetTouch(int index, TouchRecord& touch)
         }
     }
     return false;
+}
+
+namespace
+{
+// The index-th touch written in the frame the last step closed, or null.
+const TouchSlot* FrameTouchSlot(int index)
+{
+    int seen = 0;
+    for (const TouchSlot& slot : s_Slots)
+    {
+        if (slot.handle != 0 && slot.frame + 1 == s_TouchFrame)
+        {
+            if (seen == index)
+                return &slot;
+            ++seen;
+        }
+    }
+    return nullptr;
+}
+} // namespace
+
+bool GetTouchHeldEndTime(int index, float& seconds)
+{
+    const TouchSlot* slot = FrameTouchSlot(index);
+    if (slot == nullptr || !IsEnded(slot->pendingEndPhase))
+        return false;
+    seconds = slot->pendingEndTime;
+    return true;
 }
 
 bool GetTouchTime(int index, float& seconds)

@@ -50,6 +50,9 @@ bool GetTouch(int index, TouchRecord& touch);
 // The same touch's time at the last event its record shows (its slot's timestamp): a touch that began
 // and ended in one frame shows its begin's place and time in that frame and its end's in the next.
 bool GetTouchTime(int index, float& seconds);
+// The time of the same touch's end that its record does not show yet (one that came in the frame the
+// touch began in, shown by the next frame); false when it has none or there is no such touch.
+bool GetTouchHeldEndTime(int index, float& seconds);
 int GetActiveTouchCount();
 uint32_t GetTouchFrame();
 const TouchSlot& GetTouchSlot(int index);

@@ -317,6 +317,15 @@ float Input_GetTouchTime(int index)
     return seconds;
 }
 
+float Input_GetTouchHeldEndTime(int index)
+{
+    IPlatformInput& platform = GetPlatformInput();
+    if (index < 0 || index >= platform.GetTouchCount())
+        RaiseVeltoException("Index out of bounds.");
+    float seconds = 0.0f;
+    return platform.GetTouchHeldEndTime(index, seconds) ? seconds : -1.0f;
+}
+
 MonoBoolean Input_get_multiTouchEnabled()
 {
     return GetPlatformInput().GetMultiTouchEnabled() ? 1 : 0;

@@ -612,7 +612,7 @@ void HostInput::BeginFrame()
            m_TimedScript[m_TimedPosition].time <= m_ScriptClock + kScriptClockSlack)
     {
         const ScriptEvent& event = m_TimedScript[m_TimedPosition++];
-        m_Clock = frameClock - std::max(0.0, m_ScriptClock - event.time);
+        m_Clock = frameClock - std::max(0.0, m_ScriptClock - event.time) * m_ClockRate;
         PlayScriptEvent(event);
         m_Clock = frameClock;
     }

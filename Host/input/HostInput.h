@@ -135,6 +135,9 @@ public:
     void ForgetTouch(int finger);
     // Seconds on the feed's clock, stamped on each touch (tests move it).
     void SetClock(double seconds) { m_Clock = seconds; }
+    // Seconds of the feed's clock that a second of the script's clock takes in the frame about to run
+    // (1 but where that frame's game time is cut from a longer fixed step).
+    void SetClockRate(double rate) { m_ClockRate = rate; }
 
     // Keys by the engine's key names ("d", "left", "space").
     void SetKeyReceiver(HostKeyReceiver receiver) { m_KeyReceiver = std::move(receiver); }
@@ -275,6 +278,7 @@ private:
     View* m_DefaultView = nullptr;
     std::vector<HostTouch> m_Live;
     double m_Clock = 0.0;
+    double m_ClockRate = 1.0;
 
     bool m_AccelerometerAvailable = false;
     bool m_GyroAvailable = false;

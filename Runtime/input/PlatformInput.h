@@ -75,6 +75,9 @@ public:
     // The time of the index-th touch's last event, on the platform's touch clock; false when
     // there is no such touch.
     virtual bool GetTouchTime(int /*index*/, float& /*seconds*/) { return false; }
+    // The time of the index-th touch's end that its record shows only in the next frame (an end in the
+    // frame it began in); false when it has none or there is no such touch.
+    virtual bool GetTouchHeldEndTime(int /*index*/, float& /*seconds*/) { return false; }
     virtual int GetAccelerationEventCount() { return 0; }
     virtual bool GetAccelerationEvent(int /*index*/, AccelerationRecord& /*event*/) { return false; }
     virtual void GetAcceleration(float acceleration[3])

@@ -242,6 +242,23 @@ TEST_F(PlayerProbeRun, ATimedTouchCarriesItsOwnTimeOnTheFrameClock)
     EXPECT_NE(run.output.find("ended at 1.650 seen at 2.000"), std::string::npos) << run.output;
 }
 
+// At a fixed step past the longest frame, a frame takes 1/3 s of game time while Time.unscaledTime goes
+// on by the whole step: a touch is stamped on that clock, its age in the frame at that clock's rate, so
+// its age read against Time.unscaledTime is the script's. At 0.5 s a frame, a tap due at 0.6 s (in the
+// frame whose game clock ends at 2/3 s) is 0.1 s old when seen at 1.0 s, as 1/15 s of game time is at
+// that rate (it was stamped at 0.6 on the game's clock, 0.4 s old, and every touch after older still).
+TEST_F(PlayerProbeRun, ATouchPastTheLongestFrameIsStampedOnTheUnscaledClock)
+{
+    MakeBundle("ApplicationScene");
+    const std::string script = WriteInput("0.6s tap 100 200\n1.5s down 0 100 200\n2.9s up 0 100 200\n");
+    const ChildRun run = RunPlayer({"-batchmode", "--frames", "12", "--fixed-dt", "0.5", "--input", script});
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_NE(run.output.find("touch 0 began at 0.900 seen at 1.000"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("touch 0 ended at 0.900 seen at 1.500"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("began at 2.250 seen at 2.500"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("ended at 4.350 seen at 4.500"), std::string::npos) << run.output;
+}
+
 // The last frame a focus loss plays takes no new input and shows no touch event of the frame before
 // again: a tap seen just before the loss begins once and ends once, in the last frame (it showed the
 // frame before's begin again, and a game pressed twice).

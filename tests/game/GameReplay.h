@@ -149,7 +149,12 @@ struct FrameTiming
     bool ByTime() const { return FollowsTheClock() || seconds >= kLongestFrame; }
     int FrameOf(int recorded) const { return std::max(1, int(std::lround(recorded / 60.0 / seconds))); }
     // The game time a frame of a fixed step of `fixedDt` seconds takes.
-    static double GameStep(const char* fixedDt) { return std::min(std::atof(fixedDt), kLongestFrame); }
+    // A step given as a third to the command line's digits (0.3333333) is the longest frame.
+    static double GameStep(const char* fixedDt)
+    {
+        const double step = std::atof(fixedDt);
+        return std::fabs(step - kLongestFrame) < 1e-6 ? kLongestFrame : std::min(step, kLongestFrame);
+    }
     // How much later in game time than the recorded frames' times (FRAME / 60 s) input laid out by time
     // comes: free-running, the first frame's slack; at the longest frames, the three frames before the
     // intro starts, where the recorded play took 1/60 s each; at any other fixed step the recorded

@@ -45,6 +45,13 @@ std::vector<std::string> RunLines(const std::string& output)
 // span the recorded frame saw it in (frame N of --fixed-dt 0.0166667 sees what comes after N / 60 s
 // up to its end at (N + 1) / 60 s), so that at 1/60 s the replay plays as recorded.
 constexpr double kHalfARecordedFrame = 0.5 / 60.0;
+
+// How much later than recorded the play's input comes: as much later as the start's frames, longer than
+// the recorded play's, bring the menu (none up to 1/8 s a frame).
+double LaterStart(const FrameTiming& timing)
+{
+    return timing.Slack() - kRecordedSlack;
+}
 } // namespace
 
 // Every replay ends as recorded at 1/30, 1/120 and 1/240 s a frame with its touches laid by time (and
@@ -57,6 +64,15 @@ constexpr double kHalfARecordedFrame = 0.5 / 60.0;
 // ground was built moved from the frame it came in. Creatures and earn-and-buy ended at 392 m at 1/120
 // and 1/240 (from their double jump), pit-and-pursuit at 491 m against 734 (a critter met in the air),
 // and at 1/30 all three and boost-strip at 491 m.
+// The tutorial so at 0.2 and 1/3 s (as the command line gives a third both ways). There its taps begin
+// and end within one frame: the ride heard the end only in the next frame, and (at 1/3) took in more
+// pickups (435 points for 395). The tutorial's step check ran and the ground was built once a frame:
+// its second step's ground came after the rider had run off the first step's end, and the crate that
+// ends the run was laid after the rider had passed it, so the run never ended (at 0.2 s: 375 points).
+// The run's clock started at the frame that saw the play tap's end, not at the tap (32 s for 33). At
+// 0.4 and 0.5 s, of which the game takes 1/3 s a frame, the touches were stamped on the game's clock
+// while their ages were read against the unscaled one, which runs on by the whole step: every touch
+// read as the oldest a frame can hold (375 points, 8 pickups).
 TEST_P(ReplayAtAnyRate, EndsAsRecorded)
 {
     const RideRate row = GetParam();
@@ -64,7 +80,7 @@ TEST_P(ReplayAtAnyRate, EndsAsRecorded)
     FrameTiming timing;
     timing.fixedDt = row.fixedDt;
     timing.seconds = FrameTiming::GameStep(row.fixedDt);
-    const double slack = kHalfARecordedFrame;
+    const double slack = LaterStart(timing) + kHalfARecordedFrame;
     const std::string home = m_Folder + "/" + row.replay + "-rate";
     ASSERT_TRUE(FreshHome(row.replay, home));
     const std::string input = home + "-input.txt";
@@ -122,6 +138,8 @@ std::vector<RideRate> RideRates()
     rows.push_back({"creatures", "0.1"});
     rows.push_back({"creatures", "0.05-0.15"});
     rows.push_back({"boost-strip", "0.0416667"});
+    for (const char* dt : {"0.2", "0.3333333", "0.3333334", "0.5", "0.4"})
+        rows.push_back({"tutorial", dt});
     return rows;
 }
 

@@ -139,7 +139,8 @@ TEST_F(TutorialPlayerRun, AFreshProfileMeetsTheTutorialWhichHoldsTheRunUntilItsS
 // end only a few units ahead of the rider: at 0.18 s and longer a frame's flight passes it).
 // The tutorial replay at 0.1 s a frame and longer is such a player: its taps, counted in frames, land
 // at other moments of the ride (at 0.16 s it passes the step after being sent back three
-// times; at the others it is sent back again and again; before the first time the rider crash-lands or
+// times, at 0.1 s after twice, since the step's checks keep to the ride's steps; at the others it is
+// sent back again and again; before the first time the rider crash-lands or
 // meets a crate in that step, and the tutorial holds it there until a later tap sends it on: at 0.32 s
 // its flip lands badly near frame 327 and it is first sent back near frame 1441, after the replay's
 // press at frame 1435; so at 0.5 s, of which the game takes a third of a second). The tutorial holds the
@@ -153,7 +154,7 @@ TEST_F(TutorialPlayerRun, ARiderSentBackToAStepsStartRidesItsGroundAgainEachTime
         int sentBack;
     };
     for (const Case& c :
-         {Case{"0.1", "2400", 3}, Case{"0.15", "2400", 3}, Case{"0.16", "2400", 3}, Case{"0.18", "2400", 3},
+         {Case{"0.1", "2400", 2}, Case{"0.15", "2400", 3}, Case{"0.16", "2400", 3}, Case{"0.18", "2400", 3},
           Case{"0.2", "2000", 3}, Case{"0.25", "2300", 3}, Case{"0.32", "2400", 3}, Case{"0.5", "2400", 3}})
     {
         SCOPED_TRACE(std::string("--fixed-dt ") + c.dt);

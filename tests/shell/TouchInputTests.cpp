@@ -58,6 +58,43 @@ TEST_F(ShellInputTest, AnEndInTheBeganFrameShowsItsPlaceTheNextFrame)
     EXPECT_FLOAT_EQ(-120.0f, touch.deltaPosition[1]);
 }
 
+// The end that a touch's record shows only in the next frame tells its time in the frame the touch
+// began in, through the platform input, and in no other frame or touch: a touch still down and one
+// that ended in a later frame have none.
+TEST_F(ShellInputTest, AnEndHeldForTheNextFrameTellsItsTimeInTheBeganFrame)
+{
+    HostInput& host = HostInput::Shared();
+    IPlatformInput& platform = GetShellPlatformInput();
+    float seconds = 0.0f;
+    host.SetClock(1.0);
+    host.TouchBegan(0, 40.0f, 60.0f);
+    host.SetClock(1.125);
+    host.TouchEnded(0, 40.0f, 60.0f);
+    host.SetClock(1.0625);
+    host.TouchBegan(1, 80.0f, 60.0f);
+    Frame();
+    ASSERT_EQ(2, GetTouchCount());
+    ASSERT_TRUE(platform.GetTouchTime(0, seconds));
+    EXPECT_FLOAT_EQ(1.0f, seconds);
+    ASSERT_TRUE(platform.GetTouchHeldEndTime(0, seconds));
+    EXPECT_FLOAT_EQ(1.125f, seconds);
+    EXPECT_FALSE(platform.GetTouchHeldEndTime(1, seconds));
+    EXPECT_FALSE(platform.GetTouchHeldEndTime(2, seconds));
+    host.SetClock(1.25);
+    host.TouchEnded(1, 80.0f, 60.0f);
+    Frame();
+    ASSERT_EQ(2, GetTouchCount());
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(kTouchEnded, Touch(i).phase);
+        EXPECT_FALSE(platform.GetTouchHeldEndTime(i, seconds)) << i;
+    }
+    ASSERT_TRUE(platform.GetTouchTime(0, seconds));
+    EXPECT_FLOAT_EQ(1.125f, seconds);
+    Frame();
+    EXPECT_FALSE(platform.GetTouchHeldEndTime(0, seconds));
+}
+
 TEST_F(ShellInputTest, PhasesMergeWithinAFrame)
 {
     HostInput& host = HostInput::Shared();

@@ -374,7 +374,7 @@ public class GameStateController : SceneSingleton<GameStateController>
         if (player != null)
             player.boostWarningEnabled = tracker != null && tracker.profile != null && tracker.profile.ownStat05 == 1;
         if (tracker != null)
-            tracker.StartSampling();
+            tracker.StartSampling(RunClockStart());
         if (SoundOn())
             AudioKitController.EndMusic(1F);
         PlayHud menu = PlayHud.Instance;
@@ -583,6 +583,20 @@ public class GameStateController : SceneSingleton<GameStateController>
     {
         float tap;
         return Player.LatestTouchEventTime(out tap) ? tap + RideController.CadenceStep * Time.timeScale : Time.time;
+    }
+
+    // When the run's clock starts: a frame of 1/60 s sees the play tap's end in the frame after the one
+    // holding its begin, and starts the run there, at the second ride step from the tap's own time. A
+    // longer frame that sees it starts the clock at that time, not its own (at 1/3 s the run's time
+    // came up to half a second short); a shorter frame, or a press that is no touch, at its own.
+    private static float RunClockStart()
+    {
+        float tap;
+        double step = RideController.CadenceStep * Time.timeScale;
+        if (!(Time.deltaTime > step * (1.0 + 1e-3)) || !Player.LatestTouchEventTime(out tap))
+            return Time.time;
+        double at = (System.Math.Ceiling(tap / step - 1e-3) + 1.0) * step;
+        return (float)System.Math.Min(at, (double)Time.time);
     }
 
     public IEnumerator PlayerIntroSequence()

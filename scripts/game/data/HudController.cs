@@ -172,16 +172,101 @@ public class HudController : SceneSingleton<HudController>
 
     // The frame's touch events, earliest first: whether each began (else ended), and how long before
     // the frame's clock it happened. A touch is seen at the frame after it, and two taps in one frame's
-    // span (one ending as the next begins, which the mouse holds as one press) are two taps.
+    // span (one ending as the next begins, which the mouse holds as one press) are two taps. While the
+    // ride runs, a touch that ended in the frame it began in is heard to end in that frame at its own
+    // time, as a frame of 1/60 s would have heard it by the ride step after its begin: its end, which
+    // the next frame's touches show, is then none.
     private readonly List<bool> m_EventDown = new List<bool>();
     private readonly List<float> m_EventAge = new List<float>();
     private readonly List<Vector2> m_EventPosition = new List<Vector2>();
+    // Whether the frame's events are its own (an end heard early, or one heard in the frame before left
+    // out) rather than as the mouse saw them.
+    private bool m_OwnEvents;
+
+    // The fingers and times of the ends heard early in the frame `s_HeldEndsFrame`, and in the one before.
+    private static readonly List<int> s_HeldEndFingers = new List<int>();
+    private static readonly List<float> s_HeldEndTimes = new List<float>();
+    private static readonly List<int> s_HeardEndFingers = new List<int>();
+    private static readonly List<float> s_HeardEndTimes = new List<float>();
+    private static int s_HeldEndsFrame = int.MinValue;
+    private static bool s_HearsHeldEnds;
+
+    // Once a frame, at its first read: the ends heard early in the frame before, and whether this
+    // frame's are (only while the ride runs; everywhere else a touch's end comes in the next frame).
+    private static void TurnHeldEnds()
+    {
+        int frame = Time.frameCount;
+        if (s_HeldEndsFrame == frame)
+            return;
+        s_HeardEndFingers.Clear();
+        s_HeardEndTimes.Clear();
+        if (s_HeldEndsFrame == frame - 1)
+        {
+            s_HeardEndFingers.AddRange(s_HeldEndFingers);
+            s_HeardEndTimes.AddRange(s_HeldEndTimes);
+        }
+        s_HeldEndFingers.Clear();
+        s_HeldEndTimes.Clear();
+        s_HeldEndsFrame = frame;
+        Player player = Player.Instance;
+        GameStateController states = GameStateController.Instance;
+        s_HearsHeldEnds = player != null && player.CadenceRide != null && Time.timeScale > 0F && states != null &&
+                          states.state == GameState.Playing;
+    }
+
+    // Whether touch i's end was heard in the frame before: it is no event of this frame.
+    public static bool EndHeardBefore(int i, Touch touch)
+    {
+        TurnHeldEnds();
+        if (touch.phase != TouchPhase.Ended && touch.phase != TouchPhase.Canceled)
+            return false;
+        float at = Input.GetTouchTime(i);
+        for (int k = 0; k < s_HeardEndFingers.Count; k++)
+            if (s_HeardEndFingers[k] == touch.touchId && s_HeardEndTimes[k] == at)
+                return true;
+        return false;
+    }
+
+    // Whether touch i, begun in this frame, is heard to end in it too, and the end's time. Not while
+    // another finger is down: as the mouse sees it, a second finger's tap is neither press nor release.
+    public static bool HearsHeldEnd(int i, Touch touch, out float at)
+    {
+        TurnHeldEnds();
+        at = 0F;
+        if (!s_HearsHeldEnds || touch.phase != TouchPhase.Began)
+            return false;
+        at = Input.GetTouchHeldEndTime(i);
+        if (!(at >= 0F) || AnotherFingerDown(i))
+            return false;
+        if (!s_HeldEndFingers.Contains(touch.touchId))
+        {
+            s_HeldEndFingers.Add(touch.touchId);
+            s_HeldEndTimes.Add(at);
+        }
+        return true;
+    }
+
+    // Whether a touch of the frame other than i is down at its end.
+    private static bool AnotherFingerDown(int i)
+    {
+        int count = Input.touchCount;
+        for (int k = 0; k < count; k++)
+        {
+            if (k == i)
+                continue;
+            TouchPhase phase = Input.GetTouch(k).phase;
+            if (phase != TouchPhase.Ended && phase != TouchPhase.Canceled && !(Input.GetTouchHeldEndTime(k) >= 0F))
+                return true;
+        }
+        return false;
+    }
 
     private void ReadTouchEvents()
     {
         m_EventDown.Clear();
         m_EventAge.Clear();
         m_EventPosition.Clear();
+        m_OwnEvents = false;
         int count = Input.touchCount;
         for (int i = 0; i < count; i++)
         {
@@ -189,14 +274,30 @@ public class HudController : SceneSingleton<HudController>
             TouchPhase phase = touch.phase;
             if (phase != TouchPhase.Began && phase != TouchPhase.Ended && phase != TouchPhase.Canceled)
                 continue;
-            float age = Time.unscaledTime - Input.GetTouchTime(i);
-            int at = 0;
-            while (at < m_EventAge.Count && m_EventAge[at] >= age)
-                at++;
-            m_EventDown.Insert(at, phase == TouchPhase.Began);
-            m_EventAge.Insert(at, age);
-            m_EventPosition.Insert(at, touch.position);
+            if (EndHeardBefore(i, touch))
+            {
+                m_OwnEvents = true;
+                continue;
+            }
+            AddTouchEvent(phase == TouchPhase.Began, Time.unscaledTime - Input.GetTouchTime(i), touch.position);
+            float end;
+            if (HearsHeldEnd(i, touch, out end))
+            {
+                m_OwnEvents = true;
+                AddTouchEvent(false, Time.unscaledTime - end, touch.position);
+            }
         }
+    }
+
+    // An event in its place, earliest first (of two at one time, the one added first).
+    private void AddTouchEvent(bool down, float age, Vector2 position)
+    {
+        int at = 0;
+        while (at < m_EventAge.Count && m_EventAge[at] >= age)
+            at++;
+        m_EventDown.Insert(at, down);
+        m_EventAge.Insert(at, age);
+        m_EventPosition.Insert(at, position);
     }
 
     // The frame's touch through RouteTouch, an event at a time.
@@ -213,9 +314,18 @@ public class HudController : SceneSingleton<HudController>
     }
 
     // The touch as the frame's event i shows it: with one touch event or none as the mouse saw it, with
-    // several each in its order, the last held as the mouse is.
+    // several each in its order, the last held as the mouse is. Where the frame's events are its own,
+    // each as it is, and none as the mouse holds without a press or release.
     private void EventTouch(int i, out bool buttonDown, out bool wentDown, out bool wentUp)
     {
+        if (m_OwnEvents)
+        {
+            bool any = i < m_EventAge.Count;
+            buttonDown = any ? m_EventDown[i] : Input.GetMouseButton(0);
+            wentDown = any && m_EventDown[i];
+            wentUp = any && !m_EventDown[i];
+            return;
+        }
         bool one = m_EventAge.Count <= 1;
         buttonDown = one || i == m_EventAge.Count - 1 ? Input.GetMouseButton(0) : m_EventDown[i];
         wentDown = one ? Input.GetMouseButtonDown(0) : m_EventDown[i];

@@ -43,10 +43,21 @@ public class RunTracker : PersistentSingleton<RunTracker>
 
     public void StartSampling()
     {
+        StartSampling(Time.time);
+    }
+
+    // The run's clock from game time `from`: the samples due since, where it is past, are taken at once,
+    // and the next come on from it.
+    public void StartSampling(float from)
+    {
         if (sampling)
             return;
-        InvokeRepeating(SampleMethod, sampleInterval, sampleInterval);
+        float since = Time.time - from;
+        int due = since > 0F ? Mathf.FloorToInt(since / sampleInterval + 1e-4F) : 0;
         sampling = true;
+        for (int i = 0; i < due; i++)
+            Sample();
+        InvokeRepeating(SampleMethod, sampleInterval * (due + 1) - since, sampleInterval);
     }
 
     public void StopSampling()

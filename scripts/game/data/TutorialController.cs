@@ -223,7 +223,8 @@ public class TutorialController : SceneSingleton<TutorialController>
         Unsubscribe();
     }
 
-    // Run by the ground generator every frame while the tutorial runs.
+    // Run by the ground generator every frame while the tutorial runs, and at each ride step run from a
+    // physics step (GameWorld.GenerateAtRideStep).
     public void CheckStep()
     {
         TutorialStep step = CurrentStep();

@@ -558,10 +558,13 @@ public partial class Player : SceneSingleton<Player>
         int count = Input.touchCount;
         for (int i = 0; i < count; i++)
         {
-            TouchPhase phase = Input.GetTouch(i).phase;
+            Touch touch = Input.GetTouch(i);
+            TouchPhase phase = touch.phase;
             if (phase != TouchPhase.Began && phase != TouchPhase.Ended && phase != TouchPhase.Canceled)
                 continue;
-            float age = Time.unscaledTime - Input.GetTouchTime(i);
+            float end;
+            float touchAt = HudController.HearsHeldEnd(i, touch, out end) ? end : Input.GetTouchTime(i);
+            float age = Time.unscaledTime - touchAt;
             if (!(age >= 0F))
                 age = 0F;
             float most = MostTouchAge(unscaled, cut);

@@ -88,6 +88,12 @@ namespace VeltoEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern float GetTouchTime(int index);
 
+        // When touch `index` ended, on the same clock, where it ended in the frame it began in: its
+        // record shows the begin in this frame and the end in the next. Negative when it has no such
+        // end. "Index out of bounds." as GetTouch.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern float GetTouchHeldEndTime(int index);
+
         // A new array on every read; empty without touches.
         public static Touch[] touches
         {
