@@ -1,7 +1,12 @@
 // The loading thread and the main-thread step, over operations whose halves the tests script.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
 #include <memory>
+#include <random>
+#include <utility>
+#include <vector>
 
 #include "Runtime/core/threads/Thread.h"
 #include "tests/serialize/async/AsyncTestSupport.h"
@@ -452,3 +457,213 @@ TEST(PreloadSignalTest, TimedWaitsEndOnAPostOrWhenTheirTimeIsUp)
     poster.WaitForExit(false);
 }
 } // namespace
+
+namespace
+{
+// What the main thread saw of each operation: its completions and clean-ups, in delivery order.
+struct MixLedger
+{
+    struct Slot
+    {
+        MixLedger* ledger;
+        int tag;
+    };
+    std::vector<int> completed;
+    std::vector<int> cleaned;
+};
+
+void LedgerCompletion(Object* /*behaviour*/, void* userData)
+{
+    MixLedger::Slot* slot = static_cast<MixLedger::Slot*>(userData);
+    slot->ledger->completed.push_back(slot->tag);
+}
+
+void LedgerCleanup(void* userData)
+{
+    MixLedger::Slot* slot = static_cast<MixLedger::Slot*>(userData);
+    slot->ledger->cleaned.push_back(slot->tag);
+}
+} // namespace
+
+// Random mixes of what a game does with the loading thread: operations of any priority, with and
+// without a light half, held activations allowed later, heavy halves that go on only after a few
+// main-thread steps, plain steps, frame-exact steps, waits for all, queueing under the preload
+// lock, and a quit part-way. The ledger: every operation performs at most once and integrates
+// once if it has a light half, completes once in the order the thread retired it (only one queued
+// at the quit never runs, and is cleaned up without completing), and a batch queued behind a
+// running operation starts highest priority first, then in queue order.
+TEST_F(PreloadManagerTest, RandomMixesCompleteEveryOperationOnceInTheOrderOfItsRules)
+{
+    Object* behaviour = Object::CreateByClassID(kClassIDGameObject);
+    const int priorities[] = {kLowPriority, kBelowNormalPriority, kNormalPriority, kHighPriority};
+    for (unsigned seed = 1; seed <= 40 && !HasFailure(); ++seed)
+    {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        std::mt19937 random(seed);
+        auto chance = [&random](int percent) { return int(random() % 100) < percent; };
+        m_Manager.reset(new PreloadManager());
+
+        OperationLog log;
+        MixLedger ledger;
+        std::deque<MixLedger::Slot> slots;
+        // Tag i + 1 is operations[i].
+        std::vector<ScriptedOperation*> operations;
+        // Gates that open once the main thread has stepped to a count.
+        std::vector<std::pair<Gate*, int>> timedGates;
+        int steps = 0;
+        RecordingServices services;
+        services.onStep = [&]
+        {
+            ++steps;
+            for (std::pair<Gate*, int>& timed : timedGates)
+            {
+                if (steps >= timed.second)
+                    timed.first->Open();
+            }
+        };
+        // A plain operation has no light half and no gate unless given one.
+        auto add = [&](bool plain, Gate* gate)
+        {
+            ScriptedOperation* operation = new ScriptedOperation(int(operations.size()) + 1, &log);
+            m_Operations.push_back(operation);
+            operation->SetPriority(plain ? kNormalPriority : priorities[random() % 4]);
+            if (!plain)
+            {
+                operation->hasLightHalf = chance(50);
+                operation->allowActivation = !operation->hasLightHalf || chance(60);
+                operation->mustCompleteNextFrame = chance(8);
+                if (chance(30))
+                {
+                    gate = NewGate();
+                    timedGates.push_back({gate, steps + 1 + int(random() % 6)});
+                }
+            }
+            operation->gate = gate;
+            operations.push_back(operation);
+            slots.push_back({&ledger, int(operations.size())});
+            operation->SetCoroutineCallback(&LedgerCompletion, behaviour, &slots.back(), &LedgerCleanup);
+            m_Manager->AddToQueue(operation);
+            return operation;
+        };
+        std::vector<std::vector<int>> batches;
+
+        const int actions = 10 + int(random() % 20);
+        for (int action = 0; action < actions; ++action)
+        {
+            switch (random() % 8)
+            {
+            case 0:
+            case 1:
+                add(false, nullptr);
+                break;
+            case 2:
+                m_Manager->StepFromMainThread();
+                break;
+            case 3:
+                m_Manager->SetCompleteEachStep(true);
+                m_Manager->StepFromMainThread();
+                m_Manager->SetCompleteEachStep(false);
+                break;
+            case 4:
+                m_Manager->WaitForAllAsyncOperationsToComplete();
+                EXPECT_FALSE(m_Manager->IsLoadingOrQueued());
+                break;
+            case 5:
+                for (ScriptedOperation* operation : operations)
+                {
+                    if (!operation->allowActivation && chance(50))
+                        operation->allowActivation = true;
+                }
+                break;
+            case 6:
+            {
+                m_Manager->LockPreloading();
+                const int count = 1 + int(random() % 3);
+                for (int i = 0; i < count; ++i)
+                    add(false, nullptr);
+                m_Manager->UnlockPreloading();
+                break;
+            }
+            case 7:
+            {
+                m_Manager->WaitForAllAsyncOperationsToComplete();
+                Gate* gate = NewGate();
+                ScriptedOperation* blocker = add(true, gate);
+                while (!blocker->started)
+                {
+                    m_Manager->UpdatePreloading(false);
+                    Thread::Sleep(0.001);
+                }
+                std::vector<int> batch;
+                const int count = 2 + int(random() % 4);
+                for (int i = 0; i < count; ++i)
+                {
+                    add(false, nullptr);
+                    batch.push_back(int(operations.size()));
+                }
+                batches.push_back(batch);
+                gate->Open();
+                break;
+            }
+            }
+        }
+
+        const bool quit = chance(30);
+        if (quit)
+        {
+            m_Manager->Stop();
+            EXPECT_FALSE(m_Manager->IsThreadRunning());
+        }
+        else
+        {
+            for (ScriptedOperation* operation : operations)
+                operation->allowActivation = true;
+            m_Manager->WaitForAllAsyncOperationsToComplete();
+        }
+        EXPECT_FALSE(m_Manager->IsLoadingOrQueued());
+
+        const std::vector<int> performed = log.Get();
+        EXPECT_EQ(performed, ledger.completed) << "completions in the order the thread retired them";
+        for (size_t i = 0; i < operations.size(); ++i)
+        {
+            const int tag = int(i) + 1;
+            const ScriptedOperation* operation = operations[i];
+            const long performs = std::count(performed.begin(), performed.end(), tag);
+            const long completions = std::count(ledger.completed.begin(), ledger.completed.end(), tag);
+            EXPECT_LE(performs, 1) << tag;
+            if (performs == 1)
+            {
+                EXPECT_TRUE(operation->IsDone()) << tag;
+                EXPECT_EQ(1, completions) << tag;
+                EXPECT_EQ(operation->hasLightHalf ? 1 : 0, operation->integrateCalls) << tag;
+            }
+            else
+            {
+                EXPECT_TRUE(quit) << tag << " never ran";
+                EXPECT_FALSE(operation->IsDone()) << tag;
+                EXPECT_EQ(0, completions) << tag;
+            }
+            // Completion and clean-up both let the coroutine go: once, whichever came.
+            EXPECT_EQ(1, std::count(ledger.cleaned.begin(), ledger.cleaned.end(), tag)) << tag;
+        }
+        for (const std::vector<int>& batch : batches)
+        {
+            std::vector<int> started;
+            for (int tag : performed)
+            {
+                if (std::find(batch.begin(), batch.end(), tag) != batch.end())
+                    started.push_back(tag);
+            }
+            std::vector<int> expected = batch;
+            std::stable_sort(expected.begin(), expected.end(),
+                             [&operations](int a, int b) {
+                                 return operations[size_t(a - 1)]->GetPriority() >
+                                        operations[size_t(b - 1)]->GetPriority();
+                             });
+            expected.resize(started.size());
+            EXPECT_EQ(expected, started);
+        }
+        m_Manager.reset();
+    }
+    DeleteObject(behaviour);
+}
