@@ -13,6 +13,7 @@
 #include <mono/metadata/object.h>
 #include <mono/metadata/opcodes.h>
 #include <mono/metadata/profiler.h>
+#include <mono/metadata/row-indexes.h>
 
 #include <algorithm>
 #include <atomic>
@@ -470,12 +471,26 @@ void Compile(MonoMethod* method)
     mono_compile_method(method);
 }
 
+// Whether the method in `row` of the module's method table has type parameters of its own: the
+// runtime compiles such a method's instances, never the method itself (and aborts when asked to).
+bool IsGenericMethodDefinition(MonoImage* image, uint32_t row)
+{
+    uint32_t columns[MONO_METHOD_SIZE];
+    mono_metadata_decode_row(mono_image_get_table_info(image, MONO_TABLE_METHOD), int(row - 1), columns,
+                             MONO_METHOD_SIZE);
+    const char* signature = mono_metadata_blob_heap(image, columns[MONO_METHOD_SIGNATURE]);
+    mono_metadata_decode_blob_size(signature, &signature);
+    const unsigned char kGenericSignature = 0x10;
+    return (static_cast<unsigned char>(*signature) & kGenericSignature) != 0;
+}
+
 void CompileOrHold(const ListedMethod& listed, std::vector<HeldMethod>& held)
 {
     MonoImage* image = mono_image_loaded(listed.module.c_str());
-    // A row the module's method table has.
+    // A row the module's method table has, of a method compiled as it is (a damaged list may name any).
     const uint32_t row = listed.token & 0x00FFFFFF;
-    if (image == nullptr || row == 0 || row > uint32_t(mono_image_get_table_rows(image, MONO_TABLE_METHOD)))
+    if (image == nullptr || row == 0 || row > uint32_t(mono_image_get_table_rows(image, MONO_TABLE_METHOD)) ||
+        IsGenericMethodDefinition(image, row))
         return;
     MonoMethod* method = mono_get_method(image, listed.token, nullptr);
     std::vector<MonoClass*> classes;

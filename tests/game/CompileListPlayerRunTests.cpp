@@ -131,6 +131,15 @@ TEST_F(CompileListPlayerRun, ADamagedOrForeignListIsSetAsideAndWrittenAnew)
     const std::string repeated = list.substr(list.find("\nmethod ") + 1);
     while (huge.size() <= (1u << 20))
         huge += repeated;
+    // Every row of the game module's method table, as a damaged token may name any: the generic
+    // methods' own rows among them, which the runtime compiles only as instances.
+    std::string everyRow = list;
+    for (unsigned row = 1; row <= 4096; ++row)
+    {
+        char line[32];
+        snprintf(line, sizeof line, "method VeltoGame 06%06x\n", row);
+        everyRow += line;
+    }
     const struct
     {
         const char* name;
@@ -147,6 +156,7 @@ TEST_F(CompileListPlayerRun, ADamagedOrForeignListIsSetAsideAndWrittenAnew)
         {"a line with a word too many", extraWord, false, false},
         {"past the largest list", huge, false, false},
         {"a method token past the module's table", unknownToken, false, true},
+        {"every row of the game's method table", everyRow, false, true},
         {"a folder in its place", "", true, false},
     };
     int n = 0;
