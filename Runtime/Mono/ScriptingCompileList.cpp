@@ -1,9 +1,12 @@
 #include "Runtime/Mono/ScriptingCompileList.h"
 
+#include <fcntl.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/attrdefs.h>
@@ -13,11 +16,11 @@
 #include <mono/metadata/object.h>
 #include <mono/metadata/opcodes.h>
 #include <mono/metadata/profiler.h>
+#include <mono/metadata/row-indexes.h>
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <set>
@@ -186,22 +189,26 @@ std::map<std::string, std::string> ScriptModules()
     return manager != nullptr ? ScriptModules(manager->GetImages()) : std::map<std::string, std::string>();
 }
 
-// Whether the module is loaded now as the build the list names.
-bool ModuleMatches(const std::string& name, const std::string& guid)
-{
-    MonoImage* image = mono_image_loaded(name.c_str());
-    return image != nullptr && ModuleGuid(image) == guid;
-}
-
-// With the script modules loaded: false when a module the list names is not loaded or is another
-// build, or when the game has a script module the list does not name.
-bool ModulesMatch(const std::map<std::string, std::string>& modules, const std::vector<MonoImage*>& images)
+// Whether each module the list names is either not loaded now or loaded as the build it names.
+bool LoadedModulesMatch(const std::map<std::string, std::string>& modules)
 {
     for (const auto& module : modules)
     {
-        if (!ModuleMatches(module.first, module.second))
+        MonoImage* image = mono_image_loaded(module.first.c_str());
+        if (image != nullptr && ModuleGuid(image) != module.second)
             return false;
     }
+    return true;
+}
+
+// With the script modules loaded: false when a module the list names is loaded as another build, or
+// when the game has a script module the list does not name. A class-library module the first scenes
+// load later (System's, for a clock or an address) may not be loaded yet: its methods are compiled
+// aside only once it is, as the build the list names, and it is checked again at the first frame.
+bool ModulesMatch(const std::map<std::string, std::string>& modules, const std::vector<MonoImage*>& images)
+{
+    if (!LoadedModulesMatch(modules))
+        return false;
     for (const auto& module : ScriptModules(images))
     {
         if (modules.count(module.first) == 0)
@@ -212,13 +219,42 @@ bool ModulesMatch(const std::map<std::string, std::string>& modules, const std::
 
 // The list in `file` with its modules; false when it is missing, too large or malformed, or when a
 // module it names that is loaded now is another build.
+// The bytes of the regular file `file` of 1 to kLargestListFile bytes; false for anything else (a
+// pipe or a device in its place is not waited on).
+bool ReadListFile(const std::string& file, std::string& text)
+{
+    const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info;
+    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
+              info.st_size <= kLargestListFile;
+    if (ok)
+    {
+        text.resize(size_t(info.st_size));
+        size_t done = 0;
+        while (done < text.size())
+        {
+            const ssize_t got = read(fd, &text[done], text.size() - done);
+            if (got <= 0)
+                break;
+            done += size_t(got);
+        }
+        // A file cut while it was read reads as what it held.
+        text.resize(done);
+        ok = done != 0;
+    }
+    close(fd);
+    return ok;
+}
+
 bool ReadList(const std::string& file, std::vector<ListedMethod>& listed,
               std::map<std::string, std::string>& modules)
 {
-    std::ifstream in(file, std::ios::binary | std::ios::ate);
-    if (!in || in.tellg() <= 0 || in.tellg() > kLargestListFile)
+    std::string text;
+    if (!ReadListFile(file, text))
         return false;
-    in.seekg(0);
+    std::istringstream in(text);
     std::string line;
     if (!std::getline(in, line) || line != kListHeader)
         return false;
@@ -243,12 +279,7 @@ bool ReadList(const std::string& file, std::vector<ListedMethod>& listed,
     }
     if (!in.eof())
         return false;
-    for (const auto& module : modules)
-    {
-        if (mono_image_loaded(module.first.c_str()) != nullptr && !ModuleMatches(module.first, module.second))
-            return false;
-    }
-    return true;
+    return LoadedModulesMatch(modules);
 }
 
 bool WriteList(const std::string& file, const std::vector<ListedMethod>& methods)
@@ -470,12 +501,29 @@ void Compile(MonoMethod* method)
     mono_compile_method(method);
 }
 
+// Whether the method in `row` of the module's method table has type parameters of its own: the
+// runtime compiles such a method's instances, never the method itself (and aborts when asked to).
+bool IsGenericMethodDefinition(MonoImage* image, uint32_t row)
+{
+    uint32_t columns[MONO_METHOD_SIZE];
+    mono_metadata_decode_row(mono_image_get_table_info(image, MONO_TABLE_METHOD), int(row - 1), columns,
+                             MONO_METHOD_SIZE);
+    const char* signature = mono_metadata_blob_heap(image, columns[MONO_METHOD_SIGNATURE]);
+    mono_metadata_decode_blob_size(signature, &signature);
+    const unsigned char kGenericSignature = 0x10;
+    return (static_cast<unsigned char>(*signature) & kGenericSignature) != 0;
+}
+
 void CompileOrHold(const ListedMethod& listed, std::vector<HeldMethod>& held)
 {
     MonoImage* image = mono_image_loaded(listed.module.c_str());
-    // A row the module's method table has.
+    // A module loaded since the list was checked is the build the list names; a row its method table
+    // has, of a method compiled as it is (a damaged list may name any).
     const uint32_t row = listed.token & 0x00FFFFFF;
-    if (image == nullptr || row == 0 || row > uint32_t(mono_image_get_table_rows(image, MONO_TABLE_METHOD)))
+    const auto module = s_ListModules.find(listed.module);
+    if (image == nullptr || module == s_ListModules.end() || ModuleGuid(image) != module->second ||
+        row == 0 || row > uint32_t(mono_image_get_table_rows(image, MONO_TABLE_METHOD)) ||
+        IsGenericMethodDefinition(image, row))
         return;
     MonoMethod* method = mono_get_method(image, listed.token, nullptr);
     std::vector<MonoClass*> classes;
@@ -625,8 +673,10 @@ void EndScriptingCompileList()
         recording = s_Recording.exchange(false);
     }
     StopThread();
-    // A list whose modules were never checked (the start loaded none) is made anew as well.
-    const bool writeAnew = s_WriteAtEnd || (!s_ListModules.empty() && !s_ModulesChecked);
+    // A list whose modules were never checked (the start loaded none), or that names a module loaded
+    // since as another build, is made anew as well.
+    const bool writeAnew =
+        s_WriteAtEnd || (!s_ListModules.empty() && (!s_ModulesChecked || !LoadedModulesMatch(s_ListModules)));
     if (recording && !s_Listed.empty() && !s_WriteAtEnd)
         ConsolePrintf(
             "Script methods compiled aside before the first frame: %d of %d listed (%d held until a static "

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -49,21 +50,34 @@ protected:
     static std::string ListOf(const std::string& home) { return home + "/Library/Caches/VeltoCompileList"; }
 
     // The menu after its fly-in from a copy of the seeded home named `tag`, with `list` as its
-    // compile list when given (a folder in its place with `folder`); the run's output, its picture in
-    // `png`.
-    ChildRun Run(const std::string& tag, const std::string& list, const std::string& png, bool folder = false)
+    // compile list when given (or the file `make` makes in its place: a folder, a pipe); the run's
+    // output, its picture in `png`. A run with a file made in its place is cut off after five minutes,
+    // far past any start's, as one that waits on the file never ends.
+    ChildRun Run(const std::string& tag, const std::string& list, const std::string& png,
+                 const char* make = nullptr)
     {
         const std::string home = m_Folder + "/" + tag;
         EXPECT_EQ(
             0, system(("cp -r '" + Pristine() + "' '" + home + "' && mkdir -p '" + home + "/Library/Caches'")
                           .c_str()));
-        if (folder)
-            EXPECT_EQ(0, system(("mkdir '" + ListOf(home) + "'").c_str()));
+        if (make != nullptr)
+            EXPECT_EQ(0, system((std::string(make) + " '" + ListOf(home) + "'").c_str()));
         else if (!list.empty())
             std::ofstream(ListOf(home), std::ios::binary) << list;
-        return test_support::RunChild({VELTO_GAME_APP_DIR "/Player", "--frames", "150", "--fixed-dt",
-                                       "0.0166667", "--home", home, "--device-id", game_test::kSeededDevice,
-                                       "--screenshot", png});
+        std::vector<std::string> args = {VELTO_GAME_APP_DIR "/Player",
+                                         "--frames",
+                                         "150",
+                                         "--fixed-dt",
+                                         "0.0166667",
+                                         "--home",
+                                         home,
+                                         "--device-id",
+                                         game_test::kSeededDevice,
+                                         "--screenshot",
+                                         png};
+        if (make != nullptr)
+            args.insert(args.begin(), {"timeout", "300"});
+        return test_support::RunChild(args);
     }
 };
 } // namespace
@@ -131,39 +145,63 @@ TEST_F(CompileListPlayerRun, ADamagedOrForeignListIsSetAsideAndWrittenAnew)
     const std::string repeated = list.substr(list.find("\nmethod ") + 1);
     while (huge.size() <= (1u << 20))
         huge += repeated;
+    // Every row of the game module's method table, as a damaged token may name any: the generic
+    // methods' own rows among them, which the runtime compiles only as instances.
+    std::string everyRow = list;
+    for (unsigned row = 1; row <= 4096; ++row)
+    {
+        char line[32];
+        snprintf(line, sizeof line, "method VeltoGame 06%06x\n", row);
+        everyRow += line;
+    }
+    // A class-library module the start loads after the game's modules (System's), named as another
+    // build: the list is used, its module checked again at the first frame and the list written anew.
+    std::string laterModule = list;
+    laterModule.insert(laterModule.find("\nmethod ") + 1,
+                       "module System 00000000-0000-0000-0000-000000000000\n");
     const struct
     {
         const char* name;
         std::string text;
-        bool folder;
-        bool used; // read and used as it is, not written again
+        const char* make; // the file made in the list's place
+        bool used;        // read and used
+        bool kept;        // not written again
     } cases[] = {
-        {"garbage", std::string("\x01\xff\x00 not a list", 15), false, false},
-        {"cut short", truncated, false, false},
-        {"another build of the game", foreign, false, false},
-        {"the class library of another build", otherLibrary, false, false},
-        {"another game's", otherGame, false, false},
-        {"a module named after the methods", moduleAfterMethods, false, false},
-        {"a line with a word too many", extraWord, false, false},
-        {"past the largest list", huge, false, false},
-        {"a method token past the module's table", unknownToken, false, true},
-        {"a folder in its place", "", true, false},
+        {"garbage", std::string("\x01\xff\x00 not a list", 15), nullptr, false, false},
+        {"cut short", truncated, nullptr, false, false},
+        {"another build of the game", foreign, nullptr, false, false},
+        {"the class library of another build", otherLibrary, nullptr, false, false},
+        {"another game's", otherGame, nullptr, false, false},
+        {"a module named after the methods", moduleAfterMethods, nullptr, false, false},
+        {"a line with a word too many", extraWord, nullptr, false, false},
+        {"past the largest list", huge, nullptr, false, false},
+        {"a method token past the module's table", unknownToken, nullptr, true, true},
+        {"every row of the game's method table", everyRow, nullptr, true, true},
+        {"a module loaded after the game's, of another build", laterModule, nullptr, true, false},
+        {"a folder in its place", "", "mkdir", false, false},
+        {"a pipe in its place", "", "mkfifo", false, false},
     };
     int n = 0;
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         const std::string tag = "case-" + std::to_string(++n);
-        const ChildRun run = Run(tag, c.text, m_Folder + "/" + tag + ".png", c.folder);
+        const bool folder = c.make != nullptr && strcmp(c.make, "mkdir") == 0;
+        const ChildRun run = Run(tag, c.text, m_Folder + "/" + tag + ".png", c.make);
         ASSERT_EQ(0, run.status) << run.output;
         EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output));
         EXPECT_EQ(c.used, run.output.find(kAside) != std::string::npos) << run.output;
-        const std::string after = c.folder ? std::string() : ReadAll(ListOf(m_Folder + "/" + tag));
-        if (c.used)
+        if (c.make != nullptr && !folder)
+        {
+            ASSERT_EQ(0, system(("test -f '" + ListOf(m_Folder + "/" + tag) + "'").c_str()))
+                << "the list written in the pipe's place";
+        }
+        const std::string after = folder ? std::string() : ReadAll(ListOf(m_Folder + "/" + tag));
+        if (c.kept)
         {
             EXPECT_EQ(c.text, after) << "found as it was";
         }
-        else if (!c.folder)
+        else if (!folder)
         {
             EXPECT_EQ(0u, after.find("velto-compile-list 1\nmodule "))
                 << "written anew: " << after.substr(0, 80);
