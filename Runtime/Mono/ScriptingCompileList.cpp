@@ -59,16 +59,18 @@ struct ListedMethod
 const size_t kLongestList = 16384;
 const std::streamoff kLargestListFile = 1 << 20;
 
+// The runtime's threads (the finalizer's among them) may compile and run static constructors while the
+// process exits: what its callbacks touch is made once and never destroyed.
 _MonoProfiler s_Profiler;
 std::atomic<bool> s_Recording{false};
-std::mutex s_RecordMutex;
+std::mutex& s_RecordMutex = *new std::mutex();
 // Under s_RecordMutex while recording.
-std::vector<ListedMethod> s_Recorded;
-std::set<std::pair<std::string, uint32_t>> s_RecordedSet;
-std::string s_File;
+std::vector<ListedMethod>& s_Recorded = *new std::vector<ListedMethod>();
+std::set<std::pair<std::string, uint32_t>>& s_RecordedSet = *new std::set<std::pair<std::string, uint32_t>>();
+std::string& s_File = *new std::string();
 bool s_WriteAtEnd = false;
 // The list's modules with their identities, as read; checked once the script modules are loaded.
-std::map<std::string, std::string> s_ListModules;
+std::map<std::string, std::string>& s_ListModules = *new std::map<std::string, std::string>();
 bool s_ModulesChecked = false;
 bool s_ThreadBeforeModules = false;
 
@@ -81,17 +83,17 @@ int s_ListedOnMain = 0;
 std::atomic<int> s_HeldCompiled{0};
 std::atomic<int> s_ConstructorsRunAside{0};
 thread_local bool t_CompileThread = false;
-std::set<std::pair<std::string, uint32_t>> s_ListedSet;
+std::set<std::pair<std::string, uint32_t>>& s_ListedSet = *new std::set<std::pair<std::string, uint32_t>>();
 // Read before the thread starts and not written while it runs. `s_Early` marks the methods of the
 // modules that were loaded (and matched the list) when the list was read: the thread compiles those
 // at once, the rest once the script modules are loaded and the whole list matched them.
-std::vector<ListedMethod> s_Listed;
-std::vector<bool> s_Early;
-std::mutex s_ReleaseMutex;
-std::condition_variable s_ReleaseChanged;
+std::vector<ListedMethod>& s_Listed = *new std::vector<ListedMethod>();
+std::vector<bool>& s_Early = *new std::vector<bool>();
+std::mutex& s_ReleaseMutex = *new std::mutex();
+std::condition_variable& s_ReleaseChanged = *new std::condition_variable();
 bool s_Released = false;
 // The classes whose static constructor has returned, on any thread; under s_ReleaseMutex.
-std::set<MonoClass*> s_Initialized;
+std::set<MonoClass*>& s_Initialized = *new std::set<MonoClass*>();
 
 std::string ModuleGuid(MonoImage* image)
 {

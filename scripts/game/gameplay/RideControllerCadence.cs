@@ -303,16 +303,21 @@ public partial class RideController
     public static event System.Action<float> WorldStep;
 
     // The scene's checks repeated every so often (the pursuit's, the terrain markers') keep to the game
-    // clock: the first `first` seconds after the scene's third ride step, where the 60 frames a second
-    // play starts them, then every `interval`, whatever frame the scene's start came in (the third
-    // frame, two frames' time into the clock: a third of a second later at 1/6 s a frame than at 1/60).
+    // clock: a scene started in the clock's first frames starts them `first` seconds after the time its
+    // frame has at 60 frames a second (the third frame two steps into the clock, a third of a second
+    // later at 1/6 s a frame), then every `interval`. A scene started later (a reload) starts them
+    // `first` seconds after it, whatever the clock's frames were.
     public static void InvokeOnGameClock(MonoBehaviour owner, string method, float first, float interval)
     {
-        double due = (double)ClockStartOfChecks + first;
-        owner.InvokeRepeating(method, (float)System.Math.Max(0.0, due - Time.time), interval);
+        double delay = first;
+        int frames = Time.frameCount - 1;
+        if (frames <= StartFramesOnGameClock)
+            delay = System.Math.Max(0.0, frames * (double)CadenceStep + first - Time.time);
+        owner.InvokeRepeating(method, (float)delay, interval);
     }
 
-    public const float ClockStartOfChecks = 2F * CadenceStep;
+    // The frames of the clock's start, in which a scene's start keeps to the 60 frames a second clock.
+    private const int StartFramesOnGameClock = 8;
 
     // What a 1/60 s frame does once after its ride step, a frame that holds several ride steps does
     // after each of them, at that step's time: the ground built ahead of the view (GroundStep), then
