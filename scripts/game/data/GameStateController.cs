@@ -267,6 +267,7 @@ public class GameStateController : SceneSingleton<GameStateController>
         GameState previous = state;
         state = next;
         System.Console.WriteLine("GameState " + next);
+        UICamera.NoteScreenChange(previous == GameState.Playing ? RideStepTime() : float.NegativeInfinity);
         HudController hud = HudController.Instance;
         if (hud != null)
         {
@@ -291,6 +292,16 @@ public class GameStateController : SceneSingleton<GameStateController>
             case GameState.Results: EnterResults(); break;
             case GameState.Paused: EnterPaused(previous); break;
         }
+    }
+
+    // The touches' clock at the ride step the run's state changed at (a crash in a step of a long
+    // frame, later than a press the frame saw before it).
+    private static float RideStepTime()
+    {
+        double at = RideController.StepHoldingNow();
+        if (double.IsInfinity(at) || Time.timeScale <= 0F || at > Time.time)
+            return Time.unscaledTime;
+        return Time.unscaledTime - (float)((Time.time - at) / Time.timeScale);
     }
 
     private static bool SoundOn()
