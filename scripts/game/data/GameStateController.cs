@@ -267,7 +267,9 @@ public class GameStateController : SceneSingleton<GameStateController>
         GameState previous = state;
         state = next;
         System.Console.WriteLine("GameState " + next);
-        UICamera.NoteScreenChange(previous == GameState.Playing ? RideStepTime() : float.NegativeInfinity);
+        // The run's end comes at a ride step, which in a long frame may be later than a press the frame
+        // saw; the other screens come at the frame's time, or as the game comes back.
+        UICamera.NoteScreenChange(next == GameState.RunOver ? RideStepTime() : float.NegativeInfinity);
         HudController hud = HudController.Instance;
         if (hud != null)
         {
@@ -294,8 +296,7 @@ public class GameStateController : SceneSingleton<GameStateController>
         }
     }
 
-    // The touches' clock at the ride step the run's state changed at (a crash in a step of a long
-    // frame, later than a press the frame saw before it).
+    // The touches' clock at the ride step the run's state changes at.
     private static float RideStepTime()
     {
         double at = RideController.StepHoldingNow();
