@@ -115,6 +115,57 @@ TEST_P(ReplayAtAnyRate, EndsAsRecorded)
     EXPECT_EQ(recorded, RunLines(run.output)) << run.output;
 }
 
+// first-run's press on the run over screen's continue button (187, 583) made a press held from 4 or 14
+// recorded frames before the run's crash near frame 574 and let go there at frame 590: at any frame
+// length the run over screen still waits, and a tap of its own at frame 640 goes on to the results.
+// A press was taken as begun on a screen laid out by the frame after it, counted in frames: at 1/10 s
+// and longer the crash came in the press's frame or the next, so the release worked the button.
+TEST_F(GameReplay, APressHeldIntoTheCrashIsNoPressOfTheRunOverScreenAtAnyFrameLength)
+{
+    std::string replay;
+    {
+        std::ifstream in(std::string(kReplays) + "/first-run.txt");
+        for (std::string line; std::getline(in, line);)
+            if (!StartsWith(line, "585 "))
+                replay += line + "\n";
+    }
+    ASSERT_NE(std::string::npos, replay.find("482 up")) << replay;
+    for (const char* dt : {"0.0166667", "0.0333334", "0.1", "0.2", "0.3333334"})
+        for (const int before : {4, 14})
+            for (const bool tapped : {false, true})
+            {
+                SCOPED_TRACE(std::string(dt) + " s a frame, held from " + std::to_string(before) +
+                             " frames before the crash" + (tapped ? ", then tapped" : ""));
+                FrameTiming timing;
+                timing.fixedDt = dt;
+                timing.seconds = FrameTiming::GameStep(dt);
+                const double slack = LaterStart(timing) + kHalfARecordedFrame;
+                const std::string home = m_Folder + "/held-into-crash";
+                ASSERT_TRUE(FreshHome("first-run", home));
+                const std::string script = home + "-script.txt", input = home + "-input.txt";
+                std::ofstream(script) << replay << (574 - before) << " down 0 187 583\n590 up 0 187 583\n"
+                                      << (tapped ? "640 tap 187 583\n" : "");
+                std::ofstream(input) << game_test::RelaidInput(
+                    script, [slack](int recorded) { return game_test::AtRecordedTime(recorded, slack); });
+                const double seconds = 700 / 60.0 + slack;
+                const ChildRun run = test_support::RunChild(
+                    {m_Player, "--frames", std::to_string(int(seconds / timing.seconds)), "--gles", "3",
+                     "--input", input, "--screen", "375x667@1", "--no-screen-pixels", "--home", home,
+                     "--device-id", "replay-device", "--fixed-dt", dt});
+                ASSERT_EQ(0, run.status) << run.output;
+                EXPECT_EQ(std::vector<std::string>(), game_replay::FaultLines(run.output)) << run.output;
+                std::vector<std::string> states;
+                for (const std::string& line : GameLog(run.output))
+                    if (StartsWith(line, "GameState "))
+                        states.push_back(line);
+                std::vector<std::string> expected = {"GameState Intro", "GameState Menu", "GameState Playing",
+                                                     "GameState RunOver"};
+                if (tapped)
+                    expected.push_back("GameState Results");
+                EXPECT_EQ(expected, states) << run.output;
+            }
+}
+
 // And at 1/20 and 1/15 s a frame, where a frame holds three and four ride steps: the ground ahead and
 // its items were built once a frame from the view the last frame left, so a critter laid along it
 // began to walk a step or two later than at 1/60 and a rider met it elsewhere (boost-strip,

@@ -267,6 +267,9 @@ public class GameStateController : SceneSingleton<GameStateController>
         GameState previous = state;
         state = next;
         System.Console.WriteLine("GameState " + next);
+        // The run's end comes at a ride step, which in a long frame may be later than a press the frame
+        // saw; the other screens come at the frame's time, or as the game comes back.
+        UICamera.NoteScreenChange(next == GameState.RunOver ? RideStepTime() : float.NegativeInfinity);
         HudController hud = HudController.Instance;
         if (hud != null)
         {
@@ -291,6 +294,15 @@ public class GameStateController : SceneSingleton<GameStateController>
             case GameState.Results: EnterResults(); break;
             case GameState.Paused: EnterPaused(previous); break;
         }
+    }
+
+    // The touches' clock at the ride step the run's state changes at.
+    private static float RideStepTime()
+    {
+        double at = RideController.StepHoldingNow();
+        if (double.IsInfinity(at) || Time.timeScale <= 0F || at > Time.time)
+            return Time.unscaledTime;
+        return Time.unscaledTime - (float)((Time.time - at) / Time.timeScale);
     }
 
     private static bool SoundOn()

@@ -63,6 +63,9 @@ public class UICamera : MonoBehaviour
         // it, or the screen changed under a held finger): its release is no tap of that target.
         public bool carried;
         public int pressFrame;
+        // When the touch began, on the touches' clock (that of Time.unscaledTime); NaN for a press
+        // without a time of its own.
+        public float pressAt = float.NaN;
 
         public bool overUI
         {
@@ -813,6 +816,20 @@ public class UICamera : MonoBehaviour
         eventKey = KeyCode.None;
     }
 
+    // When the screen last changed under the touches, on their clock: a screen changed by a step of a
+    // long frame later than a press in it, where the frame saw the press first.
+    private static float s_ScreenChangedAt = float.NegativeInfinity;
+
+    // How much later than a press a screen that came by the next frame may have changed and still be
+    // the one the press began on: two 1/60 s frames, with a margin for the clock's rounding.
+    private const float MaxLaidOutLag = 2.5F / 60F;
+
+    // Tells the camera the screen changed at `at`, on the touches' clock.
+    public static void NoteScreenChange(float at)
+    {
+        s_ScreenChangedAt = at;
+    }
+
     public void HandleTouches()
     {
         int count = Input.touchCount;
@@ -820,6 +837,8 @@ public class UICamera : MonoBehaviour
         for (int i = 0; i < count; i++)
         {
             Touch touch = Input.GetTouch(i);
+            if (touch.phase == TouchPhase.Began)
+                PointerForId(multiTouch ? touch.touchId : 1).pressAt = Input.GetTouchTime(i);
             HandleTouch(multiTouch ? touch.touchId : 1, (int)touch.phase, touch.position, touch.tapCount);
             if (!multiTouch)
                 break;
@@ -916,7 +935,9 @@ public class UICamera : MonoBehaviour
             p.clickMode = UIClickMode.ClickIfStill;
             p.totalDelta = Vector2.zero;
             p.dragActive = false;
-            p.carried = false;
+            // A screen that a step of the touch's frame changed later than the touch is not the one it
+            // began on.
+            p.carried = s_ScreenChangedAt - p.pressAt > MaxLaidOutLag;
             p.pressFrame = Time.frameCount;
             if (pressHook != null)
                 pressHook(p.pressedTarget, true);
@@ -946,8 +967,10 @@ public class UICamera : MonoBehaviour
                     p.pressedTarget = rayHitObject;
                     p.dragTarget = rayHitObject;
                     // The touch began on the screen its frame laid out: a target that changed under the
-                    // unmoved finger by the next frame is the one it began on.
-                    p.carried = m > 0F || Time.frameCount > p.pressFrame + 1;
+                    // unmoved finger by the next frame is the one it began on, unless the screen changed
+                    // later than that frame would have laid it out after the touch.
+                    p.carried = p.carried || m > 0F || Time.frameCount > p.pressFrame + 1 ||
+                                s_ScreenChangedAt - p.pressAt > MaxLaidOutLag;
                     if (pressHook != null)
                         pressHook(p.pressedTarget, true);
                     Dispatch(p.pressedTarget, UIKitConstants.PressNotification, true);
