@@ -100,6 +100,29 @@ inline void ReadTree(const std::string& root, const std::string& below,
     closedir(folder);
 }
 
+// The Player's arguments for `frames` of `dt` from a replay's sandbox and input, at the phone's shape.
+inline std::vector<std::string> FixedStepArgs(const std::string& player, double frames,
+                                              const std::string& input, const std::string& home,
+                                              const char* dt)
+{
+    return {player,
+            "--frames",
+            std::to_string(int(std::lround(frames))),
+            "--gles",
+            "3",
+            "--input",
+            input,
+            "--screen",
+            "375x667@1",
+            "--no-screen-pixels",
+            "--home",
+            home,
+            "--device-id",
+            "replay-device",
+            "--fixed-dt",
+            dt};
+}
+
 // The replays kept in the folder: "NAME.txt" with its expected log "NAME.log".
 inline std::vector<std::string> ReplayNames()
 {

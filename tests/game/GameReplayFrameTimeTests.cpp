@@ -464,28 +464,6 @@ TEST_F(GameReplayFollowingTheClock, ARideIntoTheFirstPitEndsTheRunAtAnyFrameLeng
     }
 }
 
-// The Player's arguments for `frames` of `dt` from a replay's sandbox and input, at the phone's shape.
-std::vector<std::string> FixedStepArgs(const std::string& player, double frames, const std::string& input,
-                                       const std::string& home, const char* dt)
-{
-    return {player,
-            "--frames",
-            std::to_string(int(std::lround(frames))),
-            "--gles",
-            "3",
-            "--input",
-            input,
-            "--screen",
-            "375x667@1",
-            "--no-screen-pixels",
-            "--home",
-            home,
-            "--device-id",
-            "replay-device",
-            "--fixed-dt",
-            dt};
-}
-
 // The slack of input laid out by time at --fixed-dt `dt` (FrameTiming::Slack).
 double SlackAt(const char* dt)
 {

@@ -43,10 +43,8 @@ ChildRun PlayByTimeAtLongFrames(const std::string& player, const std::string& fo
     std::ofstream(input) << text << frameLines;
     EXPECT_FALSE(text.empty()) << input;
     const double seconds = std::atoi(FramesOf(name).c_str()) / 60.0 + 1.0;
-    return test_support::RunChild({player, "--frames", std::to_string(int(seconds / timing.seconds)),
-                                   "--gles", "3", "--input", input, "--screen", "375x667@1",
-                                   "--no-screen-pixels", "--home", home, "--device-id", "replay-device",
-                                   "--fixed-dt", dt});
+    return test_support::RunChild(
+        FixedStepArgs(player, double(int(seconds / timing.seconds)), input, home, dt));
 }
 
 // The replay `name` played by time at `dt` ends where its recorded play did, at its distance and score,

@@ -90,22 +90,8 @@ TEST_P(ReplayAtAnyRate, EndsAsRecorded)
     ASSERT_FALSE(text.empty()) << input;
     std::ofstream(input) << text;
     const double seconds = std::atoi(FramesOf(row.replay).c_str()) / 60.0 + slack + 1.0;
-    const std::vector<std::string> args = {m_Player,
-                                           "--frames",
-                                           std::to_string(int(seconds / timing.seconds)),
-                                           "--gles",
-                                           "3",
-                                           "--input",
-                                           input,
-                                           "--screen",
-                                           "375x667@1",
-                                           "--no-screen-pixels",
-                                           "--home",
-                                           home,
-                                           "--device-id",
-                                           "replay-device",
-                                           "--fixed-dt",
-                                           row.fixedDt};
+    const std::vector<std::string> args =
+        FixedStepArgs(m_Player, double(int(seconds / timing.seconds)), input, home, row.fixedDt);
     size_t ends = 0;
     const ChildRun run = test_support::RunChildUntil(
         args, [&](const std::string& line)
@@ -149,9 +135,7 @@ TEST_F(GameReplay, APressHeldIntoTheCrashIsNoPressOfTheRunOverScreenAtAnyFrameLe
                     script, [slack](int recorded) { return game_test::AtRecordedTime(recorded, slack); });
                 const double seconds = 700 / 60.0 + slack;
                 const ChildRun run = test_support::RunChild(
-                    {m_Player, "--frames", std::to_string(int(seconds / timing.seconds)), "--gles", "3",
-                     "--input", input, "--screen", "375x667@1", "--no-screen-pixels", "--home", home,
-                     "--device-id", "replay-device", "--fixed-dt", dt});
+                    FixedStepArgs(m_Player, double(int(seconds / timing.seconds)), input, home, dt));
                 ASSERT_EQ(0, run.status) << run.output;
                 EXPECT_EQ(std::vector<std::string>(), game_replay::FaultLines(run.output)) << run.output;
                 std::vector<std::string> states;
