@@ -262,7 +262,13 @@ void PreloadManager::StepFromMainThread()
     else if (m_CompleteEachStep)
         CompleteQueuedWork();
     else
+    {
+        // A frame's step while the thread works gives it a moment first, as frames paced by the display
+        // do: an unpaced loop of frames would otherwise starve it on a busy core.
+        if (IsLoadingOrQueued())
+            Thread::Sleep(0.001);
         UpdatePreloading(false);
+    }
 }
 
 void PreloadManager::WaitForLoadingProgress()
