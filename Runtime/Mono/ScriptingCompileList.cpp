@@ -708,8 +708,3 @@ void FinishScriptingCompileList()
     delete s_Thread;
     s_Thread = nullptr;
 }
-
-int ScriptingCompileListCompiledCount()
-{
-    return s_Compiled.load();
-}

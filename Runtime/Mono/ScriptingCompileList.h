@@ -31,5 +31,3 @@ void ScriptingCompileListModulesLoaded(const std::vector<ScriptingImagePtr>& ima
 void EndScriptingCompileList();
 // Waits for the thread to end; nothing when none was started. Before the runtime shuts down.
 void FinishScriptingCompileList();
-// The methods the thread compiled, for tests.
-int ScriptingCompileListCompiledCount();
