@@ -219,7 +219,8 @@ public:
     void DisableSecurity() {}
 
     // Starts a connection; it fails (message 15) after attempts × intervalMs without an answer, or
-    // with message 18 when the server turned its connect away and it never got in.
+    // with message 18 when the server turned its connect away and it never got in, or at once with
+    // message 16 while a link of ours to the address and port is open.
     bool Connect(const std::string& host, uint16_t port, const std::string& password, int attempts = 12,
                  int intervalMs = 500);
     void CloseConnection(const SystemAddress& address, bool sendNotification);
@@ -410,8 +411,15 @@ private:
     void SendUnconnected(const SystemAddress& to, const uint8_t* bytes, size_t length);
     void AnswerHello(const SystemAddress& from);
     void JudgeAnswer(const uint8_t* bytes, const SystemAddress& from);
-    // The verdict on a guid for the player slots left (links under way hold none).
-    uint8_t Judge(uint64_t guid) const;
+    // The verdict on a guid from the address and port for the player slots left (links under way hold
+    // none; the open link of the same address and port, which a new one replaces, holds none either).
+    uint8_t Judge(uint64_t guid, const SystemAddress& from) const;
+    // The open incoming link of the address and port other than `besides`, or null.
+    Connection* OpenIncoming(const SystemAddress& address, const Connection* besides) const;
+    // A link from an address and port is the one it names: once the new link `by` is accepted, the
+    // open link of the same address and port (its process restarted on its port, or its side gave it
+    // up and dialled again) ends, heard as lost ahead of the new one's arrival.
+    void EndReplaced(const Connection& by);
     void HearChallenge(const uint8_t* bytes, const SystemAddress& from);
     void HearVerdict(const uint8_t* bytes, const SystemAddress& from);
     // The server turned our connect away for now (its links under way had no room).

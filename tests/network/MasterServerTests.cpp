@@ -405,9 +405,9 @@ TEST_F(MasterServerTest, TheHostsLinkClosedWhileTheQueryConnectsLeavesTheQueryTo
 }
 
 // The master still holds the host's link it lost (it has not yet noticed the host is gone): the host's
-// new connect ends "already connected", and that attempt is over, so the next registration, once the
-// master has let the old link go, connects again and sends the row.
-TEST_F(MasterServerTest, AHostToldItIsAlreadyConnectedRegistersOnceTheOldLinkIsGone)
+// new connect from its port is the link its address and port names now: the old one ends and the
+// host registers at once on the new one.
+TEST_F(MasterServerTest, AHostWhoseOwnSideGaveItsLinkUpRegistersAgainAtOnce)
 {
     OneMaster master(2);
     ASSERT_TRUE(master.peer.IsActive());
@@ -415,16 +415,12 @@ TEST_F(MasterServerTest, AHostToldItIsAlreadyConnectedRegistersOnceTheOldLinkIsG
     ASSERT_EQ(server.core.InitializeServer(4, 0, false), 0);
     server.master.RegisterHost("shooter", "Arena", "come in");
     ASSERT_TRUE(PumpUntil(master, {&server}, [&] { return master.rows == 1; }));
-    const SystemAddress old = master.host;
     server.core.GetPeer().CloseConnection(master.Address(), false);
     // A registration comes no sooner than 2 s after the last.
     std::this_thread::sleep_for(std::chrono::milliseconds(2100));
     server.master.RegisterHost("shooter", "Arena", "come in");
-    ASSERT_TRUE(
-        PumpUntil(master, {&server}, [&] { return server.Has("OnFailedToConnectToMasterServer 16"); }));
-    master.peer.CloseConnection(old, false);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
-    server.master.RegisterHost("shooter", "Arena", "come in");
     EXPECT_TRUE(PumpUntil(master, {&server}, [&] { return master.rows == 2; })) << master.rows;
+    EXPECT_FALSE(server.Has("OnFailedToConnectToMasterServer 16"));
+    EXPECT_EQ(master.peer.GetConnectionCount(), 1);
 }
 } // namespace master_test
