@@ -182,14 +182,15 @@ struct RawHost
     // Whether QueryOnceConnected has asked.
     bool queried = false;
     // incomingBytes: the largest message it takes (0: the peer's own), as the game's client takes
-    // host lists of up to 16 MiB.
-    explicit RawHost(const SystemAddress& to, const std::string& from = "127.0.0.1", size_t incomingBytes = 0)
+    // host lists of up to 16 MiB. port: its own (0: one the system picks).
+    explicit RawHost(const SystemAddress& to, const std::string& from = "127.0.0.1", size_t incomingBytes = 0,
+                     uint16_t port = 0)
         : master(to)
     {
         if (incomingBytes != 0)
             peer.SetMessageLimits(incomingBytes, incomingBytes, kMessageBytes);
         // A client: it takes no incoming links, so its peer holds no table for links under way.
-        peer.Startup(1, 0, from, false);
+        peer.Startup(1, port, from, false);
         peer.Connect(to.ToString(false), to.port, "");
     }
     bool Connected() const { return peer.IsConnected(master); }
