@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -38,6 +40,17 @@ void Emit(int mode, const char* format, va_list args)
 void LogError(const char* text)
 {
     LogMessage(text, 0, "", 0, kErrorMode);
+}
+
+// The master's texts (message 202) that say the host's row was refused or let go for want of room:
+// the host is not listed until it sends its row again.
+bool RefusedForRoom(const std::string& text)
+{
+    for (const char* start : {"refused a host row in ", "refused an update of host ", "pushed out host ",
+                              "dropped a request from "})
+        if (text.compare(0, std::strlen(start), start) == 0)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -340,6 +353,8 @@ void MasterServerClient::UnregisterHost()
     m_GameName.clear();
     m_Comment.clear();
     m_Registered = false;
+    m_RetryAt = 0;
+    m_Retries = 0;
 }
 
 void MasterServerClient::QueryHostList(const std::string& gameType)
@@ -391,9 +406,39 @@ bool MasterServerClient::ConnectQueryPeer()
     return true;
 }
 
+void MasterServerClient::RetryLater()
+{
+    if (m_GameName.empty() || m_Session.GetPeerType() != kServer || m_RetryAt != 0)
+        return;
+    const int interval = std::max(m_UpdateRate, 1);
+    m_RetryAt = Now() + (m_Retries == 0 ? interval : 2 * interval);
+}
+
+void MasterServerClient::Retry(int now)
+{
+    m_RetryAt = 0;
+    ++m_Retries;
+    char line[160];
+    snprintf(line, sizeof line,
+             "Registering with the master server again (retry %d): it had no room for this host", m_Retries);
+    LogMessage(line, 0, "", 0, kLogMode);
+    if (!ConnectGamePeer())
+    {
+        // The row goes once the link is open, at once.
+        m_LastUpdateTime = 0;
+        return;
+    }
+    BuildHostCells();
+    m_LastUpdateTime = now;
+    SendRow(m_Identifier != -1);
+    m_Registered = true;
+}
+
 void MasterServerClient::Update()
 {
     const int now = Now();
+    if (m_RetryAt != 0 && now >= m_RetryAt && !m_Connecting)
+        Retry(now);
     if (m_UpdateRate > 0 && m_Registered && now - m_LastUpdateTime > m_UpdateRate && m_GameName.size() >= 2 &&
         !m_Connecting && !m_QueryPending)
         SendHostUpdate();
@@ -435,6 +480,7 @@ void MasterServerClient::EndAttempt(bool onQueryPeer)
     {
         m_Connecting = false;
         m_Registered = false;
+        m_RetryAt = 0;
     }
 }
 
@@ -495,6 +541,9 @@ void MasterServerClient::HandleMessage(const PeerPacket& packet, bool onQueryPee
                 0, "", 0, kErrorMode);
         Notify("OnFailedToConnectToMasterServer", id);
         EndAttempt(onQueryPeer);
+        // The master's places were full: the host tries again later.
+        if (!onQueryPeer)
+            RetryLater();
         break;
     case kIDAlreadyConnected:
         NetError(
@@ -544,6 +593,8 @@ void MasterServerClient::HandleMessage(const PeerPacket& packet, bool onQueryPee
         if (!stream.ReadU32(identifier))
             break;
         Info(1, "Received identifier %u from master server", identifier);
+        m_RetryAt = 0;
+        m_Retries = 0;
         Notify("OnMasterServerEvent", kRegistrationSucceeded);
         m_Identifier = static_cast<int>(identifier);
         break;
@@ -560,6 +611,8 @@ void MasterServerClient::HandleMessage(const PeerPacket& packet, bool onQueryPee
         stream.ReadBytes(&text[0], length);
         text.resize(strnlen(text.c_str(), length));
         LogMessage(("Message from master server: " + PrintableLine(text)).c_str(), 0, "", 0, kLogMode);
+        if (!onQueryPeer && RefusedForRoom(text))
+            RetryLater();
         break;
     }
     default:
@@ -685,4 +738,6 @@ void MasterServerClient::NetworkReset()
     m_Identifier = -1;
     m_UpdateRate = 10;
     m_DedicatedServer = false;
+    m_RetryAt = 0;
+    m_Retries = 0;
 }
