@@ -5,6 +5,7 @@
 // and sessions on 127.0.0.1, on a held clock.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "Runtime/network/NetworkManagerCore.h"
 #include "Runtime/network/NetworkMessages.h"
 #include "tests/network/LiveChild.h"
+#include "tests/core/log/LogListenerCapture.h"
 #include "tests/network/PeerTestTiming.h"
 
 namespace link_identity
@@ -38,6 +40,17 @@ int Count(const std::vector<Heard>& heard, uint8_t id)
     for (const Heard& h : heard)
         n += h.id == id;
     return n;
+}
+
+// Pumps until done() with the held clock standing still (bounded on the steady clock against a hang):
+// a handshake needs no timer, and no link can be given up meanwhile, so the new connect comes before
+// the old link's loss whatever the machine's speed.
+bool PumpStill(const std::function<void()>& pump, const std::function<bool()>& done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done() && std::chrono::steady_clock::now() < end)
+        pump();
+    return done();
 }
 
 // How the client at the port goes: its process killed and started again (a new peer, a new guid), or
@@ -103,11 +116,10 @@ TEST(LinkIdentity, ANewLinkFromAnOpenLinksPortEndsTheOldOneFirst)
         onServer.clear();
         onClient.clear();
         ASSERT_TRUE(client->Connect("127.0.0.1", to.port, ""));
-        ASSERT_TRUE(net_test::PumpUntil(
-            pump, [&] { return client->IsConnected(to); }, 20000))
+        ASSERT_TRUE(link_identity::PumpStill(pump, [&] { return client->IsConnected(to); }))
             << link_identity::Count(onClient, kIDNoFreeIncomingConnections) << " refusals, "
             << link_identity::Count(onClient, kIDAlreadyConnected) << " already connected";
-        ASSERT_TRUE(net_test::PumpUntil(
+        ASSERT_TRUE(link_identity::PumpStill(
             pump, [&] { return link_identity::Count(onServer, kIDNewIncomingConnection) == 1; }));
         // The old link's loss is heard once, and before the new link.
         ASSERT_FALSE(onServer.empty());
@@ -120,16 +132,18 @@ TEST(LinkIdentity, ANewLinkFromAnOpenLinksPortEndsTheOldOneFirst)
         EXPECT_EQ(onServer.back().id, kIDNewIncomingConnection);
         EXPECT_EQ(onServer.back().guid, client->GetGuid());
         EXPECT_EQ(server.GetConnectionCount(), 1);
-        // What was held back for the old link is not the new one's.
-        EXPECT_EQ(server.GetPendingSends(at), 0u);
+        // What was held back for the old link is not the new one's: the new one's verdict is all it
+        // waits for.
+        EXPECT_TRUE(link_identity::PumpStill(pump, [&] { return server.GetPendingSends(at) == 0; }));
         EXPECT_EQ(server.GetPendingSendsOfAll().size(), 1u);
         EXPECT_EQ(server.GetPendingSendsOfAll().begin()->second.pieces, 0u);
 
         const uint8_t hello[] = {230, 1, 2, 3};
         ASSERT_TRUE(server.Send(hello, sizeof hello, kReliableOrdered, at, false));
         ASSERT_TRUE(net_test::PumpUntil(pump, [&] { return link_identity::Count(onClient, 230) == 1; }))
-            << server.GetPendingSends(at) << " pending, " << onClient.size() << " heard, " << client->IsConnected(to)
-            << " " << server.IsConnected(at) << " " << net_test::HeldLinkClock::WaitMs();
+            << server.GetPendingSends(at) << " pending, " << onClient.size() << " heard, "
+            << client->IsConnected(to) << " " << server.IsConnected(at) << " "
+            << net_test::HeldLinkClock::WaitMs();
         onServer.clear();
         // 60 s on, nothing more of either link has been heard, and the new one stays.
         const uint64_t end = net_test::HeldLinkClock::WaitMs() + 60000;
@@ -177,6 +191,7 @@ TEST(LinkIdentity, AGameHostsPlayerBackOnItsPortJoinsAsANewPlayer)
     for (const bool lossFirst : {false, true})
     {
         SCOPED_TRACE(lossFirst ? "the old link's loss first" : "the new connect first");
+        LogListenerCapture log;
         net_test::HeldLinkClock clock(1);
         link_identity::Session server;
         ASSERT_EQ(server.core.InitializeServer(4, 0, false), 0);
@@ -202,11 +217,13 @@ TEST(LinkIdentity, AGameHostsPlayerBackOnItsPortJoinsAsANewPlayer)
         }
         ASSERT_EQ(player->core.ConnectToSingleIP("127.0.0.1", port, playerPort, ""), 0);
         ASSERT_EQ(player->core.GetPeer().GetBoundPort(), playerPort);
-        ASSERT_TRUE(net_test::PumpUntil(
-            pump, [&] { return player->Noted("OnConnectedToServer"); }, 20000));
+        ASSERT_TRUE(link_identity::PumpStill(pump, [&] { return player->Noted("OnConnectedToServer"); }));
         EXPECT_EQ(player->core.GetPlayerIndex(), 2);
         ASSERT_TRUE(server.Noted("OnPlayerDisconnected 1"));
         ASSERT_TRUE(server.Noted("OnPlayerConnected 2"));
+        // The new player was taken at once: its requests were never refused as the old player's.
+        EXPECT_FALSE(log.Contains("Refused message 131"));
+        EXPECT_FALSE(log.Contains("Refused a second client init request"));
         ASSERT_EQ(server.core.GetPlayers().size(), 1u);
         EXPECT_EQ(server.core.GetPlayers()[0].playerIndex, 2);
         EXPECT_EQ(server.core.GetPlayers()[0].address.port, playerPort);
