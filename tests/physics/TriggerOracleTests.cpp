@@ -172,9 +172,12 @@ protected:
             return {};
         Velto::GameObject* triggerBody = BodyObjectOf(trigger);
         Velto::GameObject* otherBody = BodyObjectOf(other);
-        // The kit pairs shapes of two actors, one of them moving.
+        // The kit pairs shapes of two actors, one of them moving, neither with its collisions off.
         if ((triggerBody == nullptr && otherBody == nullptr) || triggerBody == otherBody)
             return {};
+        for (Velto::GameObject* body : {triggerBody, otherBody})
+            if (body != nullptr && !BodyOn(body)->GetDetectCollisions())
+                return {};
         const float apart = trigger->GetTransform()->GetPosition().x - other->GetTransform()->GetPosition().x;
         if (!(std::abs(apart) <
               static_cast<SphereCollider*>(t)->GetRadius() + static_cast<SphereCollider*>(o)->GetRadius()))
@@ -282,8 +285,13 @@ void TriggerOracle3DTest::ChangeWhileHeard(SeedScene& scene)
     scene.holding.insert(holding.begin(), holding.end());
     scene.switched = scene.switchedInStep = true;
     Velto::GameObject* piece = scene.pieces[size_t(scene.Pick(kOraclePieces))];
-    const int change = scene.Pick(3);
-    if (change == 1 || piece == nullptr)
+    const int change = scene.Pick(4);
+    if (change == 3 && piece != nullptr)
+    {
+        if (Rigidbody* body = BodyOn(BodyObjectOf(piece) != nullptr ? BodyObjectOf(piece) : piece))
+            body->SetDetectCollisions(!body->GetDetectCollisions());
+    }
+    else if (change == 1 || piece == nullptr)
     {
         const int s = scene.Pick(kOracleSpares);
         if (ColliderOn(scene.spares[size_t(s)]) == nullptr)
@@ -461,6 +469,15 @@ void TriggerOracle3DTest::ApplyChange(SeedScene& scene, int kind, int p, int h, 
     case 19:
         MakeOrDestroySpare(scene, scene.Pick(kOracleSpares));
         break;
+    case 20: // collisions of the piece's body, a holder's, a zone's or a post's switched off or on
+    {
+        Velto::GameObject* moved = scene.Pick(3) == 0   ? MovedWith(fixture)
+                                   : scene.Pick(2) == 0 ? piece
+                                                        : holder;
+        if (Rigidbody* body = moved != nullptr ? BodyOn(BodyObjectOf(moved)) : nullptr)
+            body->SetDetectCollisions(!body->GetDetectCollisions());
+        break;
+    }
     default: // a body made elsewhere
         if (piece == nullptr)
             MakePiece(scene, p);
@@ -475,7 +492,7 @@ void TriggerOracle3DTest::MakeRandomChanges(SeedScene& scene)
     for (int change = scene.Pick(5); change > 0; --change)
     {
         const int p = scene.Pick(kOraclePieces), h = scene.Pick(kOracleHolders), f = scene.Pick(4);
-        const int kind = scene.Pick(20);
+        const int kind = scene.Pick(21);
         scene.changes += " " + std::to_string(kind) + "/" + std::to_string(p) + "/" + std::to_string(h) +
                          "/" + std::to_string(f);
         if (scene.pieces[size_t(p)] == nullptr && kind < 14)
@@ -607,6 +624,25 @@ std::string TriggerOracle3DTest::RunSeed(unsigned seed, int steps)
         if (!fault.empty())
             return fault;
     }
+    // The final sweep: every piece, holder, zone, post and spare moved apart. A pair a listener
+    // still holds open after that step never heard its exit.
+    std::vector<Velto::GameObject*> everything(scene.holders);
+    for (const std::vector<Velto::GameObject*>* list : {&scene.fixtures, &scene.pieces, &scene.spares})
+        everything.insert(everything.end(), list->begin(), list->end());
+    for (Velto::GameObject* fixture : scene.fixtures)
+        everything.push_back(MovedWith(fixture));
+    scene.holding = PiecesHolding(scene);
+    scene.changes = " the sweep apart";
+    trigger_oracle::MoveAllApart(everything);
+    std::string fault = StepAndCountMessages(scene, steps);
+    if (fault.empty())
+    {
+        fault = CheckOpenCountsAgainstOverlaps(scene, steps);
+        if (!fault.empty())
+            return "a lost exit: " + fault;
+    }
+    if (!fault.empty())
+        return fault;
     DestroyScene(scene);
     return std::string();
 }
