@@ -74,6 +74,17 @@ Velto::GameObject* BodyObjectOf(Velto::GameObject* object)
     return nullptr;
 }
 
+// Where a collider is on the x axis: with its body where the body is (a sleeping body teleported
+// through the Rigidbody keeps its transform where it was), else where its transform is.
+float PlaceOf(Velto::GameObject* object)
+{
+    const float own = object->GetTransform()->GetPosition().x;
+    Velto::GameObject* bodyObject = BodyObjectOf(object);
+    if (bodyObject == nullptr)
+        return own;
+    return BodyOn(bodyObject)->GetPosition().x + (own - bodyObject->GetTransform()->GetPosition().x);
+}
+
 typedef std::pair<std::string, std::string> ListenerKey; // receiver, argument (game object names)
 
 class TriggerOracle3DTest : public physics_test::KitTest
@@ -178,7 +189,7 @@ protected:
         for (Velto::GameObject* body : {triggerBody, otherBody})
             if (body != nullptr && !BodyOn(body)->GetDetectCollisions())
                 return {};
-        const float apart = trigger->GetTransform()->GetPosition().x - other->GetTransform()->GetPosition().x;
+        const float apart = PlaceOf(trigger) - PlaceOf(other);
         if (!(std::abs(apart) <
               static_cast<SphereCollider*>(t)->GetRadius() + static_cast<SphereCollider*>(o)->GetRadius()))
             return {};
@@ -215,6 +226,8 @@ protected:
         int switching = 0;
         bool switched = false;
         bool switchedInStep = false;
+        // A body was teleported among the step's changes: a second step is waited for.
+        bool teleported = false;
     };
     // What moves a zone or post: the body it hangs on, else its own object.
     static Velto::GameObject* MovedWith(Velto::GameObject* fixture);
@@ -478,6 +491,15 @@ void TriggerOracle3DTest::ApplyChange(SeedScene& scene, int kind, int p, int h, 
             body->SetDetectCollisions(!body->GetDetectCollisions());
         break;
     }
+    case 21: // a body teleported and woken: written back to its transform after the step (carrying what
+             // hangs on it along), which the next step's pairs see
+        if (Rigidbody* body = BodyOn(scene.Pick(2) == 0 ? piece : holder))
+        {
+            body->SetPosition(Vector3f(scene.Place(), 0, 0));
+            body->WakeUp();
+            scene.teleported = true;
+        }
+        break;
     default: // a body made elsewhere
         if (piece == nullptr)
             MakePiece(scene, p);
@@ -492,7 +514,7 @@ void TriggerOracle3DTest::MakeRandomChanges(SeedScene& scene)
     for (int change = scene.Pick(5); change > 0; --change)
     {
         const int p = scene.Pick(kOraclePieces), h = scene.Pick(kOracleHolders), f = scene.Pick(4);
-        const int kind = scene.Pick(21);
+        const int kind = scene.Pick(22);
         scene.changes += " " + std::to_string(kind) + "/" + std::to_string(p) + "/" + std::to_string(h) +
                          "/" + std::to_string(f);
         if (scene.pieces[size_t(p)] == nullptr && kind < 14)
@@ -514,10 +536,14 @@ std::string TriggerOracle3DTest::StepAndCountMessages(SeedScene& scene, int step
     const std::map<ListenerKey, int> openBefore = scene.inside;
     std::set<ListenerKey> ended;
     scene.endedAndBegun.clear();
-    scene.switchedInStep = false;
     // What a listener changed takes effect in the next step: a step after its last change is
-    // waited for.
-    for (int settle = 0; settle < 1 || (scene.switched && settle < 8); ++settle)
+    // waited for. So is one after a body's teleport, which is written back to its transform after the
+    // step, carrying the kinematic bodies that hang on it along; over those two steps a pair may end
+    // and begin again, as over a listener's change.
+    const int least = scene.teleported ? 2 : 1;
+    scene.switchedInStep = scene.teleported;
+    scene.teleported = false;
+    for (int settle = 0; settle < least || (scene.switched && settle < 8); ++settle)
     {
         scene.switched = false;
         RecordedMessages().clear();
