@@ -27,18 +27,18 @@
 
 namespace level_loaded_test
 {
-const char kBundleVariable[] = "VELTO_MONO_LEVEL_LOADED_SCENE_BUNDLE";
-const char kPrintPrefix[] = "level: ";
+const char kLevelBundleVariable[] = "VELTO_MONO_LEVEL_LOADED_SCENE_BUNDLE";
+const char kLevelPrintPrefix[] = "level: ";
 
-double& ScriptedClock()
+double& LevelClock()
 {
     static double s_Seconds = 100.0;
     return s_Seconds;
 }
 
-double ReadScriptedClock(void*)
+double ReadLevelClock(void*)
 {
-    return ScriptedClock();
+    return LevelClock();
 }
 
 // The asset bundle the driver opens: one text asset.
@@ -70,7 +70,7 @@ void LoadingWaitStep()
 }
 
 // The child's part: the bundle's Data and asset bundle, then frames until the driver is done.
-void RunPlayer(const core::string& bundle)
+void RunLevelPlayer(const core::string& bundle)
 {
     mono_add_internal_call("LevelLoadedScripts.LoadingWait::Step",
                            reinterpret_cast<const void*>(&LoadingWaitStep));
@@ -89,10 +89,10 @@ void RunPlayer(const core::string& bundle)
     mono_test::StartPlayerOnBundle(bundle);
     if (::testing::Test::HasFatalFailure())
         return;
-    GetTimeManager().SetClock(&ReadScriptedClock, nullptr);
+    GetTimeManager().SetClock(&ReadLevelClock, nullptr);
     for (int frame = 0; frame < 400; ++frame)
     {
-        ScriptedClock() += 0.0201;
+        LevelClock() += 0.0201;
         PlayerLoop();
     }
     std::fflush(stdout);
@@ -100,34 +100,34 @@ void RunPlayer(const core::string& bundle)
     std::fflush(stdout);
 }
 
-std::vector<std::string> Printed(const std::string& output)
+std::vector<std::string> LevelPrinted(const std::string& output)
 {
     std::vector<std::string> printed;
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);)
-        if (line.compare(0, sizeof(kPrintPrefix) - 1, kPrintPrefix) == 0)
-            printed.push_back(line.substr(sizeof(kPrintPrefix) - 1));
+        if (line.compare(0, sizeof(kLevelPrintPrefix) - 1, kLevelPrintPrefix) == 0)
+            printed.push_back(line.substr(sizeof(kLevelPrintPrefix) - 1));
     return printed;
 }
 } // namespace level_loaded_test
 
 TEST(LevelLoadedScene, ALevelLetInInsideACoroutinesWaitForTheLoadingThreadHasOneLevelLoadedPassAndNoError)
 {
-    if (const char* bundle = std::getenv(level_loaded_test::kBundleVariable))
+    if (const char* bundle = std::getenv(level_loaded_test::kLevelBundleVariable))
     {
-        level_loaded_test::RunPlayer(bundle);
+        level_loaded_test::RunLevelPlayer(bundle);
         return;
     }
     const char* name =
         "LevelLoadedScene.ALevelLetInInsideACoroutinesWaitForTheLoadingThreadHasOneLevelLoadedPassAndNoError";
     // Control: the bundle unloaded only once the level is in.
     setenv("VELTO_LEVEL_LOADED_UNLOAD_AFTER", "1", 1);
-    const mono_test::ChildRun after =
-        mono_test::RunTestInChildWithFolder(level_loaded_test::kBundleVariable, "velto-level-loaded", name);
+    const mono_test::ChildRun after = mono_test::RunTestInChildWithFolder(
+        level_loaded_test::kLevelBundleVariable, "velto-level-loaded", name);
     unsetenv("VELTO_LEVEL_LOADED_UNLOAD_AFTER");
     ASSERT_TRUE(after.Passed()) << after.output;
-    const mono_test::ChildRun inside =
-        mono_test::RunTestInChildWithFolder(level_loaded_test::kBundleVariable, "velto-level-loaded", name);
+    const mono_test::ChildRun inside = mono_test::RunTestInChildWithFolder(
+        level_loaded_test::kLevelBundleVariable, "velto-level-loaded", name);
     ASSERT_TRUE(inside.Passed()) << inside.output;
 
     const auto messages = [](const std::vector<std::string>& printed)
@@ -139,14 +139,14 @@ TEST(LevelLoadedScene, ALevelLetInInsideACoroutinesWaitForTheLoadingThreadHasOne
         return out;
     };
     // The level came in inside the unload's wait: the coroutine saw it loaded as the call returned.
-    const std::vector<std::string> printed = level_loaded_test::Printed(inside.output);
+    const std::vector<std::string> printed = level_loaded_test::LevelPrinted(inside.output);
     EXPECT_EQ(
         (std::vector<std::string>{"bundle True", "ready False 0"}),
         std::vector<std::string>(printed.begin(), printed.begin() + std::min<size_t>(2, printed.size())))
         << inside.output;
     EXPECT_NE(printed.end(), std::find(printed.begin(), printed.end(), "unloaded True 1")) << inside.output;
     EXPECT_NE(printed.end(), std::find(printed.begin(), printed.end(), "done")) << inside.output;
-    EXPECT_EQ(messages(level_loaded_test::Printed(after.output)), messages(printed)) << inside.output;
+    EXPECT_EQ(messages(level_loaded_test::LevelPrinted(after.output)), messages(printed)) << inside.output;
     EXPECT_EQ(std::string::npos, inside.output.find("[error]")) << inside.output;
     EXPECT_EQ(std::string::npos, inside.output.find("called recursively")) << inside.output;
 }

@@ -491,10 +491,19 @@ void TriggerOracle3DTest::ApplyChange(SeedScene& scene, int kind, int p, int h, 
             body->SetDetectCollisions(!body->GetDetectCollisions());
         break;
     }
-    case 21: // a body teleported and woken: written back to its transform after the step (carrying what
-             // hangs on it along), which the next step's pairs see
+    case 21: // a body teleported and woken, one that no other body hangs on: written back to its transform
+             // after the step (carrying its colliders along), which the next step's pairs see. (A body
+             // below it would follow it a step later, or later still as it falls asleep.)
         if (Rigidbody* body = BodyOn(scene.Pick(2) == 0 ? piece : holder))
         {
+            for (Velto::GameObject* other : scene.pieces)
+                for (Transform* at =
+                         other != nullptr && other != body->GetGameObject() && BodyOn(other) != nullptr
+                             ? other->GetTransform()->GetParent()
+                             : nullptr;
+                     at != nullptr; at = at->GetParent())
+                    if (at == body->GetGameObject()->GetTransform())
+                        return;
             body->SetPosition(Vector3f(scene.Place(), 0, 0));
             body->WakeUp();
             scene.teleported = true;
