@@ -78,7 +78,8 @@ void SetDelayedCallClock(const DelayedCallClock* clock)
 }
 
 DelayedCallManager::DelayedCallManager(int memLabel, int creationMode)
-    : Super(memLabel, creationMode), m_NextIterator(m_CallQueue.end()), m_PassCounter(0), m_InPass(false)
+    : Super(memLabel, creationMode), m_NextIterator(m_CallQueue.end()), m_PassCounter(0), m_DeferredMask(0),
+      m_InPass(false)
 {
 }
 
@@ -115,16 +116,26 @@ void DelayedCallManager::Schedule(DelayedCallFunction* callback, PPtr<Object> ta
 
 VELTO_FRAME_CODE void DelayedCallManager::Update(int mask)
 {
-    // A callback running a pass of its own would lose the outer pass's place in the queue.
+    // A pass asked for from inside a callback (a level integrated while a coroutine waits for the
+    // loading thread runs the level-loaded pass) would lose the running pass's place in the queue:
+    // it runs right after that pass, as a pass of its own.
     if (m_InPass)
     {
-        VELTO_LOG_ERROR("DelayedCallManager::Update called recursively from a delayed call");
+        m_DeferredMask |= mask;
         return;
     }
     // Most passes find nothing queued: they skip the clock, and the pass itself stays out of line.
     ++m_PassCounter;
     if (!m_CallQueue.empty())
         RunPass(mask);
+    while (m_DeferredMask != 0)
+    {
+        const int deferred = m_DeferredMask;
+        m_DeferredMask = 0;
+        ++m_PassCounter;
+        if (!m_CallQueue.empty())
+            RunPass(deferred);
+    }
 }
 
 void DelayedCallManager::RunPass(int mask)

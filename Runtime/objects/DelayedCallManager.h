@@ -119,6 +119,8 @@ private:
     Container m_CallQueue;
     Iterator m_NextIterator;
     int m_PassCounter;
+    // The masks of passes asked for while one ran: they run once it is done.
+    int m_DeferredMask;
     bool m_InPass;
 };
 

@@ -452,6 +452,37 @@ TEST_F(PlayerProcessTest, WithoutMainDataStartUpFailsWithStatusOne)
     EXPECT_NE(std::string::npos, run.output.find("   engine intialization failed\n")) << run.output;
 }
 
+// The demo scene's box with its mesh reference turned to an object the built-in resources do not hold:
+// the box draws nothing, and the start says so once, naming the object and its file.
+TEST_F(PlayerProcessTest, AMeshReferenceToNoObjectIsNamedOnce)
+{
+    const std::string bundle = m_Temp + "/bundle";
+    const std::string player = VELTO_PLAYER_PATH;
+    ASSERT_EQ(0, system(("cp -r '" + player.substr(0, player.rfind('/')) + "' '" + bundle + "'").c_str()));
+    // In the box's MeshFilter, just after the box, the reference (file 1, object 10202) becomes 10299.
+    const std::string mainData = bundle + "/Data/mainData";
+    std::ifstream in(mainData, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const auto pack = [](std::vector<int32_t> values)
+    { return std::string(reinterpret_cast<const char*>(values.data()), values.size() * 4); };
+    const std::string name = pack({3}) + "Box";
+    const size_t at = bytes.find(name);
+    ASSERT_NE(std::string::npos, at);
+    const size_t reference = bytes.find(pack({1, 10202}), at);
+    ASSERT_LT(reference - at, 1024u);
+    bytes.replace(reference, 8, pack({1, 10299}));
+    std::ofstream(mainData, std::ios::binary | std::ios::trunc) << bytes;
+
+    const PlayerRun run = Run({"--frames", "3"}, bundle + "/Player");
+    EXPECT_EQ(0, run.status) << run.output;
+    const std::string said = "The MeshFilter of 'Box' refers to a mesh that is not there (object 10299 of '" +
+                             bundle + "/Data/velto default resources'); its renderer will draw nothing.\n";
+    const size_t first = run.output.find(said);
+    EXPECT_NE(std::string::npos, first) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find(said, first + 1)) << run.output;
+}
+
 // A start that fails after the engine's statics exist tears them down in order: a clean status 1
 // (under the sanitizers too, which see any use of a heap already gone, and with their leak checks
 // on, as the engine frees all it made as on a quit).

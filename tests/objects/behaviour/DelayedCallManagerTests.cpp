@@ -344,21 +344,31 @@ TEST_F(DelayedCallTest, WithoutAManagerTheUserDataIsReleased)
     EXPECT_TRUE(log.Contains("no DelayedCallManager"));
 }
 
-TEST_F(DelayedCallTest, NestedPassIsRefused)
+// A pass asked for from a callback (the level-loaded pass of a level integrated while a call waits
+// for the loading thread) runs once the running pass is done, without a word: the outer pass goes
+// on in queue order, and what the callback queued for the asked pass runs there.
+TEST_F(DelayedCallTest, NestedPassRunsAfterTheOuterPass)
 {
     ScheduleDelayedCall(
-        [](Object*, void*)
+        [](Object* target, void*)
         {
             s_Runs.push_back({1, s_Pass});
-            GetDelayedCallManager().Update(2);
+            ScheduleDelayedCall(&Record, target, 0.0f, Tag(3), 0.0f, nullptr, 16);
+            GetDelayedCallManager().Update(16);
+            GetDelayedCallManager().Update(16);
         },
         m_Target, 0.0f, nullptr, 0.0f, nullptr, 2);
     ScheduleDelayedCall(&Record, m_Target, 0.0f, Tag(2), 0.0f, nullptr, 2);
+    ScheduleDelayedCall(&Record, m_Target, 0.0f, Tag(4), 0.0f, nullptr, 16 | 2);
     LogCapture log;
     Pass(2, "update");
-    EXPECT_TRUE(log.Contains("recursively"));
-    ASSERT_EQ(2u, s_Runs.size());
-    EXPECT_EQ(2, s_Runs[1].tag);
+    EXPECT_EQ("", log.Text());
+    std::vector<intptr_t> order;
+    for (const CallRun& run : s_Runs)
+        order.push_back(run.tag);
+    // 4 shares the outer pass's mask and runs there; 3 waits for the pass asked for.
+    EXPECT_EQ((std::vector<intptr_t>{1, 2, 4, 3}), order);
+    EXPECT_TRUE(m_Manager->GetCallQueue().empty());
 }
 
 TEST_F(DelayedCallTest, ManagerIsTheRegisteredGlobalManager)
