@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "tests/support/ChildStart.h"
+#include "tests/support/TempRoot.h"
 
 namespace test_support
 {
@@ -33,7 +34,7 @@ class TemporaryFolder
 public:
     explicit TemporaryFolder(const std::string& name)
     {
-        std::string pattern = "/tmp/velto-" + name + "-XXXXXX";
+        std::string pattern = test_support::TempPath("velto-") + name + "-XXXXXX";
         if (mkdtemp(&pattern[0]) != nullptr)
             m_Path = pattern;
     }
@@ -266,7 +267,7 @@ protected:
     // A new /tmp/velto-<name>-XXXXXX with the home and homeFolder below it.
     void MakeSandbox(const std::string& name, const std::string& homeFolder = std::string())
     {
-        std::string pattern = "/tmp/velto-" + name + "-XXXXXX";
+        std::string pattern = test_support::TempPath("velto-") + name + "-XXXXXX";
         ASSERT_NE(nullptr, mkdtemp(&pattern[0]));
         m_Folder = pattern;
         ASSERT_EQ(0, system(("mkdir -p '" + Home() + "/" + homeFolder + "'").c_str()));
