@@ -211,7 +211,7 @@ bool CopyIntoWebStreamBlocks(uint8_t** blocks, size_t count, uint32_t position, 
             if (blocks[index] == nullptr)
             {
                 ConsolePrintf("Could not allocate small decompress buffer block (size %d)\n",
-                       int(kWebStreamBlockSize));
+                              int(kWebStreamBlockSize));
                 return false;
             }
         }

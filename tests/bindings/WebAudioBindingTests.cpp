@@ -180,7 +180,8 @@ TEST_F(WebAudioBindingTest, ClipsFromADownloadStreamedWhileItArrivesAndDecodedOn
 
 TEST_F(WebAudioBindingTest, OggVorbisDownloadsDecodeWholeAndRefuseToStream)
 {
-    const std::string ogg = MakeOgg(test_support::TempPath("velto-web-audio-") + std::to_string(getpid()) + ".ogg");
+    const std::string ogg =
+        MakeOgg(test_support::TempPath("velto-web-audio-") + std::to_string(getpid()) + ".ogg");
     ASSERT_FALSE(ogg.empty());
     LoopbackServer server(
         [&ogg](const Request&)
