@@ -853,6 +853,24 @@ def check_data_output(source, build):
                 printed.append(ran.stdout)
         if len(printed) == 2 and printed[0] != printed[1]:
             faults.append('the records printed from the rebuilt level0 differ from those it was built from')
+        # The game's mainData printed reads back as records (its quoted field names, the tag manager's
+        # "Builtin Layer N", each a field of its own), whatever its references to other files, which
+        # the records do not name.
+        game = os.path.join(build, 'app', 'Data')
+        again = os.path.join(scratch, 'game-content')
+        os.mkdir(again)
+        with open(os.path.join(again, 'mainData.records'), 'w', encoding='utf-8') as saved:
+            saved.write(subprocess.run([os.path.join(tools, 'serializedfile', 'serializedfile'), 'records',
+                                        os.path.join(game, 'mainData'), '--data', game], stdout=subprocess.PIPE,
+                                       stderr=subprocess.DEVNULL, universal_newlines=True, errors='replace',
+                                       timeout=300).stdout)
+        shutil.copytree(os.path.join(game, 'Managed'), os.path.join(scratch, 'game-data', 'Managed'))
+        built = subprocess.run([os.path.join(tools, 'contentbuilder', 'contentbuilder'), again,
+                                os.path.join(scratch, 'game-data')], stdout=subprocess.PIPE,
+                               stderr=subprocess.STDOUT, universal_newlines=True, errors='replace', timeout=300)
+        unread = [line for line in built.stdout.splitlines() if line.startswith('error:') and 'names no file' not in line]
+        if unread:
+            faults.append('the records printed from the game\'s mainData do not read back:\n' + '\n'.join(unread[:5]))
     return faults
 
 
