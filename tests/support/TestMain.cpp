@@ -229,9 +229,10 @@ void RemoveTheRunFolder()
 
 // What the tests make in the temporary folder goes into one of the run's own, named in TMPDIR for them
 // and for every process they start, which this process removes as it ends (a test that calls exit()
-// included). A death test's child, this binary again with --gtest_internal_run_death_test, runs the
-// test's set-up and ends without its clean-up: it finds TMPDIR already pointing there and makes no
-// folder of its own.
+// included), once the objects the tests left for the exit have gone: a sandbox's static owner, or the
+// engine saving into it as it shuts down, may write there after the tests. A death test's child, this
+// binary again with --gtest_internal_run_death_test, runs the test's set-up and ends without its
+// clean-up: it finds TMPDIR already pointing there and makes no folder of its own.
 void OwnTheTemporaryFolder(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i)
@@ -269,7 +270,5 @@ int main(int argc, char** argv)
     // that runs on (a lock another thread holds at the fork would stay held in it).
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     ::testing::InitGoogleTest(&argc, argv);
-    const int status = RUN_ALL_TESTS();
-    RemoveTheRunFolder();
-    return status;
+    return RUN_ALL_TESTS();
 }
