@@ -24,6 +24,7 @@
 
 #include "tests/support/ChildRun.h"
 #include "tests/support/RefusedFileRun.h"
+#include "tests/support/TempRoot.h"
 
 // The built Player on the built Data folder, run as a child process with its own sandbox.
 namespace
@@ -154,7 +155,7 @@ private:
 
 std::string MakeTempFolder()
 {
-    char pattern[] = "/tmp/velto-player-XXXXXX";
+    test_support::TempName pattern("velto-player-XXXXXX");
     const char* folder = mkdtemp(pattern);
     return folder != nullptr ? folder : "";
 }

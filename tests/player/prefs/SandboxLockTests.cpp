@@ -15,6 +15,7 @@
 #include "Host/app/Sandbox.h"
 #include "Host/app/UserDefaults.h"
 #include "tests/support/ChildStart.h"
+#include "tests/support/TempRoot.h"
 
 namespace
 {
@@ -77,9 +78,9 @@ template <class Check> int InReadOnlyFolder(const std::string& folder, Check che
 
 TEST(SandboxLockTest, AReadOnlySandboxIsHeldWithAWarningAndItsSavesFailWithTheirReason)
 {
-    char pattern[] = "/tmp/velto-sandbox-XXXXXX";
+    test_support::TempName pattern("velto-sandbox-XXXXXX");
     ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string home = pattern;
+    const std::string home = pattern.str();
     std::string error;
     ASSERT_TRUE(SetupSandbox(home, &error)) << error;
     const int status = InReadOnlyFolder(
