@@ -330,22 +330,33 @@ bool ClaimExists(unsigned long long number)
     return lstat(ClaimPath(number).c_str(), &info) == 0;
 }
 
-// The record in a claim, waited for while the claim is empty (its maker writes it right after making
-// it) or torn, for up to the watch: empty when it holds none by then. fd is left open on the claim for
-// the caller to watch, or -1.
-std::string ReadClaim(unsigned long long number, int& fd)
+// The text of a record, read afresh through a new descriptor each time: a file system that keeps a
+// file's pages for its open descriptors (FUSE) shows an open one no writes of another mount. Empty
+// when it is no regular file.
+std::string ReadRecordAt(const std::string& path)
 {
-    fd = open(ClaimPath(number).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return std::string();
     struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-        return std::string();
+    const std::string text =
+        fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? ReadLockText(fd) : std::string();
+    close(fd);
+    return text;
+}
+
+// The record in a claim, waited for while the claim is empty (its maker writes it right after making
+// it) or torn, for up to the watch: empty when it holds none by then.
+std::string ReadClaim(unsigned long long number)
+{
+    const std::string path = ClaimPath(number);
     LockHolder holder;
     for (int waited = 0;; waited += 20)
     {
-        const std::string text = ReadLockText(fd);
-        if (text == kClaimEnded || ParseHolder(text, holder))
+        struct stat info;
+        const std::string text = ReadRecordAt(path);
+        if (text == kClaimEnded || ParseHolder(text, holder) || lstat(path.c_str(), &info) != 0 ||
+            !S_ISREG(info.st_mode))
             return text;
         if (waited >= kWatchMilliseconds)
             return std::string();
@@ -414,10 +425,7 @@ bool ClaimReplaced()
     if (s_Replaced.exchange(true))
         return true;
     const unsigned long long top = std::max(TopClaim(), s_Record.claim + 1);
-    int fd = -1;
-    const std::string text = ReadClaim(top, fd);
-    if (fd >= 0)
-        close(fd);
+    const std::string text = ReadClaim(top);
     LockHolder winner;
     const std::string who = ParseHolder(text, winner)
                                 ? Naming(winner, HostName(), ReadSmallFile("/proc/sys/kernel/random/boot_id"))
@@ -517,7 +525,7 @@ Seen SeenHere(const LockHolder& holder, long& here, const std::string& host, con
 // another mount: a shared folder, a second mount of the same folder). One on this machine in this
 // boot is judged by its process; one elsewhere by its heartbeat. What cannot be read as a holder, a
 // process that ended and a heartbeat that stands still hold nothing; still is set for the last.
-Holding HeldElsewhere(int fd, const std::string& text, LockHolder& holder, long& here,
+Holding HeldElsewhere(const std::string& path, const std::string& text, LockHolder& holder, long& here,
                       const std::string& host, const std::string& boot, const std::string& processes,
                       bool& still)
 {
@@ -542,7 +550,7 @@ Holding HeldElsewhere(int fd, const std::string& text, LockHolder& holder, long&
     {
         usleep(100 * 1000);
         LockHolder now;
-        if (!ParseHolder(ReadLockText(fd), now) || now.pid != holder.pid || now.host != holder.host)
+        if (!ParseHolder(ReadRecordAt(path), now) || now.pid != holder.pid || now.host != holder.host)
             return Holding::kNone;
         if (now.beat != holder.beat)
             return Holding::kRunning;
@@ -567,14 +575,14 @@ struct Judged
 };
 
 // Refuses a start when the record in fd names a live holder elsewhere.
-bool RefuseHeldElsewhere(int fd, const std::string& text, Judged& judged, std::string* error)
+bool RefuseHeldElsewhere(const std::string& path, const std::string& text, Judged& judged, std::string* error)
 {
     const std::string host = HostName();
     const std::string boot = ReadSmallFile("/proc/sys/kernel/random/boot_id");
     LockHolder other;
     long here = 0;
     bool still = false;
-    const Holding holding = HeldElsewhere(fd, text, other, here, host, boot, NamespaceOfProcesses(), still);
+    const Holding holding = HeldElsewhere(path, text, other, here, host, boot, NamespaceOfProcesses(), still);
     if (holding == Holding::kNone)
     {
         if (still)
@@ -597,24 +605,17 @@ bool RefuseClaimed(unsigned long long top, Judged& judged, std::string* error)
 {
     if (top == 0)
         return false;
-    int fd = -1;
-    const std::string text = ReadClaim(top, fd);
+    const std::string text = ReadClaim(top);
     LockHolder holder;
-    bool refused = false;
-    if (!ParseHolder(text, holder) || !judged.read || !SameHolder(holder, judged.holder))
-        refused = RefuseHeldElsewhere(fd, text, judged, error);
-    if (fd >= 0)
-        close(fd);
-    return refused;
+    if (ParseHolder(text, holder) && judged.read && SameHolder(holder, judged.holder))
+        return false;
+    return RefuseHeldElsewhere(ClaimPath(top), text, judged, error);
 }
 
 // The refusal of a start that another start beat to the claim it made for: names the winner.
 std::string LostMessage(unsigned long long number)
 {
-    int fd = -1;
-    const std::string text = ReadClaim(std::max(number, TopClaim()), fd);
-    if (fd >= 0)
-        close(fd);
+    const std::string text = ReadClaim(std::max(number, TopClaim()));
     LockHolder winner;
     const std::string who = ParseHolder(text, winner)
                                 ? Naming(winner, HostName(), ReadSmallFile("/proc/sys/kernel/random/boot_id"))
@@ -638,14 +639,8 @@ std::string HeldHereMessage(const std::string& path)
         const unsigned long long top = TopClaim();
         // A claim made since, or the records of a holder whose process runs here.
         std::string texts[2];
-        int fd = -1;
-        texts[0] = top > first ? ReadClaim(top, fd) : std::string();
-        if (fd >= 0)
-            close(fd);
-        const int lockFd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        lockText = lockFd >= 0 ? ReadLockText(lockFd) : std::string();
-        if (lockFd >= 0)
-            close(lockFd);
+        texts[0] = top > first ? ReadClaim(top) : std::string();
+        lockText = ReadRecordAt(path);
         texts[1] = lockText;
         for (int which = 0; which < 2; ++which)
         {
@@ -796,17 +791,7 @@ bool LockSandbox(std::string* error, std::string* warning)
     }
     // A lock that can still be read keeps a live holder's sandbox its own.
     Judged judged;
-    const int readFd =
-        pidFd >= 0 ? pidFd : open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    bool refused = false;
-    if (readFd >= 0)
-    {
-        struct stat readInfo;
-        refused = fstat(readFd, &readInfo) == 0 && S_ISREG(readInfo.st_mode) &&
-                  RefuseHeldElsewhere(readFd, ReadLockText(readFd), judged, error);
-        if (readFd != pidFd)
-            close(readFd);
-    }
+    bool refused = RefuseHeldElsewhere(path, ReadRecordAt(path), judged, error);
     const unsigned long long top = refused ? 0 : TopClaim();
     refused = refused || RefuseClaimed(top, judged, error);
     if (refused)
