@@ -5,7 +5,7 @@
 // shape on one mount everywhere; through two FUSE mounts of the folder (bindfs), with each Player in
 // a process-id namespace of its own, and as a machine of its own (a host name and a boot id of its
 // own) where this machine lets the test make them. VELTO_SANDBOX_CLAIM_TRIALS plays each shape that
-// many times (docs/testing.md).
+// many times, VELTO_SANDBOX_CLAIM_SHAPE only the shape of that index (docs/testing.md).
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -185,6 +185,13 @@ const Shape kShapes[] = {
 
 const char kLoaded[] = "profile: loaded ";
 
+// Whether a shape is played: all of them, or the one VELTO_SANDBOX_CLAIM_SHAPE names by its index.
+bool Asked(const Shape& shape)
+{
+    const char* asked = std::getenv("VELTO_SANDBOX_CLAIM_SHAPE");
+    return asked == nullptr || &shape == &kShapes[std::atoi(asked) % 4];
+}
+
 int Trials(int suite)
 {
     const char* asked = std::getenv("VELTO_SANDBOX_CLAIM_TRIALS");
@@ -353,14 +360,17 @@ using claim_test::SandboxClaimPlayerRun;
 // refused naming it, and the coins of the one that ran are kept.
 TEST_F(SandboxClaimPlayerRun, TwoPlayersStartedAtOneInstantOneRunsTheOtherIsRefusedNamingIt)
 {
-    int played = 0;
+    int unplayable = 0;
     for (const claim_test::Shape& shape : claim_test::kShapes)
     {
         SCOPED_TRACE(shape.name);
+        if (!claim_test::Asked(shape))
+            continue;
         const std::string why = Unplayable(shape);
         if (!why.empty())
         {
             std::cout << "(" << shape.name << " not played: " << why << ")\n";
+            unplayable += 1;
             continue;
         }
         std::string mounts[2];
@@ -375,10 +385,9 @@ TEST_F(SandboxClaimPlayerRun, TwoPlayersStartedAtOneInstantOneRunsTheOtherIsRefu
         }
         std::cout << "(" << shape.name << ": one ran and the other was refused naming it in " << held
                   << " of " << trials << " trials, the ledger at " << ledger << ")\n";
-        played += 1;
     }
-    if (played < int(sizeof(claim_test::kShapes) / sizeof(claim_test::kShapes[0])))
-        std::cout << "(" << played << " shapes played)\n";
+    if (unplayable > 0)
+        std::cout << "(" << unplayable << " shapes not played here)\n";
 }
 
 // A holder killed (SIGKILL) while it runs, or stopped first, and two newcomers 0, 1 and 4 s after: the
@@ -389,6 +398,8 @@ TEST_F(SandboxClaimPlayerRun, AKilledHolderIsTakenOverByExactlyOneOfTwoNewcomers
     for (const claim_test::Shape& shape : claim_test::kShapes)
     {
         SCOPED_TRACE(shape.name);
+        if (!claim_test::Asked(shape))
+            continue;
         const std::string why = Unplayable(shape);
         if (!why.empty())
         {
