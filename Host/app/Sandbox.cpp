@@ -819,12 +819,14 @@ bool LockSandbox(std::string* error, std::string* warning)
         return false;
     }
     s_LockFd = fd;
-    if (!unwritten.empty() && claimed == 0)
-        warnings.push_back(unwritten + " there for older Players: the game runs and keeps what it saves");
-    else if (!unwritten.empty())
+    if (!unwritten.empty())
         warnings.push_back(unwritten + ": the game runs" + (keepsSaves ? " and keeps what it saves" : "") +
-                           ", but a second Player reaching this sandbox through another mount is not kept "
-                           "out");
+                           (claimed == 0
+                                ? "; its claim " + ClaimPath(top + 1) +
+                                      " keeps a second Player out, but not an older Player reaching "
+                                      "this sandbox through another mount"
+                                : ", but a second Player reaching this sandbox through another mount "
+                                  "is not kept out"));
     if (judged.still && judged.read)
         warnings.push_back(
             "the sandbox " + s_Home + " was held by " +
