@@ -762,6 +762,14 @@ bool LockSandbox(std::string* error, std::string* warning)
     std::string unwritten;
     bool keepsSaves = true;
     struct stat info;
+    if (pidFd >= 0 && fstat(pidFd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink > 1)
+    {
+        // One file with a copy of the folder made as hard links: what it holds may be the copy's
+        // holder, and what this Player writes would show there. This folder gets one of its own.
+        close(pidFd);
+        unlink(path.c_str());
+        pidFd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    }
     if (pidFd >= 0 && (fstat(pidFd, &info) != 0 || !S_ISREG(info.st_mode)))
     {
         close(pidFd);

@@ -941,6 +941,24 @@ TEST_F(PlayerProcessTest, AHolderInAnotherProcessNamespaceIsFoundRunningOrStoppe
     waitpid(outer, nullptr, 0);
 }
 
+// A copy of the sandbox made as hard links (cp -al) shares its "Player.lock" with the original until a
+// Player takes one of them: that Player gives its folder a file of its own, so a Player on the copy
+// neither blocks the original nor is blocked by it once the copy's claims are its own.
+TEST_F(PlayerProcessTest, AHardLinkedCopyOfTheSandboxKeepsItsOwnHolder)
+{
+    const std::string home = m_Temp + "/home";
+    const std::string copy = m_Temp + "/copy";
+    EXPECT_EQ(0, Run({"--frames", "1"}).status);
+    ASSERT_EQ(0, system(("cp -al '" + home + "' '" + copy + "'").c_str()));
+    PlayerProcess onCopy(VELTO_PLAYER_PATH, {"--home", copy});
+    ASSERT_TRUE(onCopy.WaitFor("-> applicationDidBecomeActive()\n", 120.0));
+    const PlayerRun original = Run({"--frames", "1"});
+    EXPECT_EQ(0, original.status) << original.output;
+    EXPECT_EQ(std::string::npos, original.output.find("is in use by")) << original.output;
+    onCopy.Signal(SIGTERM);
+    EXPECT_EQ(0, onCopy.Finish(60.0).status);
+}
+
 // A "Player.lock" the Player may not write (immutable, or of mode 0444 to its owner) keeps no
 // holder, and the warning says so and nothing more: the game's saves are kept. A live holder it still
 // names refuses the start.
