@@ -479,5 +479,7 @@ TEST_F(SandboxClaimPlayerRun, AHolderStoppedWhereTheNewcomerCannotSeeItSavesNoth
     holder.Finish(120.0);
     EXPECT_EQ(1u, test_support::CountOf(holder.Output(), stops)) << holder.Output();
     EXPECT_EQ(ledger, Coins()) << "the replaced holder saved over the newcomer\n" << holder.Output();
+    // Its quit's save was refused where it reaches the disk.
+    EXPECT_NE(std::string::npos, holder.Output().find(": No locks available")) << holder.Output();
 }
 #endif
