@@ -637,9 +637,9 @@ std::string HeldHereMessage(const std::string& path)
     for (int waited = 0;; waited += 50)
     {
         const unsigned long long top = TopClaim();
-        // A claim made since, or the records of a holder whose process runs here.
+        // A claim made since, or a record of a holder whose process runs here.
         std::string texts[2];
-        texts[0] = top > first ? ReadClaim(top) : std::string();
+        texts[0] = top > 0 ? ReadClaim(top) : std::string();
         lockText = ReadRecordAt(path);
         texts[1] = lockText;
         for (int which = 0; which < 2; ++which)
@@ -648,7 +648,8 @@ std::string HeldHereMessage(const std::string& path)
             long here = 0;
             if (!ParseHolder(texts[which], holder))
                 continue;
-            const Seen seen = which == 0 ? Seen::kRunning : SeenHere(holder, here, host, boot, processes);
+            const Seen seen =
+                which == 0 && top > first ? Seen::kRunning : SeenHere(holder, here, host, boot, processes);
             if (seen == Seen::kRunning || seen == Seen::kStopped)
                 return "the sandbox " + s_Home + " is in use by " + Naming(holder, host, boot);
         }
