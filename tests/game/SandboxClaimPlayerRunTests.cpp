@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -164,6 +165,36 @@ pid_t FindPlayer(pid_t pid, long& own)
         usleep(10 * 1000);
     }
     return 0;
+}
+
+// Stops pid and waits until each of its threads has stopped, so that no write of one (a heartbeat on
+// its way through a FUSE mount) lands after; false when they did not within a bounded number of looks.
+bool StopWholly(pid_t pid)
+{
+    kill(pid, SIGSTOP);
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (int look = 0; look < 2000; ++look)
+    {
+        bool all = true;
+        if (DIR* folder = opendir(tasks.c_str()))
+        {
+            while (const dirent* entry = readdir(folder))
+            {
+                if (entry->d_name[0] == '.')
+                    continue;
+                std::ifstream in(tasks + "/" + entry->d_name + "/stat");
+                const std::string stat((std::istreambuf_iterator<char>(in)),
+                                       std::istreambuf_iterator<char>());
+                const size_t close = stat.rfind(')');
+                all = all && close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T';
+            }
+            closedir(folder);
+        }
+        if (all)
+            return true;
+        usleep(5 * 1000);
+    }
+    return false;
 }
 
 // How the Players reach the sandbox: one mount, or two FUSE mounts of its folder; each in this
@@ -423,7 +454,9 @@ TEST_F(SandboxClaimPlayerRun, AKilledHolderIsTakenOverByExactlyOneOfTwoNewcomers
                     const pid_t player = claim_test::FindPlayer(holder.Pid(), own);
                     ASSERT_GT(player, 0);
                     if (stopped)
-                        kill(player, SIGSTOP);
+                    {
+                        ASSERT_TRUE(claim_test::StopWholly(player));
+                    }
                     kill(player, SIGKILL);
                     holder.Finish(60.0);
                     int ledger = std::max(0, Coins());
@@ -454,7 +487,7 @@ TEST_F(SandboxClaimPlayerRun, AHolderStoppedWhereTheNewcomerCannotSeeItSavesNoth
     long own = 0;
     const pid_t held = claim_test::FindPlayer(holder.Pid(), own);
     ASSERT_GT(held, 0);
-    kill(held, SIGSTOP);
+    ASSERT_TRUE(claim_test::StopWholly(held));
     claim_test::Child newcomer(PlayerArgs(shape, mounts[1], 1, 7));
     ASSERT_EQ(0, newcomer.WaitFor({claim_test::kLoaded, "is in use by"}, 120.0)) << newcomer.Output();
     const std::string maybe =
