@@ -381,6 +381,18 @@ protected:
         ledger = Coins();
     }
 
+    // The sandbox's lock files as they stand, and the states of pid's threads, for a failure's message.
+    std::string LockFiles(pid_t pid) const
+    {
+        return test_support::RunChild(
+                   {"/bin/sh", "-c",
+                    "cd '" + Home() +
+                        "/Library' && for f in Player.lock*; do echo \"== $f\"; cat \"$f\"; "
+                        "done; cat /proc/" +
+                        std::to_string(pid) + "/task/*/stat"})
+            .output;
+    }
+
     std::vector<std::string> m_Mounts;
 };
 } // namespace claim_test
@@ -489,7 +501,8 @@ TEST_F(SandboxClaimPlayerRun, AHolderStoppedWhereTheNewcomerCannotSeeItSavesNoth
     ASSERT_GT(held, 0);
     ASSERT_TRUE(claim_test::StopWholly(held));
     claim_test::Child newcomer(PlayerArgs(shape, mounts[1], 1, 7));
-    ASSERT_EQ(0, newcomer.WaitFor({claim_test::kLoaded, "is in use by"}, 120.0)) << newcomer.Output();
+    ASSERT_EQ(0, newcomer.WaitFor({claim_test::kLoaded, "is in use by"}, 120.0))
+        << newcomer.Output() << LockFiles(held) << holder.Output();
     const std::string maybe =
         "Player: the sandbox " + mounts[1] + " was held by process " + std::to_string(own) +
         ", whose heartbeat stands still: it may be stopped where this Player cannot see it";
