@@ -368,7 +368,7 @@ struct LockRecord
 {
     int fd = -1;
     int claimFd = -1;
-    unsigned long long claim = 0;
+    std::atomic<unsigned long long> claim{0};
     pid_t pid = 0;
     std::string path, head;
     long beat = 0;
@@ -437,6 +437,34 @@ bool ClaimReplaced()
     return true;
 }
 
+// A claim of this Player's gone from the folder (a copy or a snapshot of the sandbox put back over it)
+// is made again above the highest there, once: a Player that took the sandbox meanwhile is replaced
+// then, or this one is where another made that claim first.
+void ClaimAgainIfGone()
+{
+    if (s_Record.claimFd < 0 || ClaimExists(s_Record.claim))
+        return;
+    const unsigned long long gone = s_Record.claim;
+    const unsigned long long top = TopClaim();
+    const int fd = open(ClaimPath(top + 1).c_str(),
+                        O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    if (fd < 0)
+    {
+        // Another start made it: this Player has been replaced.
+        if (errno == EEXIST)
+            s_Record.claim = top;
+        return;
+    }
+    close(s_Record.claimFd);
+    s_Record.claimFd = fd;
+    s_Record.claim = top + 1;
+    std::fprintf(
+        stderr,
+        "Player: the sandbox claim %s is gone (a copy or a snapshot of the sandbox put back over it?): "
+        "this Player claims the sandbox again as %s\n",
+        ClaimPath(gone).c_str(), ClaimPath(top + 1).c_str());
+}
+
 void BeatForever()
 {
     pthread_setname_np(pthread_self(), "VeltoLockBeat");
@@ -448,6 +476,9 @@ void BeatForever()
             return;
         std::lock_guard<std::mutex> hold(s_RecordLock);
         if (s_RecordCleared)
+            return;
+        ClaimAgainIfGone();
+        if (ClaimReplaced())
             return;
         ++s_Record.beat;
         const int reason = WriteRecord();

@@ -24,6 +24,8 @@ bool SetupSandbox(const std::string& home, std::string* error = nullptr, const s
 // in warning too. After SetupSandbox.
 bool LockSandbox(std::string* error = nullptr, std::string* warning = nullptr);
 
+// A holder whose claim is gone from the folder (a copy or a snapshot of the sandbox put back over it)
+// says so and claims the sandbox again above the highest claim there.
 // False once another Player has made a claim above this Player's (it took the sandbox from a holder it
 // could not see running): said once, and from then on nothing is saved in the sandbox. The files
 // written atomically there are refused, and so are the game's own saves: their sync reaches the disk

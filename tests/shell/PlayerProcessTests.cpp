@@ -959,6 +959,41 @@ TEST_F(PlayerProcessTest, AHardLinkedCopyOfTheSandboxKeepsItsOwnHolder)
     EXPECT_EQ(0, onCopy.Finish(60.0).status);
 }
 
+// A holder whose claim is gone from the folder (a copy or a snapshot of the sandbox put back over it,
+// from before the holder started) says so once and claims the sandbox again above the highest claim
+// there, so a newcomer that judges that highest claim's dead holder cannot take the sandbox beside it.
+TEST_F(PlayerProcessTest, AHolderWhoseClaimIsGoneClaimsTheSandboxAgain)
+{
+    const std::string home = m_Temp + "/home";
+    const std::string library = home + "/Library/";
+    PlayerProcess holder(VELTO_PLAYER_PATH, {"--home", home});
+    ASSERT_TRUE(holder.WaitFor("-> applicationDidBecomeActive()\n", 120.0));
+    ASSERT_EQ(0, access((library + "Player.lock.1").c_str(), F_OK));
+    // As a snapshot from before the start puts it back: no claim of the holder's, and the last one
+    // a holder that ended.
+    ASSERT_EQ(0, rename((library + "Player.lock.1").c_str(), (library + "moved").c_str()));
+    const std::string said =
+        "Player: the sandbox claim " + library +
+        "Player.lock.1 is gone (a copy or a snapshot of the sandbox put back over it?): this "
+        "Player claims the sandbox again as " +
+        library + "Player.lock.1\n";
+    ASSERT_TRUE(holder.WaitFor(said, 120.0));
+    // Its record is in the claim from the next beat on (looked for a bounded number of times).
+    std::string first;
+    for (int look = 0; look < 600 && first != std::to_string(holder.Pid()); ++look)
+    {
+        usleep(50 * 1000);
+        first = ReadTrimmed((library + "Player.lock.1").c_str());
+    }
+    EXPECT_EQ(std::to_string(holder.Pid()), first);
+    holder.Signal(SIGTERM);
+    const PlayerRun run = holder.Finish(60.0);
+    EXPECT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(1u, CountOf(run.output, said)) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("saves nothing more")) << run.output;
+    EXPECT_EQ("ended", ReadTrimmed((library + "Player.lock.1").c_str()));
+}
+
 // A "Player.lock" the Player may not write (immutable, or of mode 0444 to its owner) keeps no
 // holder, and the warning says so and nothing more: the game's saves are kept. A live holder it still
 // names refuses the start.
