@@ -1,10 +1,14 @@
 // The sandbox lock on a home that cannot be written: held all the same, said so, and the saves
-// then fail with their reasons instead of the start.
+// then fail with their reasons instead of the start. A holder whose claim another Player replaced
+// saves nothing more in the sandbox.
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <filesystem>
 #include <sched.h>
 #include <string>
@@ -12,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "Host/app/AtomicFile.h"
 #include "Host/app/Sandbox.h"
 #include "Host/app/UserDefaults.h"
 #include "tests/support/ChildStart.h"
@@ -114,5 +119,74 @@ TEST(SandboxLockTest, AReadOnlySandboxIsHeldWithAWarningAndItsSavesFailWithTheir
     if (status < 0)
         GTEST_SKIP() << "no read-only mount can be made here";
     EXPECT_EQ(status, 0);
+}
+
+// A holder whose claim has one above it (another Player took the sandbox from it, judging it gone
+// while it was stopped) says so once, naming that Player, and saves nothing more in the sandbox: the
+// files written atomically there (the preferences) are refused with the reason and left as they were,
+// and the scripts' syncs fail; a file elsewhere is written as ever.
+TEST(SandboxLockTest, AHolderWhoseClaimWasReplacedSavesNothingMoreInTheSandbox)
+{
+    char pattern[] = "/tmp/velto-sandbox-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string home = pattern;
+    const std::string said = home + "/said.txt";
+    const pid_t child = test_support::ForkAlone();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        const int out = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (out < 0 || dup2(out, 2) != 2)
+            _exit(10);
+        std::string error, warning;
+        if (!SetupSandbox(home, &error) || !LockSandbox(&error, &warning) || !SandboxSavesAllowed())
+            _exit(11);
+        const std::string kept = home + "/Library/Preferences/kept.txt";
+        if (!WriteFileAtomically(kept, "1", 1, &error) ||
+            access((home + "/Library/Player.lock.1").c_str(), F_OK) != 0)
+            _exit(12);
+        std::ofstream(home + "/Library/Player.lock.2")
+            << "4242\nhost far-host\nboot b0\npidns pid:[1]\nstart 7\nbeat 1\n";
+        if (SandboxSavesAllowed())
+            _exit(13);
+        if (WriteFileAtomically(kept, "2", 1, &error) ||
+            error != kept + ": not replaced: the sandbox " + home + " was taken by another Player")
+        {
+            std::fprintf(stderr, "atomic: %s\n", error.c_str());
+            _exit(14);
+        }
+        std::ifstream in(kept);
+        if (std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()) != "1")
+            _exit(15);
+        UserDefaults store(home + "/Library/Preferences/prefs.plist");
+        store.SetInteger("k", 1);
+        if (store.Synchronize(&error) || error.find("was taken by another Player") == std::string::npos)
+            _exit(16);
+        const int fd = open((home + "/Documents/save.tmp").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        errno = 0;
+        if (fd < 0 || VeltoSandboxFileSync(fd) != -1 || errno != ENOLCK)
+            _exit(17);
+        close(fd);
+        if (!WriteFileAtomically(home + ".outside", "3", 1, &error))
+            _exit(18);
+        std::remove((home + ".outside").c_str());
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    std::ifstream in(said);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status)) << text;
+    const std::string line =
+        "Player: the sandbox " + home +
+        " was taken by process 4242 on far-host (through another mount of its folder) while "
+        "this Player held it: this Player saves nothing more\n";
+    size_t count = 0;
+    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+        ++count;
+    EXPECT_EQ(1u, count) << text;
 }
 } // namespace
