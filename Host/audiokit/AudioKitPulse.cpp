@@ -4,6 +4,7 @@
 // while no sink exists: the kit never starts that driver and plays through the server here itself.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -64,6 +65,18 @@ namespace
 {
 // How long the system's start waits for a server to answer before it plays silently meanwhile.
 const double kPulseStartWaitSeconds = 1.0;
+
+// A connection to the server on a loop, not started yet.
+pa_context* NewContext(pa_threaded_mainloop* loop)
+{
+    return pa_context_new(pa_threaded_mainloop_get_api(loop), program_invocation_short_name);
+}
+
+// Starts connecting (never starting a server); false when it cannot begin.
+bool ConnectContext(pa_context* context)
+{
+    return pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0;
+}
 
 void StreamChanged(pa_stream* stream, void* user);
 void StreamWants(pa_stream*, size_t bytes, void* user);
@@ -185,16 +198,14 @@ PulseOutput* StartPulseOutput(System* system)
     output->attributes.fragsize = uint32_t(-1);
     output->loop = pa_threaded_mainloop_new();
     if (output->loop != nullptr)
-        output->context =
-            pa_context_new(pa_threaded_mainloop_get_api(output->loop), program_invocation_short_name);
+        output->context = NewContext(output->loop);
     if (output->context == nullptr)
     {
         FreePulseOutput(output);
         return nullptr;
     }
     pa_context_set_state_callback(output->context, &ContextChanged, output);
-    if (pa_context_connect(output->context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
-        pa_threaded_mainloop_start(output->loop) < 0)
+    if (!ConnectContext(output->context) || pa_threaded_mainloop_start(output->loop) < 0)
     {
         FreePulseOutput(output);
         return nullptr;
@@ -269,6 +280,189 @@ bool PulseOutputStarted(System* system)
 {
     return system->m_Data->pulse != nullptr && system->m_Data->pulse->started;
 }
+
+// The sound server's default source on a record stream of the kit's own, mono float at the sound's
+// rate (the server resamples).
+struct PulseCapture
+{
+    pa_threaded_mainloop* loop = nullptr;
+    pa_context* context = nullptr;
+    pa_stream* stream = nullptr;
+    pa_sample_spec sampleFormat = {};
+    pa_buffer_attr attributes = {};
+    CaptureQueue queue;
+    std::atomic<int> status{kCaptureOpening};
+};
+
+namespace
+{
+void CaptureStreamChanged(pa_stream* stream, void* user)
+{
+    PulseCapture* capture = static_cast<PulseCapture*>(user);
+    const pa_stream_state_t state = pa_stream_get_state(stream);
+    if (state == PA_STREAM_READY)
+    {
+        int opening = kCaptureOpening;
+        capture->status.compare_exchange_strong(opening, kCaptureRecording);
+    }
+    else if (!PA_STREAM_IS_GOOD(state))
+        capture->status = kCaptureGone;
+}
+
+// On the connection's thread: what the source gave, into the queue (at most ten seconds wait for
+// the next update); a hole in the stream holds nothing and is passed over.
+void CaptureReads(pa_stream* stream, size_t, void* user)
+{
+    PulseCapture* capture = static_cast<PulseCapture*>(user);
+    while (pa_stream_readable_size(stream) > 0)
+    {
+        const void* data = nullptr;
+        size_t bytes = 0;
+        if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0)
+            return;
+        if (data != nullptr)
+        {
+            const float* samples = static_cast<const float*>(data);
+            const size_t count = bytes / sizeof(float);
+            CaptureQueue& queue = capture->queue;
+            std::lock_guard<std::mutex> guard(queue.lock);
+            const size_t limit = size_t(std::max(1, queue.rate)) * 10;
+            if (queue.samples.size() + count <= limit)
+                queue.samples.insert(queue.samples.end(), samples, samples + count);
+        }
+        pa_stream_drop(stream);
+    }
+}
+
+void CaptureContextChanged(pa_context* context, void* user)
+{
+    PulseCapture* capture = static_cast<PulseCapture*>(user);
+    const pa_context_state_t state = pa_context_get_state(context);
+    if (state == PA_CONTEXT_READY && capture->stream == nullptr)
+    {
+        capture->stream = pa_stream_new(context, "microphone", &capture->sampleFormat, nullptr);
+        if (capture->stream == nullptr)
+        {
+            capture->status = kCaptureGone;
+            return;
+        }
+        pa_stream_set_state_callback(capture->stream, &CaptureStreamChanged, capture);
+        pa_stream_set_read_callback(capture->stream, &CaptureReads, capture);
+        if (pa_stream_connect_record(capture->stream, nullptr, &capture->attributes,
+                                     PA_STREAM_ADJUST_LATENCY) < 0)
+            capture->status = kCaptureGone;
+        return;
+    }
+    if (!PA_CONTEXT_IS_GOOD(state))
+        capture->status = kCaptureGone;
+}
+
+void FreePulseCapture(PulseCapture* capture)
+{
+    if (capture->loop != nullptr)
+    {
+        pa_threaded_mainloop_lock(capture->loop);
+        if (capture->stream != nullptr)
+        {
+            pa_stream_set_read_callback(capture->stream, nullptr, nullptr);
+            pa_stream_set_state_callback(capture->stream, nullptr, nullptr);
+            pa_stream_disconnect(capture->stream);
+            pa_stream_unref(capture->stream);
+        }
+        if (capture->context != nullptr)
+        {
+            pa_context_set_state_callback(capture->context, nullptr, nullptr);
+            pa_context_disconnect(capture->context);
+            pa_context_unref(capture->context);
+        }
+        pa_threaded_mainloop_unlock(capture->loop);
+        pa_threaded_mainloop_stop(capture->loop);
+        pa_threaded_mainloop_free(capture->loop);
+    }
+    delete capture;
+}
+} // namespace
+
+bool StartPulseCapture(RecordState& state)
+{
+    PulseCapture* capture = new PulseCapture;
+    const int rate = std::max(1, int(state.sound->m_Data->frequency));
+    capture->queue.rate = rate;
+    capture->sampleFormat.format = PA_SAMPLE_FLOAT32NE;
+    capture->sampleFormat.rate = uint32_t(rate);
+    capture->sampleFormat.channels = 1;
+    // Blocks of about 20 ms: an update takes what came since the last.
+    capture->attributes.maxlength = uint32_t(-1);
+    capture->attributes.tlength = uint32_t(-1);
+    capture->attributes.prebuf = uint32_t(-1);
+    capture->attributes.minreq = uint32_t(-1);
+    capture->attributes.fragsize = uint32_t(std::max(1, rate / 50)) * uint32_t(sizeof(float));
+    capture->loop = pa_threaded_mainloop_new();
+    if (capture->loop != nullptr)
+        capture->context = NewContext(capture->loop);
+    if (capture->context == nullptr)
+    {
+        FreePulseCapture(capture);
+        return false;
+    }
+    pa_context_set_state_callback(capture->context, &CaptureContextChanged, capture);
+    if (!ConnectContext(capture->context) || pa_threaded_mainloop_start(capture->loop) < 0)
+    {
+        FreePulseCapture(capture);
+        return false;
+    }
+    state.pulse = capture;
+    state.capture = &capture->queue;
+    return true;
+}
+
+void ClosePulseCapture(RecordState& state)
+{
+    if (state.pulse != nullptr)
+        FreePulseCapture(state.pulse);
+    state.pulse = nullptr;
+    state.capture = nullptr;
+}
+
+CaptureStatus PulseCaptureStatus(const RecordState& state)
+{
+    return state.pulse != nullptr ? CaptureStatus(state.pulse->status.load()) : kCaptureGone;
+}
+
+bool PulseServerAnswers()
+{
+    pa_threaded_mainloop* loop = pa_threaded_mainloop_new();
+    if (loop == nullptr)
+        return false;
+    pa_context* context = NewContext(loop);
+    bool answered = false;
+    if (context != nullptr && ConnectContext(context) && pa_threaded_mainloop_start(loop) >= 0)
+    {
+        // On the real clock: this runs before any frame steps the kit's own.
+        const auto until =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(kPulseStartWaitSeconds);
+        for (;;)
+        {
+            pa_threaded_mainloop_lock(loop);
+            const pa_context_state_t state = pa_context_get_state(context);
+            pa_threaded_mainloop_unlock(loop);
+            answered = state == PA_CONTEXT_READY;
+            if (answered || !PA_CONTEXT_IS_GOOD(state) || std::chrono::steady_clock::now() >= until)
+                break;
+            usleep(2000);
+        }
+    }
+    if (context != nullptr)
+    {
+        pa_threaded_mainloop_lock(loop);
+        pa_context_disconnect(context);
+        pa_context_unref(context);
+        pa_threaded_mainloop_unlock(loop);
+    }
+    pa_threaded_mainloop_stop(loop);
+    pa_threaded_mainloop_free(loop);
+    return answered;
+}
 #else
 PulseOpen OpenPulseOutput(System*)
 {
@@ -290,6 +484,26 @@ bool PulseOutputPlaying(System*)
 }
 
 bool PulseOutputStarted(System*)
+{
+    return false;
+}
+
+bool StartPulseCapture(RecordState&)
+{
+    return false;
+}
+
+void ClosePulseCapture(RecordState& state)
+{
+    state.capture = nullptr;
+}
+
+CaptureStatus PulseCaptureStatus(const RecordState&)
+{
+    return kCaptureGone;
+}
+
+bool PulseServerAnswers()
 {
     return false;
 }
