@@ -180,7 +180,7 @@ void FreePulseOutput(PulseOutput* output)
 }
 
 // Starts connecting to the server (never starting one) and, once it answers, opening one float
-// stereo stream at the mix's rate on the default sink, its buffer the kit's DSP buffers; nothing
+// stereo stream at the mix's rate on the default sink, one DSP block queued; nothing
 // here waits for the server. Null when no connection can be started.
 PulseOutput* StartPulseOutput(System* system)
 {
@@ -192,9 +192,11 @@ PulseOutput* StartPulseOutput(System* system)
     output->sampleFormat.channels = 2;
     const uint32_t block = uint32_t(data->dspBufferLength) * 2u * uint32_t(sizeof(float));
     output->attributes.maxlength = uint32_t(-1);
-    output->attributes.tlength = block * uint32_t(std::max(2, data->dspBufferCount));
+    // One DSP block queued, as SDL2's PulseAudio driver asks for its own block: the server asks for
+    // half a block at a time, and after an underrun waits for a whole one before it plays on.
+    output->attributes.tlength = block;
     output->attributes.prebuf = uint32_t(-1);
-    output->attributes.minreq = block;
+    output->attributes.minreq = block / 2;
     output->attributes.fragsize = uint32_t(-1);
     output->loop = pa_threaded_mainloop_new();
     if (output->loop != nullptr)
