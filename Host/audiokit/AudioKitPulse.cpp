@@ -7,7 +7,9 @@
 #include <chrono>
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include <unistd.h>
 
@@ -65,6 +67,93 @@ namespace
 {
 // How long the system's start waits for a server to answer before it plays silently meanwhile.
 const double kPulseStartWaitSeconds = 1.0;
+
+// The sound server configuration of the user who started the process, taken as the process starts,
+// before the Player points XDG_CONFIG_HOME at the game's documents: libpulse looks for its cookie,
+// its client configuration and its runtime folder's link under that folder, and makes the cookie and
+// the link there when they are missing. Every libpulse connection of the process (the kit's own, and
+// the one libasound's PulseAudio plug-in makes as SDL2's ALSA driver reads its configuration) is
+// given the user's own through the variables libpulse reads before that folder.
+class UserPulseConfig
+{
+public:
+    UserPulseConfig()
+    {
+        const char* config = getenv("XDG_CONFIG_HOME");
+        const char* home = getenv("HOME");
+        if (config != nullptr && config[0] == '/')
+            m_Folder = std::string(config) + "/pulse";
+        else if (home != nullptr && home[0] == '/')
+            m_Folder = std::string(home) + "/.config/pulse";
+        if (m_Folder.empty())
+            return;
+        // Still the user's own environment: no thread runs yet.
+        const std::string clientConf = m_Folder + "/client.conf";
+        const char* named = getenv("PULSE_CLIENTCONFIG");
+        if ((named == nullptr || named[0] == '\0') && access(clientConf.c_str(), R_OK) == 0)
+            setenv("PULSE_CLIENTCONFIG", clientConf.c_str(), 1);
+        named = getenv("PULSE_CLIENTCONFIG");
+        // A per-user server's runtime folder, found through its link when nothing names it.
+        if (getenv("PULSE_RUNTIME_PATH") == nullptr && getenv("XDG_RUNTIME_DIR") == nullptr)
+        {
+            char* runtime = realpath((m_Folder + "/" + MachineId() + "-runtime").c_str(), nullptr);
+            if (runtime != nullptr)
+                setenv("PULSE_RUNTIME_PATH", runtime, 1);
+            free(runtime);
+        }
+        // The cookie its client configuration names is libpulse's to read; else the user's own (made
+        // there when missing, as any client of the user's makes it), or the older one in the home
+        // folder where only that one is there.
+        if (getenv("PULSE_COOKIE") != nullptr || (named != nullptr && NamesCookie(named)))
+            return;
+        std::string cookie = m_Folder + "/cookie";
+        const std::string older = home != nullptr ? std::string(home) + "/.pulse-cookie" : std::string();
+        if (access(cookie.c_str(), R_OK) != 0 && !older.empty() && access(older.c_str(), R_OK) == 0)
+            cookie = older;
+        setenv("PULSE_COOKIE", cookie.c_str(), 1);
+    }
+
+private:
+    // The machine's id as libpulse takes it for the link's name.
+    static std::string MachineId()
+    {
+        for (const char* path : {"/etc/machine-id", "/var/lib/dbus/machine-id"})
+        {
+            FILE* file = fopen(path, "r");
+            if (file == nullptr)
+                continue;
+            char line[128] = {};
+            const bool read = fgets(line, sizeof(line), file) != nullptr;
+            fclose(file);
+            line[strcspn(line, "\r\n")] = '\0';
+            if (read && line[0] != '\0')
+                return line;
+        }
+        char host[256] = {};
+        return gethostname(host, sizeof(host) - 1) == 0 ? host : "";
+    }
+
+    // The client configuration sets "cookie-file".
+    static bool NamesCookie(const char* path)
+    {
+        FILE* file = fopen(path, "r");
+        if (file == nullptr)
+            return false;
+        bool names = false;
+        char line[1024];
+        while (!names && fgets(line, sizeof(line), file) != nullptr)
+        {
+            const char* at = line + strspn(line, " \t");
+            names = strncmp(at, "cookie-file", 11) == 0 && strchr(" \t=", at[11]) != nullptr;
+        }
+        fclose(file);
+        return names;
+    }
+
+    std::string m_Folder;
+};
+
+const UserPulseConfig s_UserPulse;
 
 // A connection to the server on a loop, not started yet.
 pa_context* NewContext(pa_threaded_mainloop* loop)

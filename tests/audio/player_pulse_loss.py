@@ -41,9 +41,10 @@ class Server:
     """A PulseAudio server on a socket of its own, with one null sink and one null source (or the
     sources given)."""
 
-    def __init__(self, folder, sources=("module-null-source source_name=mic",)):
+    def __init__(self, folder, sources=("module-null-source source_name=mic",), auth="auth-anonymous=1"):
         self.folder = folder
         self.sources = sources
+        self.auth = auth
         self.socket = os.path.join(folder, "native")
         self.env = dict(os.environ)
         for name in ("PULSE_SERVER", "PULSE_SINK", "PULSE_SOURCE", "SDL_AUDIODRIVER"):
@@ -56,7 +57,7 @@ class Server:
     def start(self):
         """The server (again, after it was killed) on the same socket with the same devices."""
         args = ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-                "--log-target=stderr", "-L", "module-native-protocol-unix socket=%s auth-anonymous=1" % self.socket,
+                "--log-target=stderr", "-L", "module-native-protocol-unix socket=%s %s" % (self.socket, self.auth),
                 "-L", "module-null-sink sink_name=only"]
         for source in self.sources:
             args += ["-L", source]
