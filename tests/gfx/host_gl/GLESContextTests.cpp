@@ -164,7 +164,7 @@ void ExpectEachPresentWaitsForTheOneBefore(GLDispatch& host, const std::function
 
 // Every present waits for the frame presented before it to be drawn, so the driver never holds more
 // than the frame being drawn and the one before: a software driver keeps the memory of as many
-// frames as it ever had queued at once, and an unpaced run once queued dozens (the Player's
+// frames as it ever had queued at once, and an unpaced run once queued frame after frame (the Player's
 // resident size grew over a game's first 15 minutes). Both present paths: a layer's renderbuffer,
 // and the context's own back buffer.
 TEST_P(GLESContextOnLevel, APresentWaitsForTheFramePresentedBefore)
