@@ -160,11 +160,11 @@ TEST(LinkIdentity, ANewLinkFromAnOpenLinksPortEndsTheOldOneFirst)
 
 namespace link_identity
 {
-struct Session
+struct PlayerSession
 {
     NetworkManagerCore core;
     std::vector<std::string> notes;
-    Session()
+    PlayerSession()
     {
         core.SetBindAddress("127.0.0.1");
         core.SetNotifyHook(
@@ -193,10 +193,10 @@ TEST(LinkIdentity, AGameHostsPlayerBackOnItsPortJoinsAsANewPlayer)
         SCOPED_TRACE(lossFirst ? "the old link's loss first" : "the new connect first");
         LogListenerCapture log;
         net_test::HeldLinkClock clock(1);
-        link_identity::Session server;
+        link_identity::PlayerSession server;
         ASSERT_EQ(server.core.InitializeServer(4, 0, false), 0);
         const int port = server.core.GetPeer().GetBoundPort();
-        std::unique_ptr<link_identity::Session> player(new link_identity::Session);
+        std::unique_ptr<link_identity::PlayerSession> player(new link_identity::PlayerSession);
         ASSERT_EQ(player->core.ConnectToSingleIP("127.0.0.1", port, 0, ""), 0);
         const int playerPort = player->core.GetPeer().GetBoundPort();
         auto pump = [&]
@@ -210,7 +210,7 @@ TEST(LinkIdentity, AGameHostsPlayerBackOnItsPortJoinsAsANewPlayer)
         SystemAddress serverAt;
         ASSERT_TRUE(SystemAddress::FromText("127.0.0.1", static_cast<uint16_t>(port), serverAt));
         player->core.GetPeer().CloseConnection(serverAt, false);
-        player.reset(new link_identity::Session);
+        player.reset(new link_identity::PlayerSession);
         if (lossFirst)
         {
             ASSERT_TRUE(net_test::PumpUntil(pump, [&] { return server.Noted("OnPlayerDisconnected 1"); }));

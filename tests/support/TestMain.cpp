@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -245,6 +246,8 @@ void OwnTheTemporaryFolder(int argc, char** argv)
                 strerror(errno));
         return;
     }
+    // Tests that run a Player as another user hand it a folder of theirs inside this one.
+    chmod(pattern, 0755);
     s_RunFolder = pattern.str();
     s_RunFolderOwner = getpid();
     setenv("TMPDIR", s_RunFolder.c_str(), 1);
