@@ -13,7 +13,8 @@
 //                          and sync of the descriptor fails
 //   VELTO_REFUSE_IO_NTH    only the Nth open of a refused file, from 1, is refused or has its
 //                          descriptor's calls refused (default 0: every one), as a retry after a
-//                          first good read
+//                          first good read; "N-M" the Nth to the Mth, as a disk that fills and is
+//                          freed again
 //   VELTO_REFUSE_IO_SAVE   "mkstemp", "write", "fsync" or "rename": that step of every save of the
 //                          file in one step fails (its temporary "<file>.atomic-XXXXXX.tmp" made,
 //                          written, flushed to the disk, renamed over the file); the file's own
@@ -129,8 +130,10 @@ static int IsRefusedOpen(void)
 {
     const char* nth = getenv("VELTO_REFUSE_IO_NTH");
     const int wanted = nth != NULL && *nth != '\0' ? atoi(nth) : 0;
+    const char* range = nth != NULL ? strchr(nth, '-') : NULL;
+    const int last = range != NULL ? atoi(range + 1) : wanted;
     const int seen = __atomic_add_fetch(&s_Opens, 1, __ATOMIC_SEQ_CST);
-    return wanted <= 0 || seen == wanted;
+    return wanted <= 0 || (seen >= wanted && seen <= last);
 }
 
 static void Tell(const char* call, const char* path, int error)
