@@ -406,11 +406,10 @@ namespace GameChecks
             s.Clear();
         }
 
-        // One device on two installs that push to clouds of their own (a restored backup): when the copy
-        // of one arrives in the cloud of the other, both keep what they gained since the backup, at the
-        // start and at a save, and the merged copy arriving back is taken whole, not added again. The
-        // same change made on both from one version is two versions, one of each install.
-        public static void Descents(CheckTable table)
+        // The tally's text and its merges alone: an older game's parts and this game's read, forks of one
+        // id counted once where the parts keep their versions' changes, and a tally cut past its
+        // longest text still read.
+        public static void TallyTexts(CheckTable table)
         {
             // Tally parts as an older game wrote them (no changes) still read; a part with its versions'
             // changes and a shared count reads back as it was written.
@@ -491,6 +490,14 @@ namespace GameChecks
                             "True " + (coins + 5) + " of " + (coins + 5) + " True");
             }
 
+        }
+
+        // One device on two installs that push to clouds of their own (a restored backup): when the copy
+        // of one arrives in the cloud of the other, both keep what they gained since the backup, at the
+        // start and at a save, and the merged copy arriving back is taken whole, not added again. The
+        // same change made on both from one version is two versions, one of each install.
+        public static void Descents(CheckTable table)
+        {
             var twins = new[]
             {
                 new {what = "both gained", here = 20, there = 30, best = 0, atSave = false, merged = 53},
@@ -543,6 +550,12 @@ namespace GameChecks
                 s.Clear();
             }
 
+        }
+
+        // The lineage text of a cloud copy, whole, damaged, missing or longer than kept, tells whether
+        // the local copy was built on it.
+        public static void Lineages(CheckTable table)
+        {
             // Here 3 was pushed, then 23 with the best distance 80; the cloud copy, 33 from the other
             // install, says it descends from the first push unless its lineage text is damaged or missing.
             Func<uint, uint, string, string> lineage = (crc, version, parent) =>
@@ -603,6 +616,12 @@ namespace GameChecks
                 s.Clear();
             }
 
+        }
+
+        // Copies without a lineage: an older game's agreed copy and a cloud copy larger in every value are
+        // built on; the line of this game's saves keeps its limit, and so many versions are kept.
+        public static void LineagesOfOlderCopies(CheckTable table)
+        {
             // An older game wrote no lineage and kept the agreed copy under the own name alone: a cloud copy
             // equal to it is one the local copy was built on, so coins spent here stay spent.
             ProfileScene o = new ProfileScene(true);
