@@ -5,7 +5,10 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
+
 #include "tests/game/ProfilePlayerRun.h"
+#include "tests/support/RefusedFileRun.h"
 
 #if defined(VELTO_GAME_DLLS) && defined(VELTO_GAME_PROTO_DIR)
 using namespace profile_run;
@@ -253,6 +256,69 @@ TEST_F(OtherOwnerPlayerRun, AnInstallFileOrStampThatCannotBeWrittenIsNamedWithIt
             }
             EXPECT_EQ(std::vector<std::string>(), FilesEnding(Caches(), ".tmp"));
             EXPECT_EQ("3", RunIn(Home(), 0, run)) << run.output;
+        }
+}
+
+// The lists beside the install file, of the versions it made (".made") and of the ids the sandbox went
+// on under before (".former", kept once a copy of the sandbox goes on under a new id): a folder in
+// their place, a read refused, a write or a sync the disk refuses. Each run that meets one says it once,
+// naming the file and the reason, and the next start shows every coin.
+TEST_F(OtherOwnerPlayerRun, AListBesideTheInstallFileThatCannotBeReadOrWrittenIsNamedOnceWithItsCause)
+{
+    const struct
+    {
+        const char* fault;
+        const char* call; // the shim's, or "folder"
+        const char* error;
+        const char* said; // how the warning begins after the path, and its reason
+    } faults[] = {
+        {"a folder in its place", "folder", "", "could not read %s: a folder of that name is in the way;"},
+        {"its open refused", "open", "EACCES", "could not read %s: cannot open: Permission denied;"},
+        {"its write refused", "write", "EIO", "could not write %s: Input/output error;"},
+        {"its sync refused", "sync", "EIO",
+         "could not write %s: the disk did not take %s.tmp: Input/output error;"},
+    };
+    for (const std::string list : {".install.made", ".install.former"})
+        for (const auto& f : faults)
+        {
+            SCOPED_TRACE(list + ", " + f.fault);
+            // ".former" is written by a copy of the sandbox, and read by a copy of that copy.
+            const bool former = list == ".install.former";
+            const std::string first = m_Folder + "/first", second = m_Folder + "/second";
+            ASSERT_EQ(0, system(("rm -rf '" + Home() + "' '" + first + "' '" + second + "'").c_str()));
+            ChildRun run;
+            ASSERT_EQ("0", RunIn(former ? first : Home(), 3, run)) << run.output;
+            if (former)
+            {
+                ASSERT_EQ(0, system(("cp -a '" + first + "' '" + second + "'").c_str()));
+                ASSERT_EQ("3", RunIn(second, 0, run)) << run.output;
+                ASSERT_EQ(0, system(("cp -a '" + second + "' '" + Home() + "'").c_str()));
+            }
+            const std::string path = Caches() + "/" + Name() + list;
+            std::vector<std::string> prefix;
+            if (std::string(f.call) == "folder")
+            {
+                fs::remove(path);
+                fs::create_directories(path);
+            }
+            else
+            {
+                ASSERT_TRUE(fs::exists(path)) << path;
+                const bool reading = std::string(f.call) == "open";
+                prefix = test_support::RefuseIoEnv(reading ? path : path + ".tmp", "VELTO_REFUSE_IO_CALL",
+                                                   f.call, f.error);
+            }
+            ASSERT_EQ("3", RunIn(Home(), 5, run, prefix)) << run.output;
+            char said[1024];
+            std::snprintf(said, sizeof(said), f.said, path.c_str(), path.c_str());
+            const std::vector<std::string> faults = game_test::FaultLines(run.output);
+            ASSERT_EQ(1u, faults.size()) << run.output;
+            EXPECT_EQ(0u, faults[0].find(std::string("[warning] ProfileStore: ") + said)) << faults[0];
+            EXPECT_NE(std::string::npos,
+                      faults[0].find(", so a later merge may say a doubt it could have settled"))
+                << faults[0];
+            fs::remove_all(path);
+            EXPECT_EQ("8", RunIn(Home(), 0, run)) << run.output;
         }
 }
 

@@ -10,7 +10,7 @@
 //                          "short": the first read of such a descriptor gives one byte and the later
 //                          ones fail; "stat": stat() and lstat() of the file and fstat() of such a
 //                          descriptor fail; "write": an open for writing succeeds and every write
-//                          and sync of the descriptor fails
+//                          and sync of the descriptor fails; "sync": only its syncs fail
 //   VELTO_REFUSE_IO_NTH    only the Nth open of a refused file, from 1, is refused or has its
 //                          descriptor's calls refused (default 0: every one), as a retry after a
 //                          first good read; "N-M" the Nth to the Mth, as a disk that fills and is
@@ -97,7 +97,7 @@ static int RefusesReads(void)
 
 static int RefusesWrites(void)
 {
-    return RefusesCall("write");
+    return RefusesCall("write") || RefusesCall("sync");
 }
 
 static int RefusesSaves(void)
@@ -379,7 +379,8 @@ static int RefuseWrite(int fd, const char* call)
     char path[4096];
     if (RefuseSaveStep(strcmp(call, "sync") == 0 ? "fsync" : "write", fd))
         return 1;
-    if (!RefusesWrites() || !IsTracked(fd, path, sizeof(path)))
+    if (!RefusesWrites() || (RefusesCall("sync") && strcmp(call, "sync") != 0) ||
+        !IsTracked(fd, path, sizeof(path)))
         return 0;
     return Fail(call, path);
 }

@@ -945,6 +945,8 @@ public partial class ProfileStore : SceneSingleton<ProfileStore>
     private void ReplaceThroughTemporary(string path, byte[] bytes)
     {
         string temporary = path + TemporarySuffix;
+        if (Directory.Exists(path))
+            throw new IOException("a folder of that name is in the way");
         // Made afresh: whatever has the temporary name (a FIFO would hold the write) is a left-over.
         DeleteQuietly(temporary);
         using (FileStream file = new FileStream(temporary, FileMode.CreateNew, FileAccess.Write))
