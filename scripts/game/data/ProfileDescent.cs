@@ -436,6 +436,92 @@ public sealed class Tally
         return PartRelation.Unknown;
     }
 
+    public Tally Clone()
+    {
+        Tally copy = new Tally();
+        copy.root = new SortedDictionary<int, int>(root);
+        copy.restarted = restarted;
+        foreach (KeyValuePair<uint, TallyEntry> pair in installs)
+            copy.installs[pair.Key] = pair.Value.Clone();
+        return copy;
+    }
+
+    // An older game that cannot read a part of the tally folds every part into the values its tally
+    // starts from and counts its own changes on top. Where this tally's line names a version of a part
+    // that `other` holds and this tally does not, its root holds that part up to that version: the part
+    // comes out of the root as it stood there, so that a merge counts it once. A part whose versions
+    // the line does not name, of a root an older game wrote (it holds a part of its own without the
+    // changes of its versions), may be in the root or not: its id goes to `unknown`.
+    public static Tally Unfold(Tally folded, List<uint> line, Tally other, List<uint> otherLine, List<uint> unknown)
+    {
+        if (folded == null || other == null || folded.root.Count == 0 || folded.restarted != other.restarted)
+            return folded;
+        Tally copy = null;
+        foreach (KeyValuePair<uint, TallyEntry> pair in other.installs)
+        {
+            TallyEntry part = pair.Value;
+            if (folded.installs.ContainsKey(pair.Key) || part.count == 0 || part.shared > 0)
+                continue;
+            int at = 0;
+            for (int k = part.count; k >= 1 && at == 0; k--)
+            {
+                uint version = part.MadeAt(k);
+                if (version == 0)
+                    break;
+                if (line.Contains(version))
+                    at = k;
+            }
+            SortedDictionary<int, int> after = at > 0 ? part.ChangesAfter(at) : null;
+            if (after == null)
+            {
+                if (!MadeSince(part, otherLine, line) && OlderWritten(folded) && !unknown.Contains(pair.Key))
+                    unknown.Add(pair.Key);
+                continue;
+            }
+            TallyEntry held = part.Clone();
+            int newer = part.count - at;
+            held.count = at;
+            held.made = part.made.GetRange(Math.Min(newer, part.made.Count), part.made.Count - Math.Min(newer, part.made.Count));
+            held.changes = part.changes.GetRange(Math.Min(newer, part.changes.Count),
+                                                 part.changes.Count - Math.Min(newer, part.changes.Count));
+            foreach (KeyValuePair<int, int> change in after)
+                TallyEntry.Add(held.sums, change.Key, unchecked(-change.Value));
+            if (copy == null)
+                copy = folded.Clone();
+            copy.installs[pair.Key] = held;
+            foreach (KeyValuePair<int, int> sum in held.sums)
+                TallyEntry.Add(copy.root, sum.Key, unchecked(-sum.Value));
+        }
+        return copy ?? folded;
+    }
+
+    // Whether every version of the part was made after the newest version both lines hold: a copy that
+    // holds any of them names them in its line before that one.
+    private static bool MadeSince(TallyEntry part, List<uint> partLine, List<uint> line)
+    {
+        uint first = part.MadeAt(1);
+        int at = first != 0 ? partLine.IndexOf(first) : -1;
+        if (at < 0)
+            return false;
+        for (int i = at + 1; i < partLine.Count; i++)
+        {
+            if (line.Contains(partLine[i]))
+                return true;
+        }
+        return false;
+    }
+
+    // Whether a part of the tally was written by an older game: it names versions but not their changes.
+    private static bool OlderWritten(Tally tally)
+    {
+        foreach (TallyEntry part in tally.installs.Values)
+        {
+            if (part.count > 0 && part.of == 0 && part.changes.Count == 0)
+                return true;
+        }
+        return false;
+    }
+
     public TallyEntry Part(uint install)
     {
         TallyEntry entry;
