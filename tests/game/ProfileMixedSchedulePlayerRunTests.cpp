@@ -6,6 +6,7 @@
 #include <random>
 
 #include "tests/game/ProfilePlayerRun.h"
+#include "tests/support/RefusedFileRun.h"
 
 #if defined(VELTO_GAME_DLLS) && defined(VELTO_GAME_PROTO_DIR)
 using namespace profile_run;
@@ -19,12 +20,16 @@ namespace
 // (the install file's stamp kept, as a disk snapshot keeps it), "h1>h2" h1's disk image cloned as h2,
 // "h1=h2" h1 copied whole, "h1~h2" copied as hard links, "h1&h2:3:-2" two copies syncing at once
 // (both take the same cloud copy, h2's push covers h1's), "c4" the cloud copy of the fourth push
-// coming back, "h1o" h1's file as an older game writes it. A gain counts once some copy or the cloud
+// coming back, "h1o" h1's file as an older game writes it, "h1f5" a run gaining 5 whose save meets a
+// full disk before its scene loads again, the disk freed at the quit, "h1F5" the same with the disk
+// full to the quit (its gain is not kept, and the quit says so). A gain counts once some copy or the cloud
 // still holds it: a snapshot put back loses only what no other copy and not the cloud holds.
 class MixedSchedule
 {
 public:
-    using Run = std::function<std::string(const std::string& home, int gain, ChildRun& run)>;
+    // `prefix` goes in front of the Player, and `reload` makes its run save and load its scene again.
+    using Run = std::function<std::string(const std::string& home, int gain, ChildRun& run,
+                                          const std::vector<std::string>& prefix, bool reload)>;
     using Kill = std::function<void(const std::string& home, int gain, int afterMs)>;
     using CoinsOf = std::function<int(const std::string& home, const std::string& name)>;
 
@@ -107,7 +112,10 @@ public:
         }
         const bool sync = what == 's';
         const bool killed = what == 'k';
-        const size_t from = sync || killed ? 3 : 2;
+        // "h1f5": the run saves, meets a full disk, loads its scene again and saves at the quit on a
+        // disk freed; "h1F5": the disk stays full to the quit, so the gain is not kept.
+        const char full = what == 'f' || what == 'F' ? what : '\0';
+        const size_t from = sync || killed || full != '\0' ? 3 : 2;
         const int gain = std::atoi(step.c_str() + from);
         const size_t jump = step.find('^');
         const long seconds = jump == std::string::npos ? 0 : std::atol(step.c_str() + jump + 1);
@@ -128,7 +136,7 @@ public:
             const std::set<int> cloud = m_Holds["cloud"];
             m_Holds[home].insert(cloud.begin(), cloud.end());
         }
-        if (!Play(home, gain, seconds))
+        if (!Play(home, gain, seconds, full))
             return false;
         if (sync)
             Push(home);
@@ -261,13 +269,34 @@ private:
         m_Seen.emplace_back(test_support::ReadAll(m_Cloud.file), m_Holds[home]);
     }
 
-    bool Play(const std::string& home, int gain, long clockOff)
+    bool Play(const std::string& home, int gain, long clockOff, char full = '\0')
     {
         const auto start = fs::file_time_type::clock::now() - std::chrono::milliseconds(10);
         ChildRun run;
-        const std::string loaded = m_Run(Path(home), gain, run);
+        std::vector<std::string> prefix;
+        if (full != '\0' && !m_Cloud.name.empty())
+        {
+            prefix = test_support::RefuseIoEnv(m_Cloud.In(Path(home)) + ".tmp:" + Path(home) + "/Documents/" +
+                                                   m_Cloud.name + ".tmp",
+                                               "VELTO_REFUSE_IO_CALL", "write", "ENOSPC");
+            if (full == 'f')
+                prefix.push_back("VELTO_REFUSE_IO_NTH=1");
+        }
+        const std::string loaded = m_Run(Path(home), gain, run, prefix, full != '\0');
         ++m_Runs;
-        const size_t said = test_support::CountOf(run.output, "is not kept") +
+        // The quit on a disk still full says its loss: the run's gain, which the ledger leaves out.
+        const size_t lost =
+            test_support::CountOf(run.output, "before the quit (No space left on device); what "
+                                              "was gained since the last save is not kept");
+        if (full != '\0' && !m_Cloud.name.empty())
+        {
+            const std::string reloaded =
+                "profile: reloaded " + std::to_string(std::atoi(loaded.c_str()) + gain) + "\n";
+            if (run.output.find(reloaded) == std::string::npos || lost != (full == 'F' ? 1u : 0u))
+                return Fail(home + " did not keep its gain over the reload or said its loss wrongly:\n" +
+                            run.output);
+        }
+        const size_t said = test_support::CountOf(run.output, "is not kept") - lost +
                             test_support::CountOf(run.output, "may count twice");
         m_Said += unsigned(said);
         if (said != 0)
@@ -291,7 +320,8 @@ private:
                 fs::last_write_time(
                     entry->path(), entry->last_write_time(ignored) + std::chrono::seconds(clockOff), ignored);
         }
-        Gain(home, gain);
+        if (full != 'F' || m_Cloud.name.empty())
+            Gain(home, gain);
         return true;
     }
 
@@ -319,7 +349,19 @@ protected:
     MixedSchedule Mixed(const std::string& root)
     {
         return MixedSchedule(
-            root, [this](const std::string& home, int gain, ChildRun& run) { return RunIn(home, gain, run); },
+            root,
+            [this](const std::string& home, int gain, ChildRun& run, const std::vector<std::string>& prefix,
+                   bool reload)
+            {
+                std::vector<std::string> before = prefix;
+                if (reload)
+                {
+                    if (before.empty())
+                        before.push_back("/usr/bin/env");
+                    before.push_back("VELTO_PROFILE_PROBE_RELOAD=1");
+                }
+                return RunIn(home, gain, run, before);
+            },
             [this](const std::string& home, int gain, int afterMs)
             {
                 setenv("VELTO_PROFILE_PROBE_GAIN", std::to_string(gain).c_str(), 1);
@@ -381,6 +423,10 @@ TEST_F(MixedSchedulePlayerRun, EveryShapeOfCopyInWrittenSchedulesKeepsEveryGainO
         // original, put back, no longer has: past the versions named the copy says what it may not keep.
         {"a copy holding a save past the versions named",
          "h0100 h0s3 h0* h01 h0=h1 h0<" + saves("h01", 67) + " h0s1 h11 h1s1", false, "h0"},
+        // Saves that meet a full disk before a scene reload: kept over it where the disk is freed by the
+        // quit, on a copy that is cloned, copied and put back around them and synced after.
+        {"saves on a full disk around clones and snapshots",
+         "h0100 h0s3 h0f5 h0>h1 h1F4 h1s2 h0* h0f-3 h0s1 h1f6 h0< h0f2 h0=h2 h2F7 h2f1 h2s-2", true},
     };
     for (const Written& written : schedules)
     {
@@ -410,7 +456,8 @@ TEST_F(MixedSchedulePlayerRun, EveryShapeOfCopyInWrittenSchedulesKeepsEveryGainO
 // Random schedules of every shape of copy at once (MixedSchedule): snapshots taken and put back,
 // disk images cloned (clones of clones among them), sandboxes copied whole and as hard links, two
 // copies syncing at once, stale cloud copies coming back, Players killed offline a moment after they
-// load and runs whose clock was off by an hour to a month, either way. Every copy and the cloud end
+// load, runs whose clock was off by an hour to a month, either way, and runs whose save meets a full
+// disk before their scene loads again (freed before the quit, or not). Every copy and the cloud end
 // with every gain some copy or the cloud still held. Two schedules here; VELTO_PROFILE_MIXED_SCHEDULES
 // runs more, from VELTO_PROFILE_MIXED_FIRST, and VELTO_PROFILE_MIXED_STEPS plays a written one
 // (docs/testing.md).
@@ -427,6 +474,8 @@ TEST_F(MixedSchedulePlayerRun, EveryShapeOfCopyInRandomSchedulesKeepsEveryGainAC
     {
         SCOPED_TRACE("schedule " + std::to_string(seed));
         std::mt19937 random(seed * 2750159u);
+        // Which offline saves meet a full disk, drawn apart so that the rest of a schedule is as before.
+        std::mt19937 disks(seed * 7919u);
         const std::string root = m_Folder + "/mixed" + std::to_string(seed);
         MixedSchedule schedule = Mixed(root);
         std::vector<std::string> steps;
@@ -493,6 +542,8 @@ TEST_F(MixedSchedulePlayerRun, EveryShapeOfCopyInRandomSchedulesKeepsEveryGainAC
                         continue;
                     }
                     std::string run = home + (sync && last ? "s" : "") + std::to_string(gain);
+                    if (!(sync && last) && disks() % 4 == 0)
+                        run = home + (disks() % 3 == 0 ? "F" : "f") + std::to_string(gain);
                     if (random() % 5 == 0)
                     {
                         const long jumps[] = {-30L * 86400, -86400, -3600, 3600, 86400, 30L * 86400};
@@ -522,9 +573,10 @@ TEST_F(MixedSchedulePlayerRun, EveryShapeOfCopyInRandomSchedulesKeepsEveryGainAC
     std::printf(
         "%u schedules, %u runs, %u killed, %u on a clock that was off, %u snapshots taken, %u put "
         "back, %u images cloned, %u copies, %u as hard links, %u syncs at once, %u stale cloud copies, "
-        "%u lines of what could not be kept\n",
+        "%u saves on a full disk kept over a reload, %u lost at a quit on a full disk, %u lines of what "
+        "could not be kept\n",
         written != nullptr ? 1u : schedules, runs, events['k'], events['^'], events['*'], events['<'],
-        events['>'], events['='], events['~'], events['&'], events['c'], said);
+        events['>'], events['='], events['~'], events['&'], events['c'], events['f'], events['F'], said);
 }
 
 #endif
