@@ -135,13 +135,14 @@ INSTANTIATE_TEST_SUITE_P(
                       "RecordBytes", "RecordBadMessages", "RecordReadRules", "RecordTextForm", "StatRefs",
                       "Runs", "SoundLibrary", "KitClock", "Pool", "ProfileNames", "ProfileReads",
                       "ProfileMerges", "ProfileTallyTexts", "ProfileDescents", "ProfileLineages",
-                      "ProfileOlderLineages", "ProfileSchedules", "ProfileSchedulesMore", "Shop",
-                      "DeviceProfiles", "Track", "GroundQueries", "GroundPoints", "TrimDuringATutorial",
-                      "TerrainStyles", "DeviceSetup", "GrowListTypes", "EffectFactors", "EffectTracks",
-                      "EffectSteps", "Pages", "Interface", "Dialog", "PopupPool", "Tiers", "Counters", "Rows",
-                      "ProfileApply", "Goals", "CameraViews", "StripLayout", "BlurRates", "LevelBits",
-                      "SpriteFrames", "DropShadows", "MeshRibbon", "MeshTrail", "LightningStroke",
-                      "ParticleFieldTiles", "SkyDays", "SkyWeather", "SkyLightning"),
+                      "ProfileOlderLineages", "ProfileTallyCut", "ProfileTallyCutOffline", "ProfileSchedules",
+                      "ProfileSchedulesMore", "Shop", "DeviceProfiles", "Track", "GroundQueries",
+                      "GroundPoints", "TrimDuringATutorial", "TerrainStyles", "DeviceSetup", "GrowListTypes",
+                      "EffectFactors", "EffectTracks", "EffectSteps", "Pages", "Interface", "Dialog",
+                      "PopupPool", "Tiers", "Counters", "Rows", "ProfileApply", "Goals", "CameraViews",
+                      "StripLayout", "BlurRates", "LevelBits", "SpriteFrames", "DropShadows", "MeshRibbon",
+                      "MeshTrail", "LightningStroke", "ParticleFieldTiles", "SkyDays", "SkyWeather",
+                      "SkyLightning"),
     [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST(GameLoggingTest, AStepWithoutATargetReportsItself)

@@ -156,23 +156,29 @@ public static class ProfileDescent
 
     // Each install's part names its versions and their changes even once its newest has left the line:
     // a copy put back or cloned under that id is told from it by them alone. A text past its longest
-    // keeps the newest version only, first of the installs whose newest has left the line, then of all.
+    // keeps fewer of each part's newest versions, halving them until it fits, first of the installs
+    // whose newest has left the line, then of all: the versions next to a part's newest are the ones
+    // another copy's part of it most likely stopped at, and what tells how the two stand.
     private static string TallyText(Tally tally, List<uint> line)
     {
         string text = tally.Text();
         if (text.Length <= MaxTallyLength)
             return text;
-        foreach (TallyEntry entry in tally.installs.Values)
+        foreach (bool all in new[] {false, true})
         {
-            if (entry.made.Count > 1 && !line.Contains(entry.made[0]))
-                entry.Keep(1);
+            for (int kept = TallyEntry.MaxMade / 2; kept >= 1; kept /= 2)
+            {
+                foreach (TallyEntry entry in tally.installs.Values)
+                {
+                    if (entry.made.Count > kept && (all || !line.Contains(entry.made[0])))
+                        entry.Keep(kept);
+                }
+                text = tally.Text();
+                if (text.Length <= MaxTallyLength)
+                    return text;
+            }
         }
-        text = tally.Text();
-        if (text.Length <= MaxTallyLength)
-            return text;
-        foreach (TallyEntry entry in tally.installs.Values)
-            entry.Keep(1);
-        return tally.Text();
+        return text;
     }
 
     private static string LinePart(string text)

@@ -79,6 +79,8 @@ namespace GameChecks
             {"ProfileSchedules", t => ProfileChecks.Schedules(t)},
             {"ProfileSchedulesMore", t => ProfileChecks.Schedules(t, 25, 25)},
             {"ProfileTallyCap", t => ProfileChecks.TallyCap(t)},
+            {"ProfileTallyCut", t => ProfileChecks.TallyCut(t, true)},
+            {"ProfileTallyCutOffline", t => ProfileChecks.TallyCut(t, false)},
             {"ProfileNotFiles", t => ProfileChecks.NotFiles(t)},
             {"ProfileNotFilesBeside", t => ProfileChecks.NotFilesBeside(t)},
             {"ProfileRefusedReads", t => ProfileChecks.RefusedReads(t)},

@@ -679,9 +679,11 @@ namespace GameChecks
         {
             public readonly ProfileScene s = new ProfileScene(true);
             public readonly string shared;
+            private readonly int count;
 
-            public Installs()
+            public Installs(int count = 3)
             {
+                this.count = count;
                 shared = s.store.cloud;
                 s.store.skipSync = true;
             }
@@ -729,14 +731,14 @@ namespace GameChecks
             {
                 for (int round = 0; round < 2; round++)
                 {
-                    for (int i = 0; i < 3; i++)
+                    for (int i = 0; i < count; i++)
                     {
                         Start(i, true);
                         s.store.Save();
                     }
                 }
                 int coins = Coins(Cloud);
-                for (int i = 0; i < 3; i++)
+                for (int i = 0; i < count; i++)
                 {
                     s.Use("install" + i + "-");
                     if (Coins(s.Local(s.store.OwnFileName())) != coins)
@@ -838,6 +840,50 @@ namespace GameChecks
 
         // A cache cleared at every start makes a new install each time, till the tally is past what is
         // kept and starts again from the values: the installs it counted are not counted again on top.
+        // Twenty installs in turn, each saving a few times online at each turn, until each has made more
+        // versions than a part names and the tally is past its longest text: cut at each save, it still
+        // tells how each part stands to the other copy's, so every coin is kept and no merge says a doubt.
+        // The old game's cut kept one version of each part, and the copies' next merges could not tell.
+        public static void TallyCut(CheckTable table, bool online)
+        {
+            System.Random random = new System.Random(20);
+            Installs installs = new Installs(20);
+            int earned = 0, saves = 0;
+            bool cut = false;
+            for (int round = 0; round < 12; round++)
+            {
+                for (int which = 0; which < 20; which++)
+                {
+                    installs.Start(which, true);
+                    installs.s.store.cloudStore = online;
+                    for (int i = random.Next(6, 11); i > 0; i--)
+                    {
+                        int change = random.Next(3) == 0 ? -random.Next(1, 3) : random.Next(1, 6);
+                        earned += change;
+                        installs.Save(change);
+                        saves++;
+                    }
+                    installs.s.store.cloudStore = true;
+                    installs.s.store.Save();
+                    // The cloud's tally names fewer versions of some part than one keeps where it fits.
+                    Tally tally = ProfileDescent.ReadTally(installs.s.Own);
+                    foreach (TallyEntry part in new List<TallyEntry>(tally.installs.Values))
+                        cut = cut || part.made.Count < Math.Min(part.count, TallyEntry.MaxMade);
+                }
+            }
+            int coins = installs.Settle();
+            string log = installs.s.store.GetLog();
+            int doubts = 0;
+            foreach (string marker in new[] {"Not related: ", "Counted but never seen: ", "Counted twice maybe: "})
+                for (int at = log.IndexOf(marker, StringComparison.Ordinal); at >= 0;
+                     at = log.IndexOf(marker, at + 1, StringComparison.Ordinal))
+                    doubts++;
+            table.Equal("20 installs past the tally's longest text, " + (online ? "online" : "synced at each turn's end") +
+                            ": every coin, no doubt said",
+                        cut + " " + coins + " doubts " + doubts, "True " + earned + " doubts 0");
+            installs.s.Clear();
+        }
+
         public static void TallyCap(CheckTable table)
         {
             foreach (int starts in new[] {50, 100})
