@@ -213,6 +213,45 @@ TEST_F(FullDiskPlayerRun, AQuitWithTheDiskStillFullSaysOnceThatTheGainsAreNotKep
         << next.output;
 }
 
+// The same on a file system that is really full: the home's Documents a small tmpfs filled to its last
+// block, in a user and mount namespace of the run's own (which a plain user may make where the kernel
+// allows it). Every save meets the system's own ENOSPC; the shop sells the magnet for the run's coins and
+// the quit says once what is not kept. Skipped, saying why, where no such namespace can be made.
+TEST_F(FullDiskPlayerRun, OnAFileSystemThatIsReallyFullTheQuitSaysOnceThatTheGainsAreNotKept)
+{
+    const ChildRun probe = test_support::RunChild({"/usr/bin/unshare", "-r", "-m", "/bin/sh", "-c",
+                                                   "mount -t tmpfs -o size=64k tmpfs \"$0\"", m_Folder});
+    if (probe.status != 0)
+        GTEST_SKIP() << "no user and mount namespace with a tmpfs can be made here: " << probe.output;
+    Seed(game_test::kTutorialDone);
+    const std::string before = test_support::ReadAll(Local());
+    // The profile and the Documents folder as they were, on a tmpfs of 256 KiB filled by a file of
+    // zeros; what the run leaves there is copied out before the namespace ends.
+    const std::string script =
+        "set -e; h=\"$1\"; shift; cp -a \"$h/Documents\" \"$h/Documents.seed\"; "
+        "mount -t tmpfs -o size=256k tmpfs \"$h/Documents\"; cp -a \"$h/Documents.seed/.\" "
+        "\"$h/Documents/\"; "
+        "dd if=/dev/zero of=\"$h/Documents/fill\" bs=4096 2>/dev/null || true; "
+        "set +e; \"$@\"; status=$?; rm -f \"$h/Documents/fill\"; mkdir -p \"$h/Documents.after\"; "
+        "cp -a \"$h/Documents/.\" \"$h/Documents.after/\"; exit $status";
+    std::vector<std::string> args = {"/usr/bin/unshare", "-r", "-m", "/bin/sh", "-c", script, "sh", Home(),
+                                     VELTO_GAME_APP_DIR "/Player", "--frames", "3175", "--fixed-dt",
+                                     "0.0166667", "--input", VELTO_GAME_PROTO_DIR "/replays/earn-and-buy.txt",
+                                     "--home", Home(), "--device-model", kModel, "--device-id", kDevice,
+                                     // Behind unshare the suite's runner adds no such option itself.
+                                     "--no-screen-pixels"};
+    const ChildRun run = test_support::RunChild(args);
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(0u, test_support::CountOf(run.output, "RefuseIoShim")) << "the system's own refusals";
+    EXPECT_EQ(4u, test_support::CountOf(run.output, "ProfileStore: could not write " + Local() +
+                                                        ": No space left on device"))
+        << run.output;
+    EXPECT_EQ(1u, Bought(run.output)) << run.output;
+    EXPECT_EQ((std::vector<std::string>{Kept(), Lost()}), Told(run.output)) << run.output;
+    EXPECT_EQ(before, test_support::ReadAll(Home() + "/Documents.after/" + m_Name))
+        << "the profile as it was";
+}
+
 // A run that finishes the third mission set, on a disk full at the results: the results' menu button
 // reloads the level into the menu, which keeps the set's end, the run's coins and its best, and the
 // quit writes them.
