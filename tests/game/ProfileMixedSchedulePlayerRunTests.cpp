@@ -20,10 +20,11 @@ namespace
 // (the install file's stamp kept, as a disk snapshot keeps it), "h1>h2" h1's disk image cloned as h2,
 // "h1=h2" h1 copied whole, "h1~h2" copied as hard links, "h1&h2:3:-2" two copies syncing at once
 // (both take the same cloud copy, h2's push covers h1's), "c4" the cloud copy of the fourth push
-// coming back, "h1o" h1's file as an older game writes it, "h1f5" a run gaining 5 whose save meets a
-// full disk before its scene loads again, the disk freed at the quit, "h1F5" the same with the disk
-// full to the quit (its gain is not kept, and the quit says so). A gain counts once some copy or the cloud
-// still holds it: a snapshot put back loses only what no other copy and not the cloud holds.
+// coming back, "h1o" h1's file as an older game writes it, "h1O" as the older game's merge leaves it,
+// "h1f5" a run gaining 5 whose save meets a full disk before its scene loads again, the disk freed at
+// the quit, "h1F5" the same with the disk full to the quit (its gain is not kept, and the quit says
+// so). A gain counts once some copy or the cloud still holds it: a snapshot put back loses only what
+// no other copy and not the cloud holds.
 class MixedSchedule
 {
 public:
@@ -73,6 +74,8 @@ public:
         }
         if (what == 'o')
             return Older(home);
+        if (what == 'O')
+            return OlderMerge(home);
         if (what == '>' || what == '=' || what == '~')
         {
             const std::string to = step.substr(3);
@@ -212,6 +215,26 @@ private:
 
     // The own file as an older game writes it: unsealed, each part of the tally without what its
     // versions changed (at most the id, count, sums, versions and the forked id).
+    // The own file as the older game of tests/game/older-build leaves it after a merge by the line alone
+    // (it cannot read this game's parts): its tally gone, every part folded into the values, the line
+    // kept. This game's next save starts a tally from those values.
+    bool OlderMerge(const std::string& home)
+    {
+        const std::string file = Path(home) + "/Documents/" + m_Cloud.name;
+        const std::string proto = std::string(kProtoc) + " -I '" VELTO_GAME_PROTO_DIR "' stat_profile.proto";
+        const ChildRun decoded = test_support::RunChild(
+            {"/bin/sh", "-c", proto + " --decode=StatProfile < '" + file + "' | grep -v '^Checksum: '"});
+        std::string text = decoded.output;
+        const size_t at = text.find("Descent: \"");
+        const size_t tally = at == std::string::npos ? at : text.find(" | ", at);
+        const size_t end = tally == std::string::npos ? tally : text.find('"', tally);
+        if (decoded.status != 0 || end == std::string::npos)
+            return Fail("no tally in " + file + ":\n" + text);
+        std::ofstream(file + ".text") << text.substr(0, tally) + text.substr(end);
+        return Shell(proto + " --encode=StatProfile < '" + file + ".text' > '" + file + "' && rm '" + file +
+                     ".text'");
+    }
+
     bool Older(const std::string& home)
     {
         const std::string file = Path(home) + "/Documents/" + m_Cloud.name;
@@ -425,6 +448,11 @@ TEST_F(MixedSchedulePlayerRun, EveryShapeOfCopyInWrittenSchedulesKeepsEveryGainO
          "h0100 h0s3 h0* h01 h0=h1 h0<" + saves("h01", 67) + " h0s1 h11 h1s1", false, "h0"},
         // Saves that meet a full disk before a scene reload: kept over it where the disk is freed by the
         // quit, on a copy that is cloned, copied and put back around them and synced after.
+        // The older game's merge by the line alone folds every part into the values: met by the clone
+        // whose parts its line names, each coin counts once; past the line, the doubt is said.
+        {"an older game's merge met by a clone", "h0100 h0s3 h0>h1 h15 h1s2 h0s4 h0O h0s1 h1s2 h0s1", true},
+        {"an older game's merge past its line",
+         "h0100 h0s3 h0>h1 h15 h1s2 h0s4 h0O" + saves("h01", 34) + " h1s2 h0s1", false},
         {"saves on a full disk around clones and snapshots",
          "h0100 h0s3 h0f5 h0>h1 h1F4 h1s2 h0* h0f-3 h0s1 h1f6 h0< h0f2 h0=h2 h2F7 h2f1 h2s-2", true},
     };
@@ -530,6 +558,9 @@ TEST_F(MixedSchedulePlayerRun, EveryShapeOfCopyInRandomSchedulesKeepsEveryGainAC
             else
             {
                 // A few saves, the last synced or not; some killed, some on a clock that was off.
+                // Now and then the older game's merge of the copy's file first.
+                if (disks() % 12 == 0)
+                    made.push_back(home + "O");
                 const int saves = 1 + int(random() % 4);
                 const bool sync = random() % 3 != 0;
                 for (int i = 0; i < saves; ++i)

@@ -456,11 +456,14 @@ public sealed class Tally
     // starts from and counts its own changes on top. Where this tally's line names a version of a part
     // that `other` holds and this tally does not, its root holds that part up to that version: the part
     // comes out of the root as it stood there, so that a merge counts it once. A part whose versions
-    // the line does not name, of a root an older game wrote (it holds a part of its own without the
-    // changes of its versions), may be in the root or not: its id goes to `unknown`.
+    // the line does not name may be in a root that starts from other values than the other's (an older
+    // game's, or one started from a copy without a tally) or not: its id goes to `unknown`, unless every
+    // version of it was made after the newest version both lines hold.
     public static Tally Unfold(Tally folded, List<uint> line, Tally other, List<uint> otherLine, List<uint> unknown)
     {
-        if (folded == null || other == null || folded.root.Count == 0 || folded.restarted != other.restarted)
+        // Two tallies that start from the same values hold the other's missing parts in neither root.
+        if (folded == null || other == null || folded.root.Count == 0 || folded.restarted != other.restarted ||
+            SameValues(folded.root, other.root))
             return folded;
         Tally copy = null;
         foreach (KeyValuePair<uint, TallyEntry> pair in other.installs)
@@ -480,7 +483,7 @@ public sealed class Tally
             SortedDictionary<int, int> after = at > 0 ? part.ChangesAfter(at) : null;
             if (after == null)
             {
-                if (!MadeSince(part, otherLine, line) && OlderWritten(folded) && !unknown.Contains(pair.Key))
+                if (!MadeSince(part, otherLine, line) && !unknown.Contains(pair.Key))
                     unknown.Add(pair.Key);
                 continue;
             }
@@ -517,15 +520,16 @@ public sealed class Tally
         return false;
     }
 
-    // Whether a part of the tally was written by an older game: it names versions but not their changes.
-    private static bool OlderWritten(Tally tally)
+    private static bool SameValues(SortedDictionary<int, int> a, SortedDictionary<int, int> b)
     {
-        foreach (TallyEntry part in tally.installs.Values)
+        if (a.Count != b.Count)
+            return false;
+        foreach (KeyValuePair<int, int> pair in a)
         {
-            if (part.count > 0 && part.of == 0 && part.changes.Count == 0)
-                return true;
+            if (Get(b, pair.Key) != pair.Value)
+                return false;
         }
-        return false;
+        return true;
     }
 
     public TallyEntry Part(uint install)
