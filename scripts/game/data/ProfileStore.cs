@@ -506,6 +506,16 @@ public partial class ProfileStore : SceneSingleton<ProfileStore>
                          "next save that can");
     }
 
+    // A start of the program begins without what a failed save of an earlier start left in memory: the
+    // checks play several starts in one process.
+    protected static void ForgetEarlierStart()
+    {
+        unsaved = null;
+        unsavedPath = null;
+        unsavedTold = false;
+        unsavedLossTold = false;
+    }
+
     private void ForgetUnsaved()
     {
         if (unsaved != null)

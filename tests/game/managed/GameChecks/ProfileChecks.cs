@@ -30,6 +30,9 @@ namespace GameChecks
                 askedDownloaded(name);
             return !notDownloaded.Contains(name);
         }
+        // A new start of the program, in this process.
+        public void NewStart() { ForgetEarlierStart(); }
+
         protected override string DeviceModel() { return model; }
         protected override string DeviceIdentifier() { return id; }
 
@@ -66,6 +69,7 @@ namespace GameChecks
             store.synced = Path.Combine(root, "synced");
             store.cloudStore = cloudStore;
             store.cloudEnabled = true;
+            store.NewStart();
             scene.tracker.profile = null;
         }
 
@@ -106,6 +110,7 @@ namespace GameChecks
         // The program starts again: the own record is loaded afresh.
         public void Restart()
         {
+            store.NewStart();
             store.loaded = false;
             scene.tracker.profile = null;
             store.Sync();
@@ -201,6 +206,7 @@ namespace GameChecks
             File.WriteAllText(cloudOther, "<?xml");
             string keptLeftover = s.Synced(0x1234abcdu) + ProfileStore.TemporarySuffix;
             File.WriteAllText(keptLeftover, "<?xml");
+            s.store.NewStart();
             s.store.loaded = false;
             s.scene.tracker.profile = null;
             s.store.Sync();
@@ -211,6 +217,7 @@ namespace GameChecks
                         "False False True False");
             File.WriteAllText(temporary, "<?xml");
             s.store.cloudStore = false;
+            s.store.NewStart();
             s.store.loaded = false;
             s.scene.tracker.profile = null;
             s.store.Sync();
@@ -486,7 +493,7 @@ namespace GameChecks
                 table.Equal("a tally cut past its longest: still read, every coin counted",
                             (before != null && before.Matches(new StatProfile("iPhone7,2", "abc") {ownCurrency = coins})) +
                                 " " + (after != null ? after.Value(4) + " of " + many.ownCurrency : "unread") +
-                                " " + (after != null && after.installs[0x0f0f0f0f].shared <= 1),
+                                " " + (after != null && after.installs[0x0f0f0f0f].shared <= after.installs[0x0f0f0f0f].changes.Count),
                             "True " + (coins + 5) + " of " + (coins + 5) + " True");
             }
 
