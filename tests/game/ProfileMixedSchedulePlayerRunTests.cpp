@@ -483,7 +483,7 @@ TEST_F(MixedSchedulePlayerRun, EveryShapeOfCopyInWrittenSchedulesKeepsEveryGainO
 
 // The smallest schedule found that ends off the ledger, by 10 coins and with no line said: the older
 // game's merge by the line ("h1O") on a copy whose snapshot from before it is put back, among clones
-// and copies syncing at once and clocks that were off. Drawn when the random schedules played that
+// and copies syncing at once and clocks that were off. Found when the random schedules played that
 // step; not yet kept, so it is not run (--gtest_also_run_disabled_tests plays it).
 TEST_F(MixedSchedulePlayerRun, DISABLED_AnOlderGamesMergeAmongClonesAndSnapshotsKeepsEveryGain)
 {
