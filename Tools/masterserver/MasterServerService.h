@@ -60,6 +60,9 @@ struct Service
     // One packet of a link (or the peer's own event about it) heard at `now` (ms).
     void Handle(const PeerPacket& packet, uint64_t now);
     void CloseIdleLinks(uint64_t now);
+    // Writes to the other service's log budget: two services writing one log (the tool's master and
+    // tester) keep one budget between them.
+    void ShareLogBudget(Service& with) { m_Throttle = with.m_Throttle; }
     // The time it was not pumped, past a look's period between two pumps (see m_Away).
     uint64_t Away() const { return m_Away; }
     // Links open in all, and those of one address (network byte order).
@@ -146,8 +149,8 @@ protected:
         // When it was last told a request of its was dropped.
         uint64_t toldAt = 0;
     };
-    // A line about a link that holds a row, or about a row: written whatever the log's budget, so
-    // that no registered host goes without a line.
+    // A line about a row that goes (its link ended, or it was pushed out): written whatever the log's
+    // budget, so that no registered host goes without a line.
     void Tell(const std::string& line);
     // Tells a link's client a line of text (message 202, which the game's client logs) without
     // closing its link.
@@ -208,7 +211,8 @@ protected:
     void InUse(const SystemAddress& link, bool busy);
     // A link opened (either way); false when it was refused and closed.
     bool Admit(const SystemAddress& from, uint64_t now);
-    // Closes a link the server will not keep, with the line, after telling its client why: message
+    // Closes a link the server will not keep, with the line (within the log's budget: what the link
+    // held gets lines of its own as it goes), after telling its client why: message
     // 18 ("not accepting new connections", which the game's client logs) and the line as a string.
     // The reason goes ahead of all the link still holds, which goes; the link, no longer the
     // server's, goes once the reason is acknowledged or kRefusalMs has passed (see
@@ -299,7 +303,7 @@ private:
     size_t m_ReaderPlaces = 0, m_NewcomerPlaces = 0;
     std::set<SystemAddress> m_Readers;
     std::set<std::pair<uint64_t, SystemAddress>> m_JudgeBy;
-    LogThrottle m_Throttle;
+    std::shared_ptr<LogThrottle> m_Throttle = std::make_shared<LogThrottle>();
     PushRecords m_LinkPushes, m_AddressPushes, m_NetworkPushes;
     // When each address was last refused or closed a link, and the addresses by it.
     std::map<uint32_t, uint64_t> m_TurnedAt;
