@@ -586,11 +586,17 @@ private:
         size_t acknowledged = 0;
         uint64_t since = 0;
         uint64_t progress = 0;
-        // The bytes it had acknowledged when last looked at, and when it last read some.
+        // The bytes it had acknowledged when last looked at (in order, and in whatever order: what a
+        // lossy link has on its way moves while ENet waits to send a lost datagram again), and when
+        // it last read some.
         size_t seen = 0;
+        size_t arrived = 0;
         uint64_t read = 0;
-        // ENet's wait to send again what it lost on the way, as last looked at.
+        // ENet's wait to send again what it lost on the way, and when its link was last heard from
+        // (an acknowledgement, a ping), as last looked at.
         uint64_t resendWait = 0;
+        uint64_t heard = 0;
+        uint32_t incoming = 0;
         // Its lists went on a newcomer's ask (and no other since): they read at the newcomers' pace.
         bool newcomer = false;
         // Of the link's part of the peer's growth, what its count holds.
@@ -601,10 +607,13 @@ private:
     // its own lists' bytes.
     size_t PiecesCounted(const Queued& q) const;
     size_t Counted(const Queued& q) const;
-    // Whether the reader's lists have made no progress for kSlowReaderMs and kStalledTrips of its
+    // Whether the reader's lists have made no progress (a piece fewer waiting, or bytes acknowledged in
+    // whatever order) for kSlowReaderMs and kStalledTrips of its
     // link's mean round trips, and past ENet's wait to send again what was lost on the way, up to as
-    // long again (a lossy reader's datagram lost twice waits twice as long): it may then be closed
-    // for the lists' bytes, and is no longer in use.
+    // long again (a lossy reader's datagram lost twice waits twice as long), unless, while ENet waits
+    // to send that again, the link is still heard within that time (the reader services its link:
+    // its pings come while what it was sent is lost): it may then be closed for the lists' bytes, and
+    // is no longer in use.
     bool Stalled(const Queued& q, const SystemAddress& link) const;
     // A list that would take more pieces than may wait for the link; false (after a note) when it
     // may go.
