@@ -437,10 +437,11 @@ private:
     // Takes row `at` out of the game type and out of its link's, address's and network's counts.
     void Forget(const std::string& table, size_t at);
     // A full server makes room for a newcomer's game type (a settled type of fewest rows whose
-    // networks all hold more types than the newcomer's goes), a full game type for its row, and full
-    // row bytes for its bytes (the youngest settled row of the network holding most, if it holds more
-    // than the newcomer's: one row, and false when that one leaves too little room for the
-    // newcomer's). Each costs the newcomer a push (see MayPush); false without room.
+    // networks would all still hold more types than the newcomer's holds goes), a full game type for
+    // its row, and full row bytes for its bytes (the youngest settled row of the network holding most,
+    // if it would still hold more than the newcomer's holds: one row, and false when that one leaves
+    // too little room for the newcomer's). Equals so never push each other out in turns. Each costs
+    // the newcomer a push (see MayPush); false without room.
     bool RoomForGameType(const SystemAddress& from);
     bool RoomForRow(const std::string& table, const SystemAddress& from, size_t bytes);
     bool RoomForBytes(const SystemAddress& from, size_t bytes);
