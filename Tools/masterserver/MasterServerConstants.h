@@ -31,8 +31,6 @@ const size_t kPieceBytes = 1400;
 // mean round trips: a far reader reading at its link's pace makes some about once a round trip.
 const uint64_t kSlowReaderMs = 500;
 const uint64_t kStalledTrips = 8;
-// A link's other side that hears nothing pings it this often (ENet's interval).
-const uint64_t kPingMs = 500;
 // Past this between two pumps, the service was away (see Service::m_Away): that time is not a
 // reader's.
 const uint64_t kAwayFromMs = 100;

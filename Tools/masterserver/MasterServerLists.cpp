@@ -49,8 +49,9 @@ bool MasterServer::Stalled(const Queued& q, const SystemAddress& link) const
     const uint64_t wait = std::max(kSlowReaderMs, trips);
     const uint64_t past = wait + std::min(wait, q.resendWait);
     // ENet's wait grows to seconds at each loss of the same datagram: a reader heard meanwhile (its
-    // pings come every half second while it hears nothing) is still reading.
-    return Looked() >= q.progress + past && (q.resendWait == 0 || Looked() >= q.heard + past + kPingMs);
+    // pings come every half second while it hears nothing, and `past` is at least twice that) is
+    // still reading.
+    return Looked() >= q.progress + past && (q.resendWait == 0 || Looked() >= q.heard + past);
 }
 
 void MasterServer::Review(uint64_t now)
