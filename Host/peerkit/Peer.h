@@ -266,8 +266,10 @@ public:
         size_t pieces = 0;
         size_t handed = 0;
         size_t room = 0;
-        // Bytes of the link's messages the other side has acknowledged since it opened.
+        // Bytes of the link's messages the other side has acknowledged since it opened, in order
+        // (a message counts once it and every one before it have arrived), and in whatever order.
         size_t acknowledged = 0;
+        size_t arrived = 0;
         // While a message is being sliced, what its room would grow by to the most its round trip
         // takes at the peer's pace (see SetSlicePace), were the peer's room for growth to allow it.
         size_t wants = 0;
@@ -284,6 +286,10 @@ public:
         // ENet's longest wait for a datagram it has had to send again before it sends it once more
         // (it doubles at each loss of the same datagram); 0 while nothing is being sent again.
         uint32_t resendWait = 0;
+        // Bytes ENet has had from the other side in its current second (its count starts again each
+        // second): one that services its link pings it every half second while it hears nothing, so
+        // a count that changed is a link heard while what it was sent is lost or held back.
+        uint32_t incoming = 0;
     };
     std::map<SystemAddress, PendingSends> GetPendingSendsOfAll() const;
     PendingSends GetPendingSendsOf(const SystemAddress& address) const;

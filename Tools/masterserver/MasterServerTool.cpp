@@ -144,6 +144,8 @@ int main(int argc, char** argv)
     }
     master.log = &Print;
     tester.log = &Print;
+    // One log, one budget of lines for both.
+    tester.ShareLogBudget(master);
     // Neither keeps what it heard: a flood's packets are handled and let go.
     master.keepSeen = tester.keepSeen = false;
     signal(SIGINT, &Stop);
