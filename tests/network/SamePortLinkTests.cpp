@@ -313,3 +313,53 @@ TEST(SamePortLinks, NothingButAnAcceptedLinkFromItsPortEndsALiveLink)
             EXPECT_EQ(line.find("a new link from its address and port"), std::string::npos) << line;
     }
 }
+
+// A client killed and started again on its port ten times within its link's timeout, each time
+// dialling as soon as it is up: the server hears each link lost just before the next arrives, in
+// turn, with each one's own guid, holds one link at the end, and 60 s on hears nothing more.
+TEST(SamePortLinks, TenRestartsOnOnePortAreHeardInTurn)
+{
+    net_test::HeldLinkClock clock(1);
+    same_port::Side server;
+    ASSERT_TRUE(server.peer.Startup(4, 0, "127.0.0.1"));
+    server.peer.SetMaximumIncomingConnections(1);
+    SystemAddress to;
+    ASSERT_TRUE(SystemAddress::FromText("127.0.0.1", server.peer.GetBoundPort(), to));
+    std::unique_ptr<same_port::Side> client(new same_port::Side);
+    ASSERT_TRUE(client->peer.Startup(1, 0, "127.0.0.1", false));
+    const uint16_t port = client->peer.GetBoundPort();
+    std::vector<uint64_t> guids;
+    auto pump = [&]
+    {
+        server.Drain();
+        client->Drain();
+    };
+    for (int i = 0; i < 11; ++i)
+    {
+        if (i > 0)
+        {
+            client->peer.CloseConnection(to, false);
+            client.reset(new same_port::Side);
+            ASSERT_TRUE(client->peer.Startup(1, port, "127.0.0.1", false));
+        }
+        guids.push_back(client->peer.GetGuid());
+        ASSERT_TRUE(client->peer.Connect("127.0.0.1", to.port, ""));
+        ASSERT_TRUE(net_test::PumpUntil(pump, [&] { return client->peer.IsConnected(to); })) << i;
+    }
+    ASSERT_TRUE(net_test::PumpUntil(
+        pump, [&] { return same_port::Count(server.seen, kIDNewIncomingConnection) == 11; }));
+    const uint64_t end = net_test::HeldLinkClock::WaitMs() + 60000;
+    net_test::PumpUntil(
+        pump, [&] { return net_test::HeldLinkClock::WaitMs() >= end; }, 70000);
+    ASSERT_EQ(server.seen.size(), 21u);
+    for (size_t i = 0; i < server.seen.size(); ++i)
+    {
+        const bool arrival = i % 2 == 0;
+        EXPECT_EQ(server.seen[i].data[0], arrival ? kIDNewIncomingConnection : kIDConnectionLost) << i;
+        EXPECT_EQ(server.seen[i].guid, guids[i / 2]) << i;
+        EXPECT_EQ(server.seen[i].sender.port, port) << i;
+    }
+    EXPECT_EQ(server.peer.GetConnectionCount(), 1);
+    EXPECT_TRUE(client->peer.IsConnected(to));
+    EXPECT_TRUE(client->seen.size() == 1 && client->seen[0].data[0] == kIDConnectionRequestAccepted);
+}
