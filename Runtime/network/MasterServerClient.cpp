@@ -440,10 +440,13 @@ void MasterServerClient::Retry(int now)
 void MasterServerClient::Update()
 {
     const int now = Now();
-    if (m_RetryAt != 0 && now >= m_RetryAt && !m_Connecting)
+    // The host's row goes only while its server runs: one its script stopped is not dialled again
+    // (a failed connect told to the script and logged) at every frame.
+    const bool serving = m_Session.GetPeerType() == kServer && m_Session.GetPeer().IsActive();
+    if (serving && m_RetryAt != 0 && now >= m_RetryAt && !m_Connecting)
         Retry(now);
-    if (m_UpdateRate > 0 && m_Registered && now - m_LastUpdateTime > m_UpdateRate && m_GameName.size() >= 2 &&
-        !m_Connecting && !m_QueryPending)
+    if (serving && m_UpdateRate > 0 && m_Registered && now - m_LastUpdateTime > m_UpdateRate &&
+        m_GameName.size() >= 2 && !m_Connecting && !m_QueryPending)
         SendHostUpdate();
     if (!m_QueryPeer.IsActive())
         return;
