@@ -220,7 +220,7 @@ public:
 
     // Starts a connection; it fails (message 15) after attempts × intervalMs without an answer, or
     // with message 18 when the server turned its connect away and it never got in, or at once with
-    // message 16 while a link of ours to the address and port is open.
+    // message 16 while a link of ours to the address and port is open or on its way.
     bool Connect(const std::string& host, uint16_t port, const std::string& password, int attempts = 12,
                  int intervalMs = 500);
     void CloseConnection(const SystemAddress& address, bool sendNotification);

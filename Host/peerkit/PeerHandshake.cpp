@@ -88,16 +88,23 @@ bool Peer::Connect(const std::string& host, uint16_t port, const std::string& pa
     SystemAddress target;
     if (!m_Host || !SystemAddress::FromText(host, port, target))
         return false;
-    // A server takes a new link from our port for the one it replaces: while ours is open, the
-    // attempt ends at once as already connected.
+    // A server takes a new link from our port for the one it replaces: while ours is open or on its
+    // way (its dial, its link not yet judged), the attempt ends at once as already connected, and
+    // the first one goes on as it was.
     for (auto range = m_ByAddress.equal_range(target); range.first != range.second; ++range.first)
     {
         const Connection& open = *range.first->second;
-        if (open.outgoing && open.accepted && !open.closing)
+        if (open.outgoing && !open.rejected && !open.closing)
         {
             Deliver(kIDAlreadyConnected, target, open.guid);
             return true;
         }
+    }
+    auto dialling = m_DialsByTarget.find(target);
+    if (dialling != m_DialsByTarget.end())
+    {
+        Deliver(kIDAlreadyConnected, target, dialling->second->guid);
+        return true;
     }
     Dial d;
     d.target = target;

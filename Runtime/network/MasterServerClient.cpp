@@ -2,8 +2,6 @@
 
 #include <arpa/inet.h>
 
-#include <algorithm>
-
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -41,6 +39,9 @@ void LogError(const char* text)
 {
     LogMessage(text, 0, "", 0, kErrorMode);
 }
+
+// Seconds between a host's row updates until its script sets a rate of its own.
+const int kDefaultUpdateRate = 10;
 
 // The master's texts (message 202) that say the host's row was refused or let go for want of room:
 // the host is not listed until it sends its row again.
@@ -410,7 +411,9 @@ void MasterServerClient::RetryLater()
 {
     if (m_GameName.empty() || m_Session.GetPeerType() != kServer || m_RetryAt != 0)
         return;
-    const int interval = std::max(m_UpdateRate, 1);
+    // A script that turned its updates off (a rate of 0 or less) is given the default rate's pace,
+    // not a retry and a line every other second.
+    const int interval = m_UpdateRate > 0 ? m_UpdateRate : kDefaultUpdateRate;
     m_RetryAt = Now() + (m_Retries == 0 ? interval : 2 * interval);
 }
 
@@ -437,10 +440,13 @@ void MasterServerClient::Retry(int now)
 void MasterServerClient::Update()
 {
     const int now = Now();
-    if (m_RetryAt != 0 && now >= m_RetryAt && !m_Connecting)
+    // The host's row goes only while its server runs: one its script stopped is not dialled again
+    // (a failed connect told to the script and logged) at every frame.
+    const bool serving = m_Session.GetPeerType() == kServer && m_Session.GetPeer().IsActive();
+    if (serving && m_RetryAt != 0 && now >= m_RetryAt && !m_Connecting)
         Retry(now);
-    if (m_UpdateRate > 0 && m_Registered && now - m_LastUpdateTime > m_UpdateRate && m_GameName.size() >= 2 &&
-        !m_Connecting && !m_QueryPending)
+    if (serving && m_UpdateRate > 0 && m_Registered && now - m_LastUpdateTime > m_UpdateRate &&
+        m_GameName.size() >= 2 && !m_Connecting && !m_QueryPending)
         SendHostUpdate();
     if (!m_QueryPeer.IsActive())
         return;
@@ -736,7 +742,7 @@ void MasterServerClient::NetworkReset()
     m_QueryPending = false;
     m_Registered = false;
     m_Identifier = -1;
-    m_UpdateRate = 10;
+    m_UpdateRate = kDefaultUpdateRate;
     m_DedicatedServer = false;
     m_RetryAt = 0;
     m_Retries = 0;
