@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include "Host/audiokit/AudioKitInternal.h"
@@ -81,6 +82,10 @@ public:
     {
         const char* config = getenv("XDG_CONFIG_HOME");
         const char* home = getenv("HOME");
+        // No HOME: the user's home as the password database gives it, where libpulse looks then.
+        struct passwd* user = home == nullptr || home[0] != '/' ? getpwuid(getuid()) : nullptr;
+        if (user != nullptr && user->pw_dir != nullptr)
+            home = user->pw_dir;
         if (config != nullptr && config[0] == '/')
             m_Folder = std::string(config) + "/pulse";
         else if (home != nullptr && home[0] == '/')
