@@ -502,7 +502,11 @@ bool StartPulseCapture(RecordState& state)
         return false;
     }
     pa_context_set_state_callback(capture->context, &CaptureContextChanged, capture);
-    if (!ConnectContext(capture->context) || pa_threaded_mainloop_start(capture->loop) < 0)
+    // A server that refuses the connection at once (gone for now) leaves a capture gone from the
+    // start: the watch opens it again once the server is back, as it does for one that went away.
+    if (!ConnectContext(capture->context))
+        capture->status = kCaptureGone;
+    else if (pa_threaded_mainloop_start(capture->loop) < 0)
     {
         FreePulseCapture(capture);
         return false;
