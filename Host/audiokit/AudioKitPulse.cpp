@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include "Host/audiokit/AudioKitInternal.h"
@@ -81,6 +82,10 @@ public:
     {
         const char* config = getenv("XDG_CONFIG_HOME");
         const char* home = getenv("HOME");
+        // No HOME: the user's home as the password database gives it, where libpulse looks then.
+        struct passwd* user = home == nullptr || home[0] != '/' ? getpwuid(getuid()) : nullptr;
+        if (user != nullptr && user->pw_dir != nullptr)
+            home = user->pw_dir;
         if (config != nullptr && config[0] == '/')
             m_Folder = std::string(config) + "/pulse";
         else if (home != nullptr && home[0] == '/')
@@ -497,7 +502,11 @@ bool StartPulseCapture(RecordState& state)
         return false;
     }
     pa_context_set_state_callback(capture->context, &CaptureContextChanged, capture);
-    if (!ConnectContext(capture->context) || pa_threaded_mainloop_start(capture->loop) < 0)
+    // A server that refuses the connection at once (gone for now) leaves a capture gone from the
+    // start: the watch opens it again once the server is back, as it does for one that went away.
+    if (!ConnectContext(capture->context))
+        capture->status = kCaptureGone;
+    else if (pa_threaded_mainloop_start(capture->loop) < 0)
     {
         FreePulseCapture(capture);
         return false;

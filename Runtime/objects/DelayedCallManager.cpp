@@ -125,20 +125,22 @@ VELTO_FRAME_CODE void DelayedCallManager::Update(int mask)
         return;
     }
     // Most passes find nothing queued: they skip the clock, and the pass itself stays out of line.
-    ++m_PassCounter;
+    const int outer = ++m_PassCounter;
     if (!m_CallQueue.empty())
-        RunPass(mask);
+        RunPass(mask, outer);
+    // What a pass asked for queued runs there; what the asked passes queue waits for the next pass,
+    // so a call that queues itself again and asks for a pass each time cannot hold the frame.
     while (m_DeferredMask != 0)
     {
         const int deferred = m_DeferredMask;
         m_DeferredMask = 0;
         ++m_PassCounter;
         if (!m_CallQueue.empty())
-            RunPass(deferred);
+            RunPass(deferred, outer + 1);
     }
 }
 
-void DelayedCallManager::RunPass(int mask)
+void DelayedCallManager::RunPass(int mask, int firstSkipped)
 {
     m_InPass = true;
 
@@ -153,7 +155,10 @@ void DelayedCallManager::RunPass(int mask)
         m_NextIterator = std::next(position);
 
         const DelayedCall& queued = *position;
-        if ((queued.mode & mask) == 0 || queued.stamp == m_PassCounter || queued.frame > frame)
+        // Queued from the pass stamped firstSkipped to this one (a span that holds as the counter wraps).
+        const bool queuedSince = unsigned(queued.stamp) - unsigned(firstSkipped) <=
+                                 unsigned(m_PassCounter) - unsigned(firstSkipped);
+        if ((queued.mode & mask) == 0 || queuedSince || queued.frame > frame)
         {
             position = m_NextIterator;
             continue;

@@ -112,7 +112,8 @@ private:
     // Every removal goes through here: the running pass continues after a removed record.
     Iterator Remove(Iterator position);
     // The pass over a queue that is not empty; the pass counter has already moved on.
-    void RunPass(int mask);
+    // The due calls of mask, but those queued from the pass stamped firstSkipped on.
+    void RunPass(int mask, int firstSkipped);
 
     template <class Predicate> void CancelMatching(Predicate predicate);
 

@@ -6,9 +6,15 @@ the recording goes on being reported; once the server is back the tone is record
 same clip. The capture was once opened once and never watched: every sample after the restart was
 0 while the microphone still reported recording.
 
+With --start-while-gone the script ends its recording and starts it again while the server is gone
+(its socket left behind, refusing every connect as a killed server's does): the start gives a clip,
+records nothing meanwhile, and the tone is recorded into that clip once the server is back. Such a
+start was once refused, and nothing recorded after the return.
+
 Skipped (exit 77) with its reason where no server can be started here.
 
 usage: player_microphone_server_restart.py APP_DIR CONTENTBUILDER CONTENT_DIR WORK_DIR AUDIOSCRIPTS_DLL
+       [--start-while-gone]
 """
 import os
 import re
@@ -89,6 +95,8 @@ def wait_for_report(player, test, seconds=WAIT_SECONDS):
 
 def main():
     app, builder, content, work, dll = sys.argv[1:6]
+    if sys.argv[6:] == ["--start-while-gone"]:
+        return start_while_gone(app, builder, content, work, dll)
     for tool in ("pulseaudio", "pactl"):
         if shutil.which(tool) is None:
             loss.skip("no %s here (cmake/install-deps.sh installs pulseaudio and pulseaudio-utils)" % tool)
@@ -143,6 +151,54 @@ def main():
     assert len(set(r[0] for r in everything)) == 1, set(r[0] for r in everything)
     assert all(r[1] == "True" for r in everything), [r for r in everything if r[1] != "True"][:3]
     assert gone[1] == "True" and after[0] == before[0]
+    shutil.rmtree(work, ignore_errors=True)
+
+
+def start_while_gone(app, builder, content, work, dll):
+    for tool in ("pulseaudio", "pactl"):
+        if shutil.which(tool) is None:
+            loss.skip("no %s here (cmake/install-deps.sh installs pulseaudio and pulseaudio-utils)" % tool)
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    scene = spatial.game_object(900, "Ears", [(81, 902), (114, 903)], (0, 0, 0)) + spatial.listener(902, 900) + \
+        spatial.behaviour(903, 900, 904, "MicrophoneLevelProbe")
+    bundle = spatial.build_scene_bundle(app, builder, content, os.path.join(work, "microphone"), dll, scene)
+    folder = tempfile.mkdtemp(prefix="velto-pulse-")
+    server = loss.Server(folder, ("module-sine-source source_name=tone rate=48000 frequency=440",))
+    trigger = os.path.join(work, "restart")
+    player = None
+    try:
+        if not server.started():
+            server.stop()
+            with open(os.path.join(folder, "server.log")) as f:
+                loss.skip("the PulseAudio server did not start here:\n" + f.read()[-2000:])
+        env = spatial.player_environment()
+        env.update(server.env)
+        env["VELTO_TEST_MICROPHONE_RESTART"] = trigger
+        player = player_audio.LoggedPlayer([os.path.join(bundle, "Player"), "--home", os.path.join(work, "home"),
+                                            "--audio", "sdl", "--screen", "160x284@1", "--no-screen-pixels"], env)
+        before = wait_for_report(player, lambda r: r[3] > TONE_LEVEL)
+        server.process.kill()
+        server.process.wait()
+        assert player.wait_for(WENT_AWAY, WAIT_SECONDS), player.text()[-3000:]
+        open(trigger, "w").close()
+        assert player.wait_for("microphone: restarted", WAIT_SECONDS), player.text()[-3000:]
+        restarted = re.search(r"microphone: restarted (clip (-?\d+)|no clip)", player.text())
+        assert restarted.group(2) is not None, player.text()[-3000:]
+        clip = int(restarted.group(2))
+        gone = wait_for_report(player, lambda r: r[0] == clip)
+        server.start()
+        assert player.wait_for(BACK, WAIT_SECONDS), player.text()[-3000:]
+        after = wait_for_report(player, lambda r: r[0] == clip and r[3] > TONE_LEVEL)
+        player.process.send_signal(signal.SIGTERM)
+        assert player.process.wait(WAIT_SECONDS) == 0, player.text()[-3000:]
+    finally:
+        if player is not None and player.process.poll() is None:
+            player.stop()
+        server.stop()
+        shutil.rmtree(folder, ignore_errors=True)
+    print("before the kill %s, started again while gone %s, after the return %s" % (before, gone, after))
+    assert gone[1] == "True", gone
     shutil.rmtree(work, ignore_errors=True)
 
 

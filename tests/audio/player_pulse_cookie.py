@@ -6,9 +6,14 @@ be reached with the user's own configuration, its stream playing, and nothing of
 may land in the game's sandbox (libpulse once made HOME/Documents/pulse/cookie there, never read the
 user's configuration, and found no server).
 
+With --no-home the Player starts with neither HOME nor XDG_CONFIG_HOME set (a service's start),
+PULSE_SERVER naming a server that takes any client: the user's configuration is still the one in
+the home the password database gives (where libpulse looks then, and makes its cookie as any client
+of the user's does), never the game's documents.
+
 Skipped (exit 77) with its reason where no server can be started here.
 
-usage: player_pulse_cookie.py APP_DIR CONTENTBUILDER CONTENT_DIR WORK_DIR AUDIOSCRIPTS_DLL
+usage: player_pulse_cookie.py APP_DIR CONTENTBUILDER CONTENT_DIR WORK_DIR AUDIOSCRIPTS_DLL [--no-home]
 """
 import os
 import shutil
@@ -65,6 +70,7 @@ class ClientWatch:
 
 def main():
     app, builder, content, work, dll = sys.argv[1:6]
+    no_home = sys.argv[6:] == ["--no-home"]
     for tool in ("pulseaudio", "pactl"):
         if shutil.which(tool) is None:
             loss.skip("no %s here (cmake/install-deps.sh installs pulseaudio and pulseaudio-utils)" % tool)
@@ -81,7 +87,7 @@ def main():
     with open(cookie, "wb") as f:
         f.write(os.urandom(256))
     os.chmod(cookie, 0o600)
-    server = loss.Server(folder, auth="auth-anonymous=0 auth-cookie=%s" % cookie)
+    server = loss.Server(folder, auth="auth-anonymous=1" if no_home else "auth-anonymous=0 auth-cookie=%s" % cookie)
     server.env["PULSE_COOKIE"] = cookie
     with open(os.path.join(config, "pulse", "client.conf"), "w") as f:
         f.write("default-server = unix:%s\nautospawn = no\n" % server.socket)
@@ -103,6 +109,9 @@ def main():
                      "PULSE_SINK", "PULSE_SOURCE", "SDL_AUDIODRIVER", "DISPLAY"):
             env.pop(name, None)
         env.update({"HOME": user, "XDG_CONFIG_HOME": config, "XDG_RUNTIME_DIR": os.path.join(user, "run")})
+        if no_home:
+            del env["HOME"], env["XDG_CONFIG_HOME"]
+            env["PULSE_SERVER"] = "unix:%s" % server.socket
         player = player_audio.LoggedPlayer([os.path.join(bundle, "Player"), "--home", sandbox, "--audio", "sdl",
                                             "--screen", "160x284@1", "--no-screen-pixels"], env)
         # Its stream on the server's sink (no other client of the server's is asked meanwhile).

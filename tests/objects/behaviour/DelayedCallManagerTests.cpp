@@ -371,6 +371,32 @@ TEST_F(DelayedCallTest, NestedPassRunsAfterTheOuterPass)
     EXPECT_TRUE(m_Manager->GetCallQueue().empty());
 }
 
+// A call that queues itself again and asks for a pass each time it runs (a loop of levels let in
+// while a call waits for the loading thread): the asked pass runs what the pass before it queued,
+// what the asked pass queues waits for the next pass, so the frame goes on.
+int s_Relays = 0;
+
+void Relay(Object* target, void*)
+{
+    s_Runs.push_back({7, s_Pass});
+    // A bound of its own, so that the fault ends the test rather than holding it.
+    if (++s_Relays > 100)
+        return;
+    ScheduleDelayedCall(&Relay, target, 0.0f, nullptr, 0.0f, nullptr, 2 | 16);
+    GetDelayedCallManager().Update(16);
+}
+
+TEST_F(DelayedCallTest, PassesAskedForFromAskedPassesEndTheFrame)
+{
+    s_Relays = 0;
+    ScheduleDelayedCall(&Relay, m_Target, 0.0f, nullptr, 0.0f, nullptr, 2);
+    Pass(2, "update");
+    EXPECT_EQ(2u, s_Runs.size());
+    Pass(2, "late");
+    EXPECT_EQ(4u, s_Runs.size());
+    EXPECT_EQ((std::vector<std::string>{"update", "update", "late", "late"}), RunsOf(7));
+}
+
 TEST_F(DelayedCallTest, ManagerIsTheRegisteredGlobalManager)
 {
     EXPECT_EQ(m_Manager, &GetDelayedCallManager());

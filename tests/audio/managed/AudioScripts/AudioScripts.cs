@@ -268,8 +268,20 @@ namespace AudioScripts
             Console.WriteLine("microphone: devices " + string.Join(",", Microphone.devices));
         }
 
+        // Where VELTO_TEST_MICROPHONE_RESTART names a file, the recording is ended and started again
+        // once, as soon as the file is there.
+        string restart = Environment.GetEnvironmentVariable("VELTO_TEST_MICROPHONE_RESTART");
+
         void Update()
         {
+            if (!string.IsNullOrEmpty(restart) && System.IO.File.Exists(restart))
+            {
+                restart = null;
+                Microphone.End(null);
+                clip = Microphone.Start(null, true, 10, 48000);
+                string started = clip != null ? "clip " + clip.GetInstanceID() : "no clip";
+                Console.WriteLine("microphone: restarted " + started);
+            }
             float now = Time.realtimeSinceStartup;
             if (clip == null || now < next)
                 return;
