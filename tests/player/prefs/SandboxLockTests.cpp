@@ -291,4 +291,35 @@ TEST(SandboxLockTest, AHolderWithAHigherClaimThanTheOneAboveItSavesNothingMore)
         EXPECT_EQ(0, WEXITSTATUS(status));
     }
 }
+
+// A file of no Player's named as the highest claim the numbers allow, "Player.lock.999999999999999":
+// a garbage claim holds nothing, yet no start can make the claim above it, so every start after runs
+// without one (said, "Value too large"), and two Players through two mounts are kept apart by the
+// heartbeat alone again. Disabled: what a start should claim past the last number is not settled
+// (a claim over the limit would be read as no claim by the others); the start should still make an
+// exclusive claim, or refuse saying why.
+TEST(SandboxLockTest, DISABLED_AGarbageClaimAtTheLastNumberLeavesTheStartsAClaim)
+{
+    char pattern[] = "/tmp/velto-sandbox-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string home = pattern;
+    const pid_t child = test_support::ForkAlone();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        std::string error, warning;
+        if (!SetupSandbox(home, &error))
+            _exit(10);
+        std::ofstream(home + "/Library/Player.lock.999999999999999") << "junk\n";
+        if (!LockSandbox(&error, &warning) || warning.find("could not be made") != std::string::npos)
+            _exit(11);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status));
+}
 } // namespace
