@@ -381,10 +381,22 @@ bool s_RecordCleared = false;
 // Set once this Player's claim has one above it: it saves nothing more.
 std::atomic<bool> s_Replaced{false};
 
-std::string LockUnwrittenMessage(int reason)
+// What could not be written: "Player.lock", the claim, or both; reason is the first one's.
+enum class Unwritten
 {
-    return "the sandbox lock " + (s_Record.fd >= 0 ? s_Record.path : ClaimPath(s_Record.claim)) +
-           " could not be written (" + strerror(reason) +
+    kLock = 1,
+    kClaim = 2,
+    kBoth = 3,
+};
+
+std::string LockUnwrittenMessage(int reason, Unwritten which)
+{
+    const std::string claim = ClaimPath(s_Record.claim);
+    const std::string what = which == Unwritten::kClaim ? "the sandbox claim " + claim
+                             : which == Unwritten::kBoth
+                                 ? "the sandbox lock " + s_Record.path + " and its claim " + claim
+                                 : "the sandbox lock " + (s_Record.fd >= 0 ? s_Record.path : claim);
+    return what + " could not be written (" + strerror(reason) +
            "): a second Player reaching this sandbox through another mount may take it";
 }
 
@@ -396,12 +408,16 @@ int WriteText(int fd, const std::string& text)
     return ftruncate(fd, off_t(text.size())) == 0 ? 0 : errno;
 }
 
-// 0, or the reason the record could not be written.
-int WriteRecord()
+// 0, or the reason the record could not be written, with which of the files that was.
+int WriteRecord(Unwritten* which = nullptr)
 {
     const std::string text = s_Record.head + "beat " + std::to_string(s_Record.beat) + "\n";
     const int claimed = s_Record.claimFd >= 0 ? WriteText(s_Record.claimFd, text) : 0;
     const int locked = s_Record.fd >= 0 ? WriteText(s_Record.fd, text) : 0;
+    if (which != nullptr)
+        *which = claimed != 0 && locked != 0 ? Unwritten::kBoth
+                 : claimed != 0              ? Unwritten::kClaim
+                                             : Unwritten::kLock;
     return claimed != 0 ? claimed : locked;
 }
 
@@ -413,14 +429,16 @@ std::string Naming(const LockHolder& holder, const std::string& host, const std:
                                   : std::string());
 }
 
-// Whether this Player's claim has been replaced; said once, naming the Player that took the sandbox.
+// Whether this Player's claim has been replaced: a claim above it, the one just above or a higher one
+// (the starts after the one that took the sandbox take away the claims below theirs, this Player's and
+// the one above it among them). Said once, naming the Player that took the sandbox.
 bool ClaimReplaced()
 {
     if (s_Record.claim == 0)
         return false;
     if (s_Replaced.load())
         return true;
-    if (!ClaimExists(s_Record.claim + 1))
+    if (!ClaimExists(s_Record.claim + 1) && TopClaim() <= s_Record.claim)
         return false;
     if (s_Replaced.exchange(true))
         return true;
@@ -439,13 +457,16 @@ bool ClaimReplaced()
 
 // A claim of this Player's gone from the folder (a copy or a snapshot of the sandbox put back over it)
 // is made again above the highest there, once: a Player that took the sandbox meanwhile is replaced
-// then, or this one is where another made that claim first.
+// then, or this one is where another made that claim first. One gone under a higher claim was taken
+// away by a later start: this Player has been replaced.
 void ClaimAgainIfGone()
 {
     if (s_Record.claimFd < 0 || ClaimExists(s_Record.claim))
         return;
     const unsigned long long gone = s_Record.claim;
     const unsigned long long top = TopClaim();
+    if (top > gone)
+        return;
     const int fd = open(ClaimPath(top + 1).c_str(),
                         O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
     if (fd < 0)
@@ -481,10 +502,11 @@ void BeatForever()
         if (ClaimReplaced())
             return;
         ++s_Record.beat;
-        const int reason = WriteRecord();
+        Unwritten which = Unwritten::kLock;
+        const int reason = WriteRecord(&which);
         // Said once: a beat that stands still lets another machine take the sandbox.
         if (reason != 0 && !s_Record.failed)
-            std::fprintf(stderr, "Player: %s\n", LockUnwrittenMessage(reason).c_str());
+            std::fprintf(stderr, "Player: %s\n", LockUnwrittenMessage(reason, which).c_str());
         s_Record.failed = s_Record.failed || reason != 0;
     }
 }
@@ -880,10 +902,13 @@ bool LockSandbox(std::string* error, std::string* warning)
                            "): a second Player reaching this sandbox through another mount may take it");
     if (pidFd >= 0 || s_Record.claimFd >= 0)
     {
-        const int reason = claimed < 0 ? -claimed : WriteRecord();
+        // A claim made whose record could not be written (a full disk) is tried again with
+        // "Player.lock", and named with the reason; the beats go on trying.
+        Unwritten which = Unwritten::kLock;
+        const int reason = WriteRecord(&which);
         s_Record.failed = reason != 0;
         if (reason != 0)
-            warnings.push_back(LockUnwrittenMessage(reason));
+            warnings.push_back(LockUnwrittenMessage(reason, which));
         atexit(&ClearRecord);
         std::thread(&BeatForever).detach();
         if (s_Record.claimFd >= 0)

@@ -528,4 +528,57 @@ TEST_F(SandboxClaimPlayerRun, AHolderStoppedWhereTheNewcomerCannotSeeItSavesNoth
     // Its quit's save was refused where it reaches the disk.
     EXPECT_NE(std::string::npos, holder.Output().find(": No locks available")) << holder.Output();
 }
+
+// A holder stopped where the newcomers cannot see it while Players after it take the sandbox in turn:
+// the starts' clean-ups take away its claim and the one just above it, so the holder, resumed, finds
+// its claim gone with later claims above it. It was taken over: it says so and saves nothing more. It
+// neither claims the sandbox again nor takes it from the Player that holds it now, whose coins are kept.
+TEST_F(SandboxClaimPlayerRun, AHolderStoppedThroughThreeLaterPlayersSavesNothingOnceResumed)
+{
+    const claim_test::Shape& shape = claim_test::kShapes[2];
+    const std::string why = Unplayable(shape);
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    std::string mounts[2];
+    ASSERT_TRUE(Mount(shape, mounts));
+    int ledger = std::max(0, Coins());
+    claim_test::Child holder(PlayerArgs(shape, mounts[0], 0, 100));
+    ASSERT_EQ(0, holder.WaitFor({claim_test::kLoaded}, 120.0)) << holder.Output();
+    long own = 0;
+    const pid_t held = claim_test::FindPlayer(holder.Pid(), own);
+    ASSERT_GT(held, 0);
+    ASSERT_TRUE(claim_test::StopWholly(held));
+    // Two that quit, and a third that holds the sandbox as the holder goes on.
+    for (const int gain : {7, 20})
+    {
+        SCOPED_TRACE(gain);
+        claim_test::Child later(PlayerArgs(shape, mounts[1], 1, gain));
+        ASSERT_EQ(0, later.WaitFor({claim_test::kLoaded, "is in use by"}, 120.0))
+            << later.Output() << LockFiles(held);
+        long laterOwn = 0;
+        const pid_t took = claim_test::FindPlayer(later.Pid(), laterOwn);
+        ASSERT_GT(took, 0);
+        kill(took, SIGTERM);
+        ASSERT_EQ(0, later.Finish(120.0)) << later.Output();
+        ledger += gain;
+        ASSERT_EQ(ledger, Coins()) << later.Output();
+    }
+    claim_test::Child last(PlayerArgs(shape, mounts[1], 1, 300));
+    ASSERT_EQ(0, last.WaitFor({claim_test::kLoaded, "is in use by"}, 120.0)) << last.Output();
+    long lastOwn = 0;
+    const pid_t holds = claim_test::FindPlayer(last.Pid(), lastOwn);
+    ASSERT_GT(holds, 0);
+    kill(held, SIGCONT);
+    EXPECT_EQ(0, holder.WaitFor({"this Player saves nothing more\n", "claims the sandbox again"}, 60.0))
+        << holder.Output() << LockFiles(held);
+    kill(holds, SIGTERM);
+    EXPECT_EQ(0, last.Finish(120.0)) << last.Output();
+    EXPECT_EQ(std::string::npos, last.Output().find("saves nothing more")) << last.Output();
+    ledger += 300;
+    EXPECT_EQ(ledger, Coins()) << last.Output();
+    kill(held, SIGTERM);
+    holder.Finish(120.0);
+    EXPECT_EQ(std::string::npos, holder.Output().find("claims the sandbox again")) << holder.Output();
+    EXPECT_EQ(ledger, Coins()) << "the resumed holder saved over the later Players\n" << holder.Output();
+}
 #endif

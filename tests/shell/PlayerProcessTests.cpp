@@ -1147,9 +1147,10 @@ TEST_F(PlayerProcessTest, AFileSizeLimitFailsTheWritesWithTheirReason)
         EXPECT_EQ(0, run.status) << run.output;
         if (bytes == 0)
         {
-            EXPECT_NE(std::string::npos, run.output.find("Player: the sandbox lock " + home +
-                                                         "/Library/Player.lock could not be written (File "
-                                                         "too large)"))
+            EXPECT_NE(std::string::npos,
+                      run.output.find("Player: the sandbox lock " + home +
+                                      "/Library/Player.lock and its claim " + home +
+                                      "/Library/Player.lock.1 could not be written (File too large)"))
                 << run.output;
             // The game's own saves name their file and the same reason.
             EXPECT_NE(std::string::npos,
