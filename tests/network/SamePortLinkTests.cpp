@@ -299,7 +299,9 @@ TEST(SamePortLinks, NothingButAnAcceptedLinkFromItsPortEndsALiveLink)
         for (const PeerPacket& p : server.seen)
             ADD_FAILURE() << "the server heard " << int(p.data[0]) << " of " << p.sender.ToString();
         if (hostile)
+        {
             EXPECT_FALSE(hostile->open && !hostile->ended) << "the attempt's link is still open";
+        }
         const uint8_t toLive[] = {200, 1, 2, 3};
         ASSERT_TRUE(server.peer.Send(toLive, sizeof toLive, kReliableOrdered, at, false));
         const uint8_t fromLive[] = {201, 4, 5};
