@@ -23,7 +23,8 @@
 
 namespace
 {
-std::string s_Home;
+// Never destroyed: the heartbeat's thread and the scripts' syncs may read it while the process exits.
+std::string& s_Home = *new std::string;
 // The held lock's folder; open until the process ends.
 int s_LockFd = -1;
 
@@ -374,7 +375,8 @@ struct LockRecord
     long beat = 0;
     bool failed = false;
 };
-LockRecord s_Record;
+// Never destroyed, as s_Home.
+LockRecord& s_Record = *new LockRecord;
 // Held while the record is written; a clean end stops the heartbeat under it.
 std::mutex s_RecordLock;
 bool s_RecordCleared = false;
@@ -492,11 +494,9 @@ void BeatForever()
     for (;;)
     {
         usleep(kBeatMilliseconds * 1000);
-        // A replaced holder leaves the records to the Player that took them.
-        if (ClaimReplaced())
-            return;
         std::lock_guard<std::mutex> hold(s_RecordLock);
-        if (s_RecordCleared)
+        // A replaced holder leaves the records to the Player that took them.
+        if (s_RecordCleared || ClaimReplaced())
             return;
         ClaimAgainIfGone();
         if (ClaimReplaced())
@@ -515,10 +515,13 @@ void BeatForever()
 // replaced holder leaves the new one's).
 void ClearRecord()
 {
-    if ((s_Record.fd >= 0 || s_Record.claimFd >= 0) && getpid() == s_Record.pid && !ClaimReplaced())
+    if (getpid() != s_Record.pid)
+        return;
+    // The heartbeat stops here, whether or not the records are still this Player's.
+    std::lock_guard<std::mutex> hold(s_RecordLock);
+    s_RecordCleared = true;
+    if ((s_Record.fd >= 0 || s_Record.claimFd >= 0) && !ClaimReplaced())
     {
-        std::lock_guard<std::mutex> hold(s_RecordLock);
-        s_RecordCleared = true;
         if (s_Record.fd >= 0)
         {
             const int ignored = ftruncate(s_Record.fd, 0);
