@@ -25,13 +25,7 @@ TEST_F(MasterServerTest, AHostWithItsUpdatesOffRetriesAtTheDefaultPace)
     host.master.SetUpdateRate(0);
     ASSERT_EQ(host.core.InitializeServer(4, 0, false), 0);
     const uint16_t port = host.core.GetPeer().GetBoundPort();
-    auto listed = [&]
-    {
-        for (const auto& row : master.tables["shooter"])
-            if (row.owner.port == port)
-                return true;
-        return false;
-    };
+    auto listed = [&] { return RowFromPort(master, "shooter", port); };
     host.master.RegisterHost("shooter", "Arena", "come in");
     PumpUntil(
         master, {&host},

@@ -321,6 +321,17 @@ inline int RowsOf(const masterserver::MasterServer& master, const std::string& t
     return n;
 }
 
+// Whether a row of the table is from the port (the hosts of a test share one address).
+inline bool RowFromPort(const masterserver::MasterServer& master, const std::string& table, uint16_t port)
+{
+    auto found = master.tables.find(table);
+    if (found != master.tables.end())
+        for (const masterserver::MasterServer::Row& r : found->second)
+            if (r.owner.port == port)
+                return true;
+    return false;
+}
+
 // Address a is 127.0.a.1, each on a network of its own.
 inline std::vector<std::unique_ptr<RawHost>> Links(const SystemAddress& to, int firstAddress, int addresses,
                                                    int each)

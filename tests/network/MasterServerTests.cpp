@@ -451,13 +451,7 @@ TEST_F(MasterServerTest, AHostRefusedForWantOfRoomRegistersOnItsOwnOnceThereIsRo
         host.master.SetClock([] { return static_cast<double>(PeerTimeMs()) / 1000.0; });
         ASSERT_EQ(host.core.InitializeServer(4, 0, false), 0);
         const uint16_t port = host.core.GetPeer().GetBoundPort();
-        auto listed = [&]
-        {
-            for (const auto& row : master.tables["shooter"])
-                if (row.owner.port == port)
-                    return true;
-            return false;
-        };
+        auto listed = [&] { return RowFromPort(master, "shooter", port); };
         host.master.RegisterHost("shooter", "Arena", "come in");
         // Refused at once, then sent again at about 10 s and 30 s.
         PumpUntil(
