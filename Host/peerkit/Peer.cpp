@@ -151,9 +151,18 @@ bool Peer::Startup(int slots, uint16_t port, const std::string& bindAddress, boo
     m_Host = enet_host_create(&address, static_cast<size_t>(slots + kGoodbyeSlots + links), kChannels, 0, 0);
     if (!m_Host)
         return false;
-    // The host holds its whole limit and counts a few of them (see kPeersCountedAtLeast).
+    // The host holds its whole limit and counts a few of them (see kPeersCountedAtLeast); a server
+    // holds its low peers aside for the links it will judge (see kStrangersWalkedEveryMs).
     m_PeerLimit = m_Host->peerCount;
-    m_Host->peerCount = std::min(m_PeerLimit, static_cast<size_t>(kPeersCountedAtLeast));
+    m_CountAll = std::min(m_PeerLimit, static_cast<size_t>(kPeersCountedAtLeast));
+    m_CountLow = 0;
+    m_LowPeers = incoming ? std::min(m_PeerLimit, static_cast<size_t>(slots + kGoodbyeSlots)) : 0;
+    m_HeldLow.assign(m_LowPeers, 0);
+    for (size_t i = 0; i < m_LowPeers; ++i)
+        HoldLowPeer(static_cast<ENetPeerIndex>(i));
+    m_Moved.clear();
+    m_LastFullWalk = 0;
+    m_Host->peerCount = WalkedEachService();
     m_Slots = slots;
     m_LastService = PeerTimeMs();
     if (RAND_bytes(m_Secret, sizeof m_Secret) != 1 &&
@@ -188,6 +197,14 @@ void Peer::Shutdown(int timeoutMs)
         Service(5);
     if (!m_Host)
         return;
+    // The goodbyes are walked with every peer; none is held aside any more.
+    for (size_t i = 0; i < m_LowPeers; ++i)
+        if (m_HeldLow[i])
+            m_Host->peers[i].state = ENET_PEER_STATE_DISCONNECTED;
+    m_LowPeers = 0;
+    m_HeldLow.clear();
+    m_Moved.clear();
+    m_Host->peerCount = m_CountAll;
     timeoutMs = static_cast<int>(drainEnd - std::min(drainEnd, PeerTimeMs()));
     // A goodbye drops what the other side has not yet acknowledged, so with time to wait the goodbye
     // goes once the packets sent before it are through; at the end of the wait it goes regardless.
@@ -393,7 +410,7 @@ void Peer::Close(Connection& c, bool sendNotification)
     }
     else if (sendNotification)
     {
-        enet_peer_disconnect_now(c.peer, kGoodbye);
+        DisconnectNow(c.peer, kGoodbye);
         Release(m_Connections.find(c.peer));
     }
     else
@@ -446,6 +463,14 @@ std::unique_ptr<Peer::Connection> Peer::Release(std::map<void*, std::unique_ptr<
     m_Holding.erase(c.get());
     m_Widened.erase(c.get());
     m_Closing.erase(c.get());
+    if (m_LowPeers != 0 && c->peer)
+    {
+        const ENetPeerIndex index = c->peer->incomingPeerID;
+        for (auto moved = m_Moved.begin(); moved != m_Moved.end();)
+            moved =
+                moved->to == index && moved->address == c->address ? m_Moved.erase(moved) : std::next(moved);
+        HoldLowPeer(index);
+    }
     return c;
 }
 
@@ -592,9 +617,15 @@ void Peer::ServiceOnce(int timeoutMs)
     // until the budget is spent.
     const uint64_t start = PeerTimeMs();
     m_LastService = start;
+    // The links under way are walked every few milliseconds (and whenever a datagram for one of them
+    // is read, see CountFor); the judged links at every service.
+    const bool walkAll = start - m_LastFullWalk >= static_cast<uint64_t>(kStrangersWalkedEveryMs);
+    if (walkAll)
+        m_LastFullWalk = start;
     int wait = timeoutMs;
     do
     {
+        m_Host->peerCount = walkAll ? m_CountAll : WalkedEachService();
         ENetEvent event;
         int got = enet_host_service(m_Host, &event, static_cast<enet_uint32>(wait));
         while (got > 0 && m_Host)
@@ -612,6 +643,7 @@ void Peer::ServiceOnce(int timeoutMs)
     // After the events: an answer that came during a long frame still counts.
     if (!m_Host)
         return;
+    m_Host->peerCount = WalkedEachService();
     const uint64_t now = PeerTimeMs();
     m_LastService = now;
     ServiceDials(now);
@@ -652,7 +684,7 @@ void Peer::HandleEvent(void* raw)
         const SystemAddress from = FromEnet(event.peer->address);
         if (!m_Links->Has(from))
         {
-            enet_peer_disconnect_now(event.peer, 0);
+            DisconnectNow(event.peer, 0);
             break;
         }
         std::unique_ptr<Connection> c(new Connection);
@@ -760,9 +792,16 @@ void Peer::HandleInternal(Connection& c, const uint8_t* bytes, size_t length)
             JudgeLink(c, GetU64(bytes + 2));
         return;
     }
-    if (length != 3 || bytes[1] != kVerdict || c.accepted || c.rejected)
+    if ((length != 3 && length != kVerdictWithIndexSize) || bytes[1] != kVerdict || c.accepted || c.rejected)
         return;
     const uint8_t verdict = bytes[2];
+    if (verdict == kIDConnectionRequestAccepted && length == kVerdictWithIndexSize)
+    {
+        // The server moved our link to another of its peers: what we send from now on goes there.
+        const uint16_t index = static_cast<uint16_t>(bytes[3] << 8 | bytes[4]);
+        if (index < ENET_PROTOCOL_MAXIMUM_PEER_ID)
+            c.peer->outgoingPeerID = index;
+    }
     if (verdict == kIDConnectionRequestAccepted)
         SetVerdict(c, true, false);
     else if (verdict == kIDAlreadyConnected || verdict == kIDNoFreeIncomingConnections)
@@ -781,7 +820,12 @@ int Peer::Intercept(ENetHost* host, ENetEvent* event)
     const SystemAddress from = FromEnet(host->receivedAddress);
     if (host->receivedDataLength < kDatagramHeader ||
         std::memcmp(host->receivedData, kUnconnectedMagic, 4) != 0)
-        return peer->RefuseUnproven(host->receivedData, host->receivedDataLength, from) ? 1 : 0;
+    {
+        if (peer->RefuseUnproven(host->receivedData, host->receivedDataLength, from))
+            return 1;
+        peer->CountFor(host->receivedData, host->receivedDataLength, from);
+        return 0;
+    }
     peer->DeliverUnconnected(host->receivedData, host->receivedDataLength, from);
     return 1;
 }

@@ -24,6 +24,8 @@
 
 struct evp_md_ctx_st;
 struct SliceGrowth;
+struct _ENetPeer;
+typedef uint16_t ENetPeerIndex;
 
 struct SystemAddress
 {
@@ -114,6 +116,11 @@ const int kGoodbyeSlots = 16;
 // many (or its whole limit, when less), those up to the highest in use and half as many again, and
 // more only once every one it counts is in use (see GetPeerCount).
 const int kPeersCountedAtLeast = 32;
+// A server keeps its first ENet peers (as many as its slots and kGoodbyeSlots) for links once they are
+// judged and for its own dials, and walks only those up to the highest one in use at most services:
+// the peers above, which the links under way take, are walked every kStrangersWalkedEveryMs, and at
+// once in a service that reads a datagram for one of them (see GetPeersWalkedEachService).
+const int kStrangersWalkedEveryMs = 5;
 // The links under way a server holds at most (its ENet host may hold that many peers beyond the slots,
 // within ENet's 4 095: fewer on a server of more than 15 slots), a quarter of them (at least 16) per
 // address. Each link's grace is twice its own round trip as its ticket shows it (to the connect's
@@ -335,11 +342,16 @@ public:
     // Messages of a connection held back until the link can take them; 0 when not connected.
     size_t GetHeldSends(const SystemAddress& address) const;
     // ENet peers in use: connections, links under way and links still saying goodbye; those its ENet
-    // host counts now (each walked at every service: up to the highest in use and a few, more as links
-    // need them); and the most it may count (its slots, kGoodbyeSlots and the links under way).
+    // host counts (each walked at a full walk, see kStrangersWalkedEveryMs: up to the highest in use
+    // and a few, more as links need them); and the most it may count (its slots, kGoodbyeSlots and
+    // the links under way).
     int GetPeersInUse() const;
     int GetPeerCount() const;
     int GetPeerLimit() const;
+    // The peers walked at every service: on a server those up to the highest its judged links and
+    // dials use (the links under way are walked less often, see kStrangersWalkedEveryMs); else the
+    // peer count.
+    int GetPeersWalkedEachService() const;
     // Bytes a connection's messages hold while they arrive or wait to be read; 0 when not connected.
     size_t GetReceivingBytes(const SystemAddress& address) const;
     // The links under way (see kLinksUnderWay): in all, per address, held now.
@@ -455,6 +467,23 @@ private:
     void MakeRoomForPeer();
     // The count back to what the peers in use (up to the index given) and the links to come need.
     void FitPeers(size_t highestInUse);
+    // A server's low peers (see kStrangersWalkedEveryMs): those left free are held aside as ENet's
+    // zombies, which it neither walks nor gives a connect, so a stranger's link opens above them.
+    void HoldLowPeer(ENetPeerIndex index);
+    // The lowest low peer free, let out of its hold for a link of ours to take; the limit without.
+    ENetPeerIndex TakeLowPeer();
+    // An accepted link's ENet peer moves down to a low one (true when it did), the old one left free;
+    // what its client still sends to the old index is taken as the new one's until it speaks to it.
+    bool MoveToLowPeer(Connection& c);
+    // The peers the host counts for the datagram just read: all of them for one to a peer above those
+    // walked at every service (or a connect), and the index of a moved link's old peer made the new
+    // one's.
+    void CountFor(uint8_t* bytes, size_t length, const SystemAddress& from);
+    // Ends an ENet link at once, its goodbye sent first whichever peers the host counts now.
+    void DisconnectNow(struct _ENetPeer* peer, uint32_t data);
+    // The peers walked at every service take in a judged link's or a dial's.
+    void WalkEachService(const struct _ENetPeer* peer);
+    size_t WalkedEachService() const;
     // A line through the throttle (see LogThrottle).
     void Note(const SystemAddress& about, const std::string& kind, const std::string& line);
     // The refusal of a full server, through the throttle.
@@ -494,6 +523,20 @@ private:
     };
     struct _ENetHost* m_Host = nullptr;
     size_t m_PeerLimit = 0;
+    // What the host counts at a full walk, and at the others (see kStrangersWalkedEveryMs); the low
+    // peers a server keeps (0 on a client), those held aside, and when the last full walk was.
+    size_t m_CountAll = 0;
+    size_t m_CountLow = 0;
+    size_t m_LowPeers = 0;
+    std::vector<char> m_HeldLow;
+    uint64_t m_LastFullWalk = 0;
+    // Links moved to a low peer whose client has not yet spoken to its new index.
+    struct MovedLink
+    {
+        ENetPeerIndex from = 0, to = 0;
+        SystemAddress address;
+    };
+    std::vector<MovedLink> m_Moved;
     uint64_t m_Guid = 0;
     int m_MaxIncoming = 0;
     bool m_NatAttached = false;

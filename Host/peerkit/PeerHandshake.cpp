@@ -244,13 +244,20 @@ void Peer::HearVerdict(const uint8_t* bytes, const SystemAddress& from)
         // connection.
         const enet_uint32 ticket = GetU32(bytes + kDatagramHeader + kNonceSize + 1);
         ENetAddress address = ToEnet(d.target);
-        MakeRoomForPeer();
+        // A server's dial takes a low peer (see kStrangersWalkedEveryMs) while one is free.
+        const ENetPeerIndex low = m_LowPeers != 0 ? TakeLowPeer() : static_cast<ENetPeerIndex>(m_PeerLimit);
+        if (low >= m_LowPeers)
+            MakeRoomForPeer();
+        m_Host->peerCount = m_CountAll;
         ENetPeer* peer = enet_host_connect(m_Host, &address, kChannels, ticket);
+        if (low < m_LowPeers && (!peer || peer->incomingPeerID != low))
+            HoldLowPeer(low);
         if (!peer)
         {
             Deliver(kIDConnectionAttemptFailed, d.target, d.guid);
             return;
         }
+        WalkEachService(peer);
         const enet_uint32 limit = static_cast<enet_uint32>(d.limit);
         enet_peer_timeout(peer, 0, limit, limit);
         std::unique_ptr<Connection> c(new Connection);

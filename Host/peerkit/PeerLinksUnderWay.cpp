@@ -24,7 +24,7 @@ const size_t kPeersGrowBy = 32;
 
 int Peer::GetPeerCount() const
 {
-    return m_Host ? static_cast<int>(m_Host->peerCount) : 0;
+    return m_Host ? static_cast<int>(m_CountAll) : 0;
 }
 
 int Peer::GetPeerLimit() const
@@ -34,13 +34,27 @@ int Peer::GetPeerLimit() const
 
 void Peer::MakeRoomForPeer()
 {
-    // ENet gives a new link the first free peer it counts: one is there, or the count grows.
-    const ENetPeer* end = m_Host->peers + m_Host->peerCount;
-    for (const ENetPeer* p = m_Host->peers; p < end; ++p)
-        if (p->state == ENET_PEER_STATE_DISCONNECTED)
-            return;
-    m_Host->peerCount =
-        std::min(m_PeerLimit, m_Host->peerCount + std::max(kPeersGrowBy, m_Host->peerCount / 2));
+    // ENet gives a new link the first free peer it counts (a low peer held aside is not free): one is
+    // there, or the count grows.
+    size_t from = 0;
+    for (;;)
+    {
+        for (size_t i = from; i < m_CountAll; ++i)
+            if (m_Host->peers[i].state == ENET_PEER_STATE_DISCONNECTED)
+            {
+                m_Host->peerCount = m_CountAll;
+                return;
+            }
+        if (m_CountAll >= m_PeerLimit)
+            break;
+        from = m_CountAll;
+        m_CountAll = std::min(m_PeerLimit, m_CountAll + std::max(kPeersGrowBy, m_CountAll / 2));
+    }
+    // Every peer above the low ones is taken (the links under way and refused links saying goodbye):
+    // the link takes a low one rather than be dropped.
+    if (m_LowPeers != 0)
+        TakeLowPeer();
+    m_Host->peerCount = m_CountAll;
 }
 
 void Peer::FitPeers(size_t highestInUse)
@@ -50,15 +64,15 @@ void Peer::FitPeers(size_t highestInUse)
     const size_t used = highestInUse + 1;
     const size_t fit =
         std::min(m_PeerLimit, std::max(static_cast<size_t>(kPeersCountedAtLeast), used + used / 2));
-    if (fit < m_Host->peerCount)
-        m_Host->peerCount = fit;
+    if (fit < m_CountAll)
+        m_CountAll = fit;
 }
 
 int Peer::GetPeersInUse() const
 {
     int used = 0;
-    for (size_t i = 0; m_Host && i < m_Host->peerCount; ++i)
-        used += m_Host->peers[i].state != ENET_PEER_STATE_DISCONNECTED;
+    for (size_t i = 0; m_Host && i < m_CountAll; ++i)
+        used += m_Host->peers[i].state != ENET_PEER_STATE_DISCONNECTED && !(i < m_LowPeers && m_HeldLow[i]);
     return used;
 }
 
@@ -85,7 +99,7 @@ int Peer::GetLinksUnderWay() const
 void Peer::DropUnderWay(const SystemAddress& address)
 {
     const ENetAddress a = ToEnet(address);
-    for (size_t i = 0; i < m_Host->peerCount; ++i)
+    for (size_t i = 0; i < m_CountAll; ++i)
     {
         ENetPeer* p = &m_Host->peers[i];
         if (p->state == ENET_PEER_STATE_DISCONNECTED || p->address.host != a.host ||
@@ -107,9 +121,13 @@ void Peer::ScanLinks(uint64_t now)
     // Links under way: ENet peers with no connection of ours yet, and links whose client has not
     // named itself. One the table does not hold goes.
     size_t highest = 0;
-    for (size_t i = 0; i < m_Host->peerCount; ++i)
+    for (size_t i = 0; i < m_CountAll; ++i)
     {
         ENetPeer* p = &m_Host->peers[i];
+        if (i < m_LowPeers && p->state == ENET_PEER_STATE_DISCONNECTED)
+            HoldLowPeer(static_cast<ENetPeerIndex>(i));
+        if (i < m_LowPeers && m_HeldLow[i])
+            continue;
         if (p->state != ENET_PEER_STATE_DISCONNECTED)
             highest = i;
         if (p->state == ENET_PEER_STATE_DISCONNECTED || p->state == ENET_PEER_STATE_ZOMBIE)
@@ -129,6 +147,19 @@ void Peer::ScanLinks(uint64_t now)
     for (const SystemAddress& address : dropped)
         DropUnderWay(address);
     FitPeers(highest);
+    // The peers walked at every service: up to the highest a judged link, a dial or a low peer uses.
+    m_CountLow = 0;
+    for (const auto& entry : m_Connections)
+    {
+        const Connection& c = *entry.second;
+        const size_t index = static_cast<size_t>(c.peer - m_Host->peers);
+        if (c.outgoing || c.accepted || index < m_LowPeers)
+            m_CountLow = std::max(m_CountLow, index + 1);
+    }
+    for (size_t i = m_CountLow; i < m_LowPeers && i < m_CountAll; ++i)
+        if (!m_HeldLow[i] && m_Host->peers[i].state != ENET_PEER_STATE_DISCONNECTED)
+            m_CountLow = i + 1;
+    m_Host->peerCount = WalkedEachService();
 }
 
 bool Peer::RefuseUnproven(const uint8_t* bytes, size_t length, const SystemAddress& from)
@@ -219,13 +250,26 @@ void Peer::JudgeLink(Connection& c, uint64_t guid)
         if (m_RefusedIncoming >= kGoodbyeSlots)
         {
             ENetPeer* peer = c.peer;
-            enet_peer_disconnect_now(peer, 0);
+            DisconnectNow(peer, 0);
             Release(m_Connections.find(peer));
             return;
         }
     }
-    const uint8_t reply[3] = {kInternal, kVerdict, verdict};
-    enet_peer_send(c.peer, 0, enet_packet_create(reply, sizeof reply, ENET_PACKET_FLAG_RELIABLE));
+    if (verdict != kIDConnectionRequestAccepted)
+    {
+        const uint8_t reply[3] = {kInternal, kVerdict, verdict};
+        enet_peer_send(c.peer, 0, enet_packet_create(reply, sizeof reply, ENET_PACKET_FLAG_RELIABLE));
+    }
+    else
+    {
+        // A player's link moves to a low peer, walked at every service, and its client learns where.
+        if (!MoveToLowPeer(c))
+            WalkEachService(c.peer);
+        const uint16_t index = c.peer->incomingPeerID;
+        const uint8_t reply[kVerdictWithIndexSize] = {
+            kInternal, kVerdict, verdict, static_cast<uint8_t>(index >> 8), static_cast<uint8_t>(index)};
+        enet_peer_send(c.peer, 0, enet_packet_create(reply, sizeof reply, ENET_PACKET_FLAG_RELIABLE));
+    }
     if (verdict == kIDConnectionRequestAccepted)
     {
         // The link its address and port held before ends first, and is heard to: no later end of it
@@ -283,7 +327,7 @@ void Peer::DropStalledHandshakes()
         const bool turnedAway = c.turnedAway;
         const SystemAddress address = c.address;
         const uint64_t guid = c.guid;
-        enet_peer_disconnect_now(c.peer, 0);
+        DisconnectNow(c.peer, 0);
         Release(it++);
         if (outgoing)
             Deliver(turnedAway ? kIDNoFreeIncomingConnections : kIDConnectionAttemptFailed, address, guid);

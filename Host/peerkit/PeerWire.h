@@ -11,8 +11,10 @@ namespace peerkit
 {
 // Internal packets start with this byte; the engine's identifiers never use it.
 const uint8_t kInternal = 0xF0;
-// The verdict on a link that opened after its answer was accepted: u8 kInternal, u8 kVerdict, u8 id.
+// The verdict on a link that opened after its answer was accepted: u8 kInternal, u8 kVerdict, u8 id,
+// and when accepted u16 the index of the server's peer the link now has (see MoveToLowPeer).
 const uint8_t kVerdict = 3;
+const size_t kVerdictWithIndexSize = 5;
 // The client names itself on its new link: u8 kInternal, u8 kIdentify, u64 guid.
 const uint8_t kIdentify = 4;
 const size_t kIdentifySize = 10;

@@ -4,8 +4,9 @@
 // that the server sends back, one at a time in turn. Timed side by side with the same messages
 // between two bare ENet hosts in the same run: `ratio` is the players' mean round trip over the bare
 // pair's, `p90_ratio` the same of their 90th percentiles; `peer_count` is the ENet peers the server's
-// host counts (and so walks at each service) while the players play, `links_under_way` what the crowd
-// held as they began.
+// host counts while the players play (walked every few milliseconds), `peers_each_service` those it
+// walks at every service (the players' low peers), `links_under_way` what the crowd held as they
+// began.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -123,7 +124,7 @@ void BM_PlayersBesideStrangers(benchmark::State& state)
     SystemAddress to;
     SystemAddress::FromText("127.0.0.1", server.GetBoundPort(), to);
     const int rounds = brief ? 10 : 60;
-    int peers = 0;
+    int peers = 0, eachService = 0;
     for (auto _ : state)
     {
         for (int r = 0; r < rounds; ++r)
@@ -171,6 +172,7 @@ void BM_PlayersBesideStrangers(benchmark::State& state)
             }
         }
         peers = server.GetPeerCount();
+        eachService = server.GetPeersWalkedEachService();
     }
     enet_host_destroy(caller);
     enet_host_destroy(echo);
@@ -181,6 +183,7 @@ void BM_PlayersBesideStrangers(benchmark::State& state)
     state.counters["p90_ms"] = Percentile(played, 0.9);
     state.counters["bare_p90_ms"] = Percentile(bare, 0.9);
     state.counters["peer_count"] = peers;
+    state.counters["peers_each_service"] = eachService;
     state.counters["links_under_way"] = underWay;
 }
 BENCHMARK(BM_PlayersBesideStrangers)

@@ -1043,11 +1043,14 @@ TEST(PeerStrangers, ANewcomerPastTheLinksUnderWayHearsWhyItIsTurnedAway)
 // ENet's wall-clock timer 2 minutes, so a busy machine's slow steps never end the link. The verdict is
 // the same on any machine.
 // ENet walks every peer its host counts at each service, in use or not: a server's host counts the
-// peers its players and links under way use, not all its limit. Idle it counts a few; it takes
-// players, and a crowd of strangers to every link under way, counting more as they come; its last
-// player joins past the crowd (the next one is told it is full), and every player's link still
-// carries its messages; once the strangers' links are let go, and then the players', it counts a few
-// again. On the held clock, so that no link's timer passes while a slow machine serves the crowd.
+// peers its players and links under way use, not all its limit, and walks those of its players (its
+// low peers) at every service, the links under way above them less often. Idle it counts a few; it
+// takes players, and a crowd of strangers to every link under way, counting more as they come; its
+// last player joins past the crowd (the next one is told it is full) and moves down to a low peer, so
+// the peers walked at every service are still the players' alone; every player's link still carries
+// its messages; once the strangers' links are let go it counts about its players again, with all of
+// them still in, and a few once they leave. On the held clock, so that no link's timer passes while a
+// slow machine serves the crowd.
 TEST(PeerStrangers, AServerCountsThePeersItsLinksUse)
 {
     const int kPlayers = 40;
@@ -1079,7 +1082,8 @@ TEST(PeerStrangers, AServerCountsThePeersItsLinksUse)
         ASSERT_TRUE(join(i));
     EXPECT_EQ(server.GetConnectionCount(), kPlayers - 1);
     EXPECT_GE(server.GetPeerCount(), kPlayers - 1);
-    EXPECT_LE(server.GetPeerCount(), 2 * kPlayers);
+    EXPECT_LE(server.GetPeerCount(), 2 * (kPlayers + kGoodbyeSlots));
+    EXPECT_EQ(server.GetPeersWalkedEachService(), kPlayers - 1);
 
     // Each batch's datagrams are all read, however slowly the machine reads them. The players, not
     // serviced meanwhile, send nothing; each round is a pass of the clock, so that a slow machine's
@@ -1102,6 +1106,7 @@ TEST(PeerStrangers, AServerCountsThePeersItsLinksUse)
     EXPECT_EQ(server.GetPeersInUse(), kPlayers - 1 + server.GetLinkLimit());
     EXPECT_GE(server.GetPeerCount(), server.GetPeersInUse());
     EXPECT_LE(server.GetPeerCount(), limit);
+    EXPECT_EQ(server.GetPeersWalkedEachService(), kPlayers - 1);
 
     // Past the crowd's graces the last player joins, and the one after it is told the server is full.
     clock.Advance(2 * kLinkGraceMinMs);
@@ -1110,6 +1115,7 @@ TEST(PeerStrangers, AServerCountsThePeersItsLinksUse)
     EXPECT_TRUE(Has(players[kPlayers].seen, kIDNoFreeIncomingConnections));
     players[kPlayers].peer->Shutdown(0);
     EXPECT_EQ(server.GetConnectionCount(), kPlayers);
+    EXPECT_EQ(server.GetPeersWalkedEachService(), kPlayers);
 
     // Every player's link carries a message each way.
     int heard = 0;
@@ -1142,23 +1148,20 @@ TEST(PeerStrangers, AServerCountsThePeersItsLinksUse)
         EXPECT_FALSE(Has(players[i].seen, kIDConnectionLost));
 
     // The strangers' links are held no longer than kLinkHeldMs; the players stay. The host counts the
-    // peers up to the highest in use: the last player's, taken while the crowd held those below it,
-    // until it leaves, then those of the players that came before the crowd.
+    // peers up to the highest in use: the players', the last one's too, which moved below the crowd's.
     clock.Advance(kLinkHeldMs);
     ASSERT_TRUE(PumpUntil(serve, [&] { return server.GetLinksUnderWay() == 0; }));
-    EXPECT_EQ(server.GetConnectionCount(), kPlayers);
-    players[kPlayers - 1].peer->Shutdown(0);
     EXPECT_TRUE(PumpUntil(serve, [&] { return server.GetPeerCount() <= 2 * kPlayers; }));
-    EXPECT_EQ(server.GetConnectionCount(), kPlayers - 1);
-    for (int i = 0; i < kPlayers - 1; ++i)
+    EXPECT_EQ(server.GetConnectionCount(), kPlayers);
+    for (int i = 0; i < kPlayers; ++i)
         players[i].peer->Shutdown(0);
     EXPECT_TRUE(PumpUntil(serve, [&] { return server.GetPeersInUse() == 0; }));
     EXPECT_TRUE(PumpUntil(serve, [&] { return server.GetPeerCount() == kPeersCountedAtLeast; }));
 }
 
-// A server dials out (to a master server) while links under way hold every peer its host counts: the
-// count grows for the dial's link, as it does for a newcomer's connect, and the dial gets in. On the
-// held clock, so that the crowd's links are all still under way when the dial's link opens.
+// A server dials out (to a master server) while links under way hold every peer its host counts
+// above its low peers: the dial's link takes a low peer, walked at every service, and gets in. On
+// the held clock, so that the crowd's links are all still under way when the dial's link opens.
 TEST(PeerStrangers, AServerDialsOutPastThePeersItCounts)
 {
     net_test::HeldLinkClock clock(1);
@@ -1190,14 +1193,103 @@ TEST(PeerStrangers, AServerDialsOutPastThePeersItCounts)
     ASSERT_EQ(static_cast<int>(crowd.proven.size()), kPeersCountedAtLeast);
     crowd.Connect(serveBatch);
     ASSERT_TRUE(PumpUntil(serve, [&] { return server.GetPeersInUse() == kPeersCountedAtLeast; }));
-    ASSERT_EQ(server.GetPeerCount(), kPeersCountedAtLeast);
+    ASSERT_EQ(server.GetPeersWalkedEachService(), 0);
 
     ASSERT_TRUE(server.Connect("127.0.0.2", master.GetBoundPort(), ""));
     ASSERT_TRUE(PumpUntil(serve, [&] { return heard.size() > 0; }));
     EXPECT_TRUE(Has(heard, kIDConnectionRequestAccepted));
     EXPECT_EQ(server.GetConnectionCount(), 1);
     EXPECT_EQ(server.GetPeersInUse(), kPeersCountedAtLeast + 1);
-    EXPECT_GT(server.GetPeerCount(), kPeersCountedAtLeast);
+    EXPECT_EQ(server.GetPeersWalkedEachService(), 1);
+}
+
+// A player joins while a crowd's links under way hold the peers above a server's low peers: its link
+// opens among the crowd's and, once accepted, moves down to the first low peer, so the server still
+// walks one peer at every service. The verdict that tells the client its new index is held on the
+// way, and what the client sends meanwhile to its first index (its resends and pings) still reaches
+// its link, which stays; then it speaks to the new one. Once the crowd's links go, the server counts a
+// few peers again while the player stays. Through a relay on the held clock.
+TEST(PeerStrangers, APlayerJoiningDuringACrowdMovesToALowPeer)
+{
+    net_test::HeldLinkClock clock(1);
+    Peer server;
+    ASSERT_TRUE(server.Startup(4, 0, "127.0.0.1"));
+    server.SetMaximumIncomingConnections(4);
+    const auto serveBatch = [&]
+    {
+        do
+        {
+            net_test::HeldLinkClock::Pass(1);
+            while (server.Receive())
+            {
+            }
+        } while (server.WaitForTraffic(20));
+    };
+    const int kStrangers = 64;
+    SlowCrowd crowd(server.GetBoundPort());
+    crowd.Prove(kStrangers, serveBatch);
+    ASSERT_EQ(static_cast<int>(crowd.proven.size()), kStrangers);
+    crowd.Connect(serveBatch);
+    ASSERT_TRUE(PumpUntil([&] { serveBatch(); }, [&] { return server.GetLinksUnderWay() == kStrangers; }));
+    ASSERT_EQ(server.GetPeersWalkedEachService(), 0);
+
+    // The index each of the client's datagrams is for, and whether the server had accepted it then;
+    // what the server sends once it has is held 1.5 s on the way.
+    std::vector<std::pair<uint16_t, bool>> sent;
+    Relay relay(
+        server.GetBoundPort(), 0,
+        [&](const uint8_t* bytes, size_t length)
+        {
+            if (length >= 2 && std::memcmp(bytes, "VPKP", 4) != 0)
+                sent.emplace_back(static_cast<uint16_t>((bytes[0] << 8 | bytes[1]) & 0xFFF),
+                                  server.GetConnectionCount() == 1);
+            return false;
+        },
+        "127.0.0.1", "127.0.0.1", nullptr, nullptr,
+        [&](const uint8_t*, size_t) -> uint64_t { return server.GetConnectionCount() == 1 ? 1500 : 0; });
+    Honest player;
+    ASSERT_TRUE(player.peer->Startup(1, 0, "127.0.0.3", false));
+    ASSERT_TRUE(player.peer->Connect("127.0.0.1", relay.Port(), ""));
+    std::vector<PeerPacket> heard;
+    const auto serve = [&]
+    {
+        while (std::unique_ptr<PeerPacket> p = server.Receive())
+            heard.push_back(*p);
+        player.Drain();
+    };
+    ASSERT_TRUE(PumpUntil(serve, [&] { return player.Settled(); }));
+    ASSERT_TRUE(Has(player.seen, kIDConnectionRequestAccepted));
+    EXPECT_EQ(server.GetConnectionCount(), 1);
+    EXPECT_EQ(server.GetLinksUnderWay(), kStrangers);
+    EXPECT_EQ(server.GetPeersWalkedEachService(), 1);
+    EXPECT_GT(server.GetPeerCount(), kStrangers);
+
+    // The client's first index was above the crowd's; it sent to it after the move, and then to 0.
+    ASSERT_GT(sent.size(), 1u);
+    EXPECT_EQ(sent.front().first, ENET_PROTOCOL_MAXIMUM_PEER_ID);
+    const uint16_t first = sent[1].first;
+    EXPECT_GE(first, 4 + kGoodbyeSlots + kStrangers);
+    int toOldAfterMove = 0;
+    for (const auto& s : sent)
+        toOldAfterMove += s.first == first && s.second;
+    EXPECT_GT(toOldAfterMove, 0);
+    const uint8_t word[] = {200, 7};
+    SystemAddress to;
+    ASSERT_TRUE(SystemAddress::FromText("127.0.0.1", relay.Port(), to));
+    ASSERT_TRUE(player.peer->Send(word, sizeof word, kReliableOrdered, to, false));
+    ASSERT_TRUE(PumpUntil(serve, [&] { return Has(heard, 200); }));
+    EXPECT_EQ(sent.back().first, 0);
+    const SystemAddress at = heard.back().sender;
+    ASSERT_TRUE(server.Send(word, sizeof word, kReliableOrdered, at, false));
+    EXPECT_TRUE(PumpUntil(serve, [&] { return Has(player.seen, 200); }));
+
+    // The crowd's links go; the player stays, and the server counts a few peers again.
+    clock.Advance(kLinkHeldMs);
+    EXPECT_TRUE(PumpUntil(serve, [&] { return server.GetLinksUnderWay() == 0; }));
+    EXPECT_TRUE(PumpUntil(serve, [&] { return server.GetPeerCount() == kPeersCountedAtLeast; }));
+    EXPECT_EQ(server.GetConnectionCount(), 1);
+    EXPECT_FALSE(Has(heard, kIDConnectionLost));
+    EXPECT_FALSE(Has(player.seen, kIDConnectionLost));
 }
 
 TEST(PeerStrangers, AFarPlayerJoinsAgainstACrowdFillingTheLinksUnderWay)

@@ -248,9 +248,12 @@ TEST(SamePortLinks, NothingButAnAcceptedLinkFromItsPortEndsALiveLink)
         same_port::RawClient::Link& live = raw.Open(raw.verdicts[0].second, liveGuid);
         ASSERT_TRUE(
             net_test::PumpUntil(pump, [&] { return server.peer.IsConnected(at) && !live.got.empty(); }));
+        // Accepted, with the index of the server's peer the link moved to: this raw client never
+        // takes it, and what it sends to its first one still reaches its link.
         const std::vector<uint8_t> accepted = {peerkit::kInternal, peerkit::kVerdict,
                                                kIDConnectionRequestAccepted};
-        ASSERT_EQ(live.got[0], accepted);
+        ASSERT_EQ(live.got[0].size(), peerkit::kVerdictWithIndexSize);
+        ASSERT_EQ(std::vector<uint8_t>(live.got[0].begin(), live.got[0].begin() + 3), accepted);
         ASSERT_TRUE(net_test::PumpUntil(pump, [&] { return other.peer.GetConnectionCount() == 1; }));
         raw.verdicts.clear();
         server.seen.clear();
