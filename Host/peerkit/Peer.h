@@ -453,8 +453,8 @@ private:
     // Marks the links under way that ENet still holds, and lets the rest go.
     void ScanLinks(uint64_t now);
     // Ends the link of the address and port that has not been judged yet (ENet's half-open peer, or
-    // a link whose client has not named itself).
-    void DropUnderWay(const SystemAddress& address);
+    // a link whose client has not named itself), on the peer of that index when it is the link's.
+    void DropUnderWay(const SystemAddress& address, uint32_t peer);
     // True when a datagram that may open an ENet link is refused: not a connect, a connect without a
     // ticket of ours, or one the links under way have no room for.
     bool RefuseUnproven(const uint8_t* bytes, size_t length, const SystemAddress& from);
@@ -463,8 +463,9 @@ private:
     // Takes a reply from the address's credit; false (the datagram is dropped) without.
     bool SpendReply(const SystemAddress& from);
     // A free ENet peer among those the host counts, for a link about to open: the count grows when
-    // every one is in use (within m_PeerLimit).
-    void MakeRoomForPeer();
+    // every one is in use (within m_PeerLimit). Its index, which ENet's connect takes (it takes the
+    // first free one); LinksUnderWay::kNoPeer without.
+    uint32_t MakeRoomForPeer();
     // The count back to what the peers in use (up to the index given) and the links to come need.
     void FitPeers(size_t highestInUse);
     // A server's low peers (see kStrangersWalkedEveryMs): those left free are held aside as ENet's

@@ -32,7 +32,7 @@ int Peer::GetPeerLimit() const
     return m_Host ? static_cast<int>(m_PeerLimit) : 0;
 }
 
-void Peer::MakeRoomForPeer()
+uint32_t Peer::MakeRoomForPeer()
 {
     // ENet gives a new link the first free peer it counts (a low peer held aside is not free): one is
     // there, or the count grows.
@@ -43,7 +43,7 @@ void Peer::MakeRoomForPeer()
             if (m_Host->peers[i].state == ENET_PEER_STATE_DISCONNECTED)
             {
                 m_Host->peerCount = m_CountAll;
-                return;
+                return static_cast<uint32_t>(i);
             }
         if (m_CountAll >= m_PeerLimit)
             break;
@@ -52,9 +52,9 @@ void Peer::MakeRoomForPeer()
     }
     // Every peer above the low ones is taken (the links under way and refused links saying goodbye):
     // the link takes a low one rather than be dropped.
-    if (m_LowPeers != 0)
-        TakeLowPeer();
+    const uint32_t low = m_LowPeers != 0 ? TakeLowPeer() : LinksUnderWay::kNoPeer;
     m_Host->peerCount = m_CountAll;
+    return low < m_LowPeers ? low : LinksUnderWay::kNoPeer;
 }
 
 void Peer::FitPeers(size_t highestInUse)
@@ -96,15 +96,25 @@ int Peer::GetLinksUnderWay() const
     return static_cast<int>(m_Links->Size());
 }
 
-void Peer::DropUnderWay(const SystemAddress& address)
+void Peer::DropUnderWay(const SystemAddress& address, uint32_t peer)
 {
+    // Its ENet peer where the table knows it (one link per address and port), else found by its
+    // address.
     const ENetAddress a = ToEnet(address);
-    for (size_t i = 0; i < m_CountAll; ++i)
+    const bool known = peer < m_CountAll;
+    for (size_t i = known ? peer : 0; i < (known ? peer + 1 : m_CountAll); ++i)
     {
         ENetPeer* p = &m_Host->peers[i];
         if (p->state == ENET_PEER_STATE_DISCONNECTED || p->address.host != a.host ||
             p->address.port != a.port)
+        {
+            if (known)
+            {
+                DropUnderWay(address, LinksUnderWay::kNoPeer);
+                return;
+            }
             continue;
+        }
         auto found = m_Connections.find(p);
         if (found == m_Connections.end())
             enet_peer_reset(p);
@@ -137,15 +147,14 @@ void Peer::ScanLinks(uint64_t now)
             (found->second->outgoing || found->second->accepted || found->second->rejected))
             continue;
         const SystemAddress address = FromEnet(p->address);
-        if (m_Links->Has(address))
-            m_Links->Seen(address, now);
-        else if (found == m_Connections.end())
+        if (!m_Links->Seen(address, now, static_cast<uint32_t>(i)) && found == m_Connections.end())
             enet_peer_reset(p);
     }
     std::vector<SystemAddress> dropped;
-    m_Links->Sweep(now, kLinkHeldMs, dropped);
-    for (const SystemAddress& address : dropped)
-        DropUnderWay(address);
+    std::vector<uint32_t> peers;
+    m_Links->Sweep(now, kLinkHeldMs, dropped, &peers);
+    for (size_t i = 0; i < dropped.size(); ++i)
+        DropUnderWay(dropped[i], peers[i]);
     FitPeers(highest);
     // The peers walked at every service: up to the highest a judged link, a dial or a low peer uses.
     m_CountLow = 0;
@@ -200,12 +209,16 @@ bool Peer::RefuseUnproven(const uint8_t* bytes, size_t length, const SystemAddre
     const uint64_t grace =
         std::min<uint64_t>(std::max<uint64_t>(2 * roundTrip, kLinkGraceMinMs), kLinkGraceMaxMs);
     std::vector<SystemAddress> dropped;
-    const LinksUnderWay::Outcome outcome = m_Links->Admit(from, connectID, now, grace, dropped);
-    for (const SystemAddress& address : dropped)
-        DropUnderWay(address);
+    std::vector<uint32_t> peers;
+    const LinksUnderWay::Outcome outcome = m_Links->Admit(from, connectID, now, grace, dropped, &peers);
+    for (size_t i = 0; i < dropped.size(); ++i)
+        DropUnderWay(dropped[i], peers[i]);
     if (outcome != LinksUnderWay::kRefusedAddress && outcome != LinksUnderWay::kRefusedFull)
     {
-        MakeRoomForPeer();
+        // ENet gives the connect the first free peer it counts: the one found here.
+        const uint32_t peer = MakeRoomForPeer();
+        if (outcome == LinksUnderWay::kAdmitted)
+            m_Links->SetPeer(from, peer);
         return false;
     }
     SystemAddress whole;

@@ -22,7 +22,8 @@ size_t LinksUnderWay::HeldBy(uint32_t address) const
 }
 
 LinksUnderWay::Outcome LinksUnderWay::Admit(const SystemAddress& from, uint32_t connectID, uint64_t now,
-                                            uint64_t graceMs, std::vector<SystemAddress>& dropped)
+                                            uint64_t graceMs, std::vector<SystemAddress>& dropped,
+                                            std::vector<uint32_t>* droppedPeers)
 {
     auto held = m_Links.find(from);
     if (held != m_Links.end())
@@ -34,6 +35,9 @@ LinksUnderWay::Outcome LinksUnderWay::Admit(const SystemAddress& from, uint32_t 
         held->second.connectID = connectID;
         held->second.seen = now;
         dropped.push_back(from);
+        if (droppedPeers)
+            droppedPeers->push_back(held->second.peer);
+        held->second.peer = kNoPeer;
         return kAdmitted;
     }
     if (HeldBy(from.binaryAddress) >= m_PerAddress)
@@ -44,7 +48,10 @@ LinksUnderWay::Outcome LinksUnderWay::Admit(const SystemAddress& from, uint32_t 
             return kRefusedFull;
         const SystemAddress first = m_ByGraceEnd.begin()->second;
         dropped.push_back(first);
-        Remove(m_Links.find(first));
+        auto given = m_Links.find(first);
+        if (droppedPeers)
+            droppedPeers->push_back(given != m_Links.end() ? given->second.peer : kNoPeer);
+        Remove(given);
     }
     Link& link = m_Links[from];
     link.connectID = connectID;
@@ -85,7 +92,31 @@ void LinksUnderWay::Seen(const SystemAddress& a, uint64_t now)
         found->second.seen = now;
 }
 
-void LinksUnderWay::Sweep(uint64_t now, uint64_t maxAgeMs, std::vector<SystemAddress>& dropped)
+bool LinksUnderWay::Seen(const SystemAddress& a, uint64_t now, uint32_t peer)
+{
+    auto found = m_Links.find(a);
+    if (found == m_Links.end())
+        return false;
+    found->second.seen = now;
+    found->second.peer = peer;
+    return true;
+}
+
+void LinksUnderWay::SetPeer(const SystemAddress& a, uint32_t peer)
+{
+    auto found = m_Links.find(a);
+    if (found != m_Links.end())
+        found->second.peer = peer;
+}
+
+uint32_t LinksUnderWay::PeerOf(const SystemAddress& a) const
+{
+    auto found = m_Links.find(a);
+    return found != m_Links.end() ? found->second.peer : kNoPeer;
+}
+
+void LinksUnderWay::Sweep(uint64_t now, uint64_t maxAgeMs, std::vector<SystemAddress>& dropped,
+                          std::vector<uint32_t>* droppedPeers)
 {
     for (auto it = m_Links.begin(); it != m_Links.end();)
     {
@@ -93,6 +124,8 @@ void LinksUnderWay::Sweep(uint64_t now, uint64_t maxAgeMs, std::vector<SystemAdd
         if (now - it->second.admitted >= maxAgeMs)
         {
             dropped.push_back(it->first);
+            if (droppedPeers)
+                droppedPeers->push_back(it->second.peer);
             Remove(it);
         }
         else if (it->second.seen != now)

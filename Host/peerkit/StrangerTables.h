@@ -38,17 +38,24 @@ public:
     // The grace the link was admitted with, in ms; 0 without the link.
     uint64_t GraceOf(const SystemAddress& a) const;
 
+    // The index of a link's ENet peer, where the caller knows it.
+    static constexpr uint32_t kNoPeer = 0xFFFFFFFFu;
     // A proven connect, held at least graceMs (its own round trip) once admitted; the links that gave
     // way to it (a replaced one of the same address and port, or the one whose grace ended first)
-    // are added to dropped, for the caller to reset.
+    // are added to dropped, for the caller to reset, and their peers to droppedPeers when given.
     Outcome Admit(const SystemAddress& from, uint32_t connectID, uint64_t now, uint64_t graceMs,
-                  std::vector<SystemAddress>& dropped);
+                  std::vector<SystemAddress>& dropped, std::vector<uint32_t>* droppedPeers = nullptr);
     void Erase(const SystemAddress& a);
     // Marks the link as under way at this scan.
     void Seen(const SystemAddress& a, uint64_t now);
+    // The same, and its peer is the one given; false when the table does not hold the link.
+    bool Seen(const SystemAddress& a, uint64_t now, uint32_t peer);
+    void SetPeer(const SystemAddress& a, uint32_t peer);
+    uint32_t PeerOf(const SystemAddress& a) const;
     // Forgets the links not seen at the scan of `now` (ENet let them go) and those held longer than
-    // maxAgeMs (added to dropped).
-    void Sweep(uint64_t now, uint64_t maxAgeMs, std::vector<SystemAddress>& dropped);
+    // maxAgeMs (added to dropped, their peers to droppedPeers when given).
+    void Sweep(uint64_t now, uint64_t maxAgeMs, std::vector<SystemAddress>& dropped,
+               std::vector<uint32_t>* droppedPeers = nullptr);
     void Clear();
     // The memory one link holds here, for the docs' bound (the ENet peer's own comes on top).
     static size_t BytesPerEntry();
@@ -60,6 +67,7 @@ private:
         uint64_t admitted = 0;
         uint64_t graceEnd = 0;
         uint64_t seen = 0;
+        uint32_t peer = kNoPeer;
     };
     void Remove(std::map<SystemAddress, Link>::iterator it);
     size_t m_Capacity = 0;

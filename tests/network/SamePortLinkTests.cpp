@@ -319,6 +319,37 @@ TEST(SamePortLinks, NothingButAnAcceptedLinkFromItsPortEndsALiveLink)
     }
 }
 
+// A proven link that never names itself is dropped after its time on the link, and hears it then
+// (ENet's goodbye, not its own timeout seconds later), though its peer sits above those the server
+// walks at every service.
+TEST(SamePortLinks, ALinkNeverNamedHearsItIsDropped)
+{
+    net_test::HeldLinkClock clock(1);
+    same_port::Side server;
+    ASSERT_TRUE(server.peer.Startup(8, 0, "127.0.0.1"));
+    server.peer.SetMaximumIncomingConnections(4);
+    same_port::RawClient raw(server.peer.GetBoundPort());
+    ASSERT_NE(raw.host, nullptr);
+    auto pump = [&]
+    {
+        server.Drain();
+        raw.Service();
+    };
+    raw.Hello();
+    ASSERT_TRUE(net_test::PumpUntil(pump, [&] { return raw.challenged; }));
+    raw.Answer(0x1234ull, "");
+    ASSERT_TRUE(net_test::PumpUntil(pump, [&] { return !raw.verdicts.empty(); }));
+    ASSERT_EQ(raw.verdicts[0].first, kIDConnectionRequestAccepted);
+    same_port::RawClient::Link& link = raw.Open(raw.verdicts[0].second, 0);
+    ASSERT_TRUE(net_test::PumpUntil(pump, [&] { return link.open; }));
+    const uint64_t opened = net_test::HeldLinkClock::WaitMs();
+    EXPECT_EQ(server.peer.GetPeersWalkedEachService(), 0);
+    ASSERT_TRUE(net_test::PumpUntil(
+        pump, [&] { return link.ended; }, 3 * kLinkHeldMs));
+    EXPECT_LT(net_test::HeldLinkClock::WaitMs() - opened, uint64_t(kIncomingHandshakeTimeoutMs + 1000));
+    EXPECT_TRUE(net_test::PumpUntil(pump, [&] { return server.peer.GetLinksUnderWay() == 0; }));
+}
+
 // A client killed and started again on its port ten times within its link's timeout, each time
 // dialling as soon as it is up: the server hears each link lost just before the next arrives, in
 // turn, with each one's own guid, holds one link at the end, and 60 s on hears nothing more.
