@@ -540,12 +540,13 @@ bool Peer::Ping(const std::string& host, uint16_t port)
     return enet_socket_send(m_Host->socket, &address, &buffer, 1) == static_cast<int>(sizeof bytes);
 }
 
-void Peer::Deliver(uint8_t id, const SystemAddress& sender, uint64_t guid)
+void Peer::Deliver(uint8_t id, const SystemAddress& sender, uint64_t guid, bool outgoing)
 {
     std::unique_ptr<PeerPacket> packet(new PeerPacket);
     packet->data.push_back(id);
     packet->sender = sender;
     packet->guid = guid;
+    packet->outgoing = outgoing;
     packet->local = true;
     m_Queue.push_back(std::move(packet));
 }
@@ -674,13 +675,13 @@ void Peer::HandleEvent(void* raw)
         {
             if (!c->closing)
                 Deliver(event.data == kGoodbye ? kIDDisconnectionNotification : kIDConnectionLost, c->address,
-                        c->guid);
+                        c->guid, c->outgoing);
         }
         else if (c->outgoing && !c->rejected && PeerTimeMs() < c->deadline && c->restarts < kLinkStarts - 1)
             Redial(*c);
         else if (c->outgoing && !c->rejected)
             Deliver(c->turnedAway ? kIDNoFreeIncomingConnections : kIDConnectionAttemptFailed, c->address,
-                    c->guid);
+                    c->guid, true);
         break;
     }
     case ENET_EVENT_TYPE_RECEIVE:
@@ -711,6 +712,7 @@ void Peer::HandleEvent(void* raw)
                 packet->data.assign(bytes, bytes + length);
                 packet->sender = c.address;
                 packet->guid = c.guid;
+                packet->outgoing = c.outgoing;
                 m_Queue.push_back(std::move(packet));
             }
         }
@@ -729,11 +731,12 @@ void Peer::LoseLink(Connection& c, const std::string& why)
     const bool accepted = c.accepted && !c.closing;
     const SystemAddress address = c.address;
     const uint64_t guid = c.guid;
+    const bool outgoing = c.outgoing;
     ENetPeer* peer = c.peer;
     enet_peer_reset(peer);
     Release(m_Connections.find(peer));
     if (accepted)
-        Deliver(kIDConnectionLost, address, guid);
+        Deliver(kIDConnectionLost, address, guid, outgoing);
 }
 
 void Peer::HandleInternal(Connection& c, const uint8_t* bytes, size_t length)
@@ -769,7 +772,7 @@ void Peer::HandleInternal(Connection& c, const uint8_t* bytes, size_t length)
         SetVerdict(c, false, true);
     else
         return;
-    Deliver(verdict, c.address, c.guid);
+    Deliver(verdict, c.address, c.guid, true);
 }
 
 int Peer::Intercept(ENetHost* host, ENetEvent* event)

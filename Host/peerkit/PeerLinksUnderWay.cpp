@@ -286,6 +286,7 @@ void Peer::DropStalledHandshakes()
         enet_peer_disconnect_now(c.peer, 0);
         Release(it++);
         if (outgoing)
-            Deliver(turnedAway ? kIDNoFreeIncomingConnections : kIDConnectionAttemptFailed, address, guid);
+            Deliver(turnedAway ? kIDNoFreeIncomingConnections : kIDConnectionAttemptFailed, address, guid,
+                    true);
     }
 }
