@@ -767,7 +767,12 @@ void Peer::HandleInternal(Connection& c, const uint8_t* bytes, size_t length)
         return;
     const uint8_t verdict = bytes[2];
     if (verdict == kIDConnectionRequestAccepted)
+    {
         SetVerdict(c, true, false);
+        // The dial's limit was the connect's: the open link is given up on ENet's usual timeouts, as
+        // the server's side of it is, not after the dial's few seconds without an acknowledgement.
+        enet_peer_timeout(c.peer, 0, 0, 0);
+    }
     else if (verdict == kIDAlreadyConnected || verdict == kIDNoFreeIncomingConnections)
         SetVerdict(c, false, true);
     else
