@@ -565,12 +565,13 @@ bool Peer::Ping(const std::string& host, uint16_t port)
     return enet_socket_send(m_Host->socket, &address, &buffer, 1) == static_cast<int>(sizeof bytes);
 }
 
-void Peer::Deliver(uint8_t id, const SystemAddress& sender, uint64_t guid)
+void Peer::Deliver(uint8_t id, const SystemAddress& sender, uint64_t guid, bool outgoing)
 {
     std::unique_ptr<PeerPacket> packet(new PeerPacket);
     packet->data.push_back(id);
     packet->sender = sender;
     packet->guid = guid;
+    packet->outgoing = outgoing;
     packet->local = true;
     m_Queue.push_back(std::move(packet));
 }
@@ -706,13 +707,13 @@ void Peer::HandleEvent(void* raw)
         {
             if (!c->closing)
                 Deliver(event.data == kGoodbye ? kIDDisconnectionNotification : kIDConnectionLost, c->address,
-                        c->guid);
+                        c->guid, c->outgoing);
         }
         else if (c->outgoing && !c->rejected && PeerTimeMs() < c->deadline && c->restarts < kLinkStarts - 1)
             Redial(*c);
         else if (c->outgoing && !c->rejected)
             Deliver(c->turnedAway ? kIDNoFreeIncomingConnections : kIDConnectionAttemptFailed, c->address,
-                    c->guid);
+                    c->guid, true);
         break;
     }
     case ENET_EVENT_TYPE_RECEIVE:
@@ -743,6 +744,7 @@ void Peer::HandleEvent(void* raw)
                 packet->data.assign(bytes, bytes + length);
                 packet->sender = c.address;
                 packet->guid = c.guid;
+                packet->outgoing = c.outgoing;
                 m_Queue.push_back(std::move(packet));
             }
         }
@@ -761,11 +763,12 @@ void Peer::LoseLink(Connection& c, const std::string& why)
     const bool accepted = c.accepted && !c.closing;
     const SystemAddress address = c.address;
     const uint64_t guid = c.guid;
+    const bool outgoing = c.outgoing;
     ENetPeer* peer = c.peer;
     enet_peer_reset(peer);
     Release(m_Connections.find(peer));
     if (accepted)
-        Deliver(kIDConnectionLost, address, guid);
+        Deliver(kIDConnectionLost, address, guid, outgoing);
 }
 
 void Peer::HandleInternal(Connection& c, const uint8_t* bytes, size_t length)
@@ -803,12 +806,17 @@ void Peer::HandleInternal(Connection& c, const uint8_t* bytes, size_t length)
             c.peer->outgoingPeerID = index;
     }
     if (verdict == kIDConnectionRequestAccepted)
+    {
         SetVerdict(c, true, false);
+        // The dial's limit was the connect's: the open link is given up on ENet's usual timeouts, as
+        // the server's side of it is, not after the dial's few seconds without an acknowledgement.
+        enet_peer_timeout(c.peer, 0, 0, 0);
+    }
     else if (verdict == kIDAlreadyConnected || verdict == kIDNoFreeIncomingConnections)
         SetVerdict(c, false, true);
     else
         return;
-    Deliver(verdict, c.address, c.guid);
+    Deliver(verdict, c.address, c.guid, true);
 }
 
 int Peer::Intercept(ENetHost* host, ENetEvent* event)

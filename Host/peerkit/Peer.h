@@ -90,6 +90,10 @@ struct PeerPacket
     uint64_t guid = 0;
     // Made by this peer (connection events, pongs); false for bytes a connection sent.
     bool local = false;
+    // On or about a link this peer dialled. A peer holds at most one incoming and one outgoing link
+    // of an address and port that it hears from (see EndReplaced and Connect), so the address, the
+    // port and this name the link.
+    bool outgoing = false;
 };
 
 // Received remote procedure call: payload bits, sender, sender's time (0 without a timestamp).
@@ -243,6 +247,10 @@ public:
     // its client may dial again (from the same address and port too: the new link is the one the
     // address names). False when the address is not connected.
     bool CloseConnection(const SystemAddress& address, const BitStream& reason, int waitMs);
+    // Closes the open link of the address and port that this peer dialled (`outgoing`) or that dialled
+    // it, and no other: a peer that both dials and serves may hold one of each. Nothing more of it is
+    // delivered. False without such a link.
+    bool CloseLink(const SystemAddress& address, bool outgoing, bool sendNotification);
     // Links told why they are closed (see above) whose goodbye has not gone yet.
     size_t GetLinksClosing() const { return m_Closing.size(); }
     bool IsConnected(const SystemAddress& address) const;
@@ -421,7 +429,7 @@ private:
     void SayGoodbyes(uint64_t now);
     // Ends a link that broke what a link must keep to, as lost.
     void LoseLink(Connection& c, const std::string& why);
-    void Deliver(uint8_t id, const SystemAddress& sender, uint64_t guid);
+    void Deliver(uint8_t id, const SystemAddress& sender, uint64_t guid, bool outgoing = false);
     void DeliverUnconnected(const uint8_t* bytes, size_t length, const SystemAddress& sender);
     void DropStalledHandshakes();
     // The stateless nonce of an address for a time period.

@@ -96,14 +96,14 @@ bool Peer::Connect(const std::string& host, uint16_t port, const std::string& pa
         const Connection& open = *range.first->second;
         if (open.outgoing && !open.rejected && !open.closing)
         {
-            Deliver(kIDAlreadyConnected, target, open.guid);
+            Deliver(kIDAlreadyConnected, target, open.guid, true);
             return true;
         }
     }
     auto dialling = m_DialsByTarget.find(target);
     if (dialling != m_DialsByTarget.end())
     {
-        Deliver(kIDAlreadyConnected, target, dialling->second->guid);
+        Deliver(kIDAlreadyConnected, target, dialling->second->guid, true);
         return true;
     }
     Dial d;
@@ -178,7 +178,8 @@ void Peer::ServiceDials(uint64_t now)
             const uint64_t guid = d.guid;
             const bool turnedAway = d.turnedAway;
             it = EraseDial(it);
-            Deliver(turnedAway ? kIDNoFreeIncomingConnections : kIDConnectionAttemptFailed, target, guid);
+            Deliver(turnedAway ? kIDNoFreeIncomingConnections : kIDConnectionAttemptFailed, target, guid,
+                    true);
             continue;
         }
         if (now >= d.nextSend)
@@ -237,7 +238,7 @@ void Peer::HearVerdict(const uint8_t* bytes, const SystemAddress& from)
         EraseDial(it);
         if (verdict != kIDConnectionRequestAccepted)
         {
-            Deliver(verdict, d.target, d.guid);
+            Deliver(verdict, d.target, d.guid, true);
             return;
         }
         // Accepted: the link opens with the ticket, and the server's verdict on it finishes the
@@ -254,7 +255,7 @@ void Peer::HearVerdict(const uint8_t* bytes, const SystemAddress& from)
             HoldLowPeer(low);
         if (!peer)
         {
-            Deliver(kIDConnectionAttemptFailed, d.target, d.guid);
+            Deliver(kIDConnectionAttemptFailed, d.target, d.guid, true);
             return;
         }
         WalkEachService(peer);

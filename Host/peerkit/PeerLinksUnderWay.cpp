@@ -343,6 +343,7 @@ void Peer::DropStalledHandshakes()
         DisconnectNow(c.peer, 0);
         Release(it++);
         if (outgoing)
-            Deliver(turnedAway ? kIDNoFreeIncomingConnections : kIDConnectionAttemptFailed, address, guid);
+            Deliver(turnedAway ? kIDNoFreeIncomingConnections : kIDConnectionAttemptFailed, address, guid,
+                    true);
     }
 }

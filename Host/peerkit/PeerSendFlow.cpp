@@ -476,6 +476,7 @@ void Peer::Assemble(Connection& c, const uint8_t* bytes, size_t length)
     packet->data.swap(c.assembled);
     packet->sender = c.address;
     packet->guid = c.guid;
+    packet->outgoing = c.outgoing;
     m_Queue.push_back(std::move(packet));
     c.assembling = 0;
 }

@@ -15,10 +15,10 @@ ConnectionTester::ConnectionTester(const std::string& bindAddress, uint16_t port
 {
 }
 
-void ConnectionTester::LinkEnded(const SystemAddress& link)
+void ConnectionTester::DialEnded(const SystemAddress& target)
 {
-    auto dial = m_Dials.find(link.binaryAddress);
-    if (dial != m_Dials.end() && dial->second.port == link.port)
+    auto dial = m_Dials.find(target.binaryAddress);
+    if (dial != m_Dials.end() && dial->second.port == target.port)
         EndDial(dial);
 }
 
@@ -39,9 +39,13 @@ void ConnectionTester::Request(const PeerPacket& p, uint64_t now)
         EndDial(m_Dials.find(m_DialEnds.begin()->second));
     if (p.local)
     {
-        // A connect-back ends when its link opens or fails.
-        if (id == kIDConnectionRequestAccepted || id == kIDConnectionAttemptFailed)
-            LinkEnded(p.sender);
+        // A connect-back ends when its link opens (the server was reached: the link is closed at
+        // once, and holds none of the server's slots) or fails.
+        if (!p.outgoing)
+            return;
+        DialEnded(p.sender);
+        if (id == kIDConnectionRequestAccepted)
+            peer.CloseLink(p.sender, true, true);
         return;
     }
     if (!Spend(p.sender, 1, now))

@@ -108,6 +108,15 @@ void Service::Handle(const PeerPacket& p, uint64_t now)
 {
     m_Now = now;
     const uint8_t id = p.data.empty() ? 0 : p.data[0];
+    // A link the service dialled (the tester's connect-back) is no link it serves: its outcome goes
+    // to the service, and what comes on it or its end touches none of the links of the same address
+    // and port that dialled the service.
+    if (p.outgoing)
+    {
+        if (p.local && id != kIDDisconnectionNotification && id != kIDConnectionLost)
+            Request(p, now);
+        return;
+    }
     if (p.local && (id == kIDDisconnectionNotification || id == kIDConnectionLost))
     {
         LinkEnded(p.sender);
@@ -116,7 +125,7 @@ void Service::Handle(const PeerPacket& p, uint64_t now)
             Drop(link);
         return;
     }
-    if (p.local && (id == kIDNewIncomingConnection || id == kIDConnectionRequestAccepted))
+    if (p.local && id == kIDNewIncomingConnection)
     {
         if (Admit(p.sender, now))
             Request(p, now);
@@ -627,7 +636,7 @@ bool Service::RoomForReader(const SystemAddress& from, bool firstTime, std::stri
     Note(gone, "links closed to make room",
          "closed the link with " + gone.ToString() +
              " to make room for a reader: it has read its host lists");
-    peer.CloseConnection(gone, true);
+    peer.CloseLink(gone, false, true);
     LinkEnded(gone);
     Drop(m_Links.find(gone));
     Link& taking = m_Links.find(from)->second;
@@ -841,7 +850,7 @@ bool Service::RoomForLink(const SystemAddress& from, std::string& refusal, bool 
     }
     Note(quietest->first, "links closed to make room",
          "closed the link with " + quietest->first.ToString() + " " + why);
-    peer.CloseConnection(quietest->first, true);
+    peer.CloseLink(quietest->first, false, true);
     const SystemAddress gone = quietest->first;
     Redialled(gone.binaryAddress);
     // What the link held goes first, while its counts are still there.
@@ -914,7 +923,7 @@ void Service::CloseIdleLinks(uint64_t now)
         Note(gone, "silent links closed",
              "closed the link with " + gone.ToString() + ": silent for " + std::to_string(idleMs) +
                  " ms with no host row");
-        peer.CloseConnection(gone, true);
+        peer.CloseLink(gone, false, true);
         Drop(m_Links.find(gone));
         LinkEnded(gone);
     }

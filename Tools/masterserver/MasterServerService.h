@@ -209,7 +209,7 @@ protected:
     // Whether what the link asked is still on its way: a busy link is neither quiet nor made room
     // with, whatever it holds.
     void InUse(const SystemAddress& link, bool busy);
-    // A link opened (either way); false when it was refused and closed.
+    // A link to the service opened; false when it was refused and closed.
     bool Admit(const SystemAddress& from, uint64_t now);
     // Closes a link the server will not keep, with the line (within the log's budget: what the link
     // held gets lines of its own as it goes), after telling its client why: message
@@ -684,9 +684,10 @@ struct ConnectionTester : Service
 protected:
     const LinkLimits& GetLinkLimits() const override { return limits; }
     void Request(const PeerPacket& packet, uint64_t now) override;
-    void LinkEnded(const SystemAddress& link) override;
 
 private:
+    // The connect-back to the address and port opened, failed or was turned away.
+    void DialEnded(const SystemAddress& target);
     // Connect-backs under way by address: the port dialled and when it gives up.
     struct Dial
     {

@@ -216,4 +216,64 @@ TEST_F(MasterServerTest, ReadersOfOneNetworkOnALossyFarLinkAllRead)
             ADD_FAILURE() << line;
     }
 }
+
+// One step past the readers above: as many readers as one network may link (64), 150 ms away each
+// way, one in 20 of every datagram lost both ways. A reader's own link gives up, as the master's does,
+// only on ENet's usual timeouts, never on its dial's 6 s: every reader reads its list, none closed as
+// stalled nor told anything.
+TEST_F(MasterServerTest, ANetworksWholeShareOfReadersOnALossyFarLinkAllRead)
+{
+    net_test::HeldLinkClock clock(20);
+    LargeListReaders large;
+    ASSERT_NO_FATAL_FAILURE(large.Make(0, 10));
+    masterserver::MasterServer& master = large.master;
+    master.keepSeen = false;
+    // A reader that has read its list and stays silent is closed as idle in time: that is no line here.
+    std::vector<std::string> lines;
+    master.log = [&](const std::string& line)
+    {
+        if (line.find("dropped") != std::string::npos || line.find("unread") != std::string::npos)
+            lines.push_back(line);
+    };
+    std::vector<std::unique_ptr<net_test::Relay>> relays;
+    std::vector<std::unique_ptr<RawHost>> readers;
+    const int count = static_cast<int>(master.limits.linksPerNetwork);
+    for (int i = 0; i < count; ++i)
+    {
+        auto random = std::make_shared<std::mt19937>(static_cast<unsigned>(100 + i));
+        net_test::Relay::Filter lose = [random](const uint8_t*, size_t)
+        { return std::uniform_int_distribution<int>(0, 19)(*random) == 0; };
+        relays.emplace_back(new net_test::Relay(master.address.port, 150, lose, "127.0.0.1",
+                                                "127.9.0." + std::to_string(i + 1), nullptr, lose));
+        SystemAddress to;
+        ASSERT_TRUE(SystemAddress::FromText("127.0.0.1", relays.back()->Port(), to));
+        readers.emplace_back(new RawHost(to, "127.0.0.1", size_t(16) << 20));
+    }
+    std::vector<RawHost*> all = Pointers(readers);
+    for (const auto& h : large.hosts)
+        all.push_back(h.get());
+    ASSERT_TRUE(PumpRaw(master, all, [&] { return AllConnected(Pointers(readers)); }));
+    master.limits.queuedListBytes = size_t(2) << 20;
+    for (auto& r : readers)
+        r->Query("shooter");
+    EXPECT_TRUE(PumpRaw(
+        master, all,
+        [&]
+        {
+            for (const auto& r : readers)
+                if (r->Heard(kIDDatabaseQueryReply) == 0 && !r->ended)
+                    return false;
+            return true;
+        },
+        1200000));
+    for (size_t i = 0; i < readers.size(); ++i)
+    {
+        EXPECT_EQ(readers[i]->Heard(kIDDatabaseQueryReply), 1)
+            << "reader " << i << ": " << RefusalOf(*readers[i]);
+        for (const std::string& m : MessagesOf(*readers[i]))
+            ADD_FAILURE() << "reader " << i << ": " << m;
+    }
+    for (const std::string& line : lines)
+        ADD_FAILURE() << line;
+}
 } // namespace master_test

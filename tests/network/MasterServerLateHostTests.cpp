@@ -539,31 +539,13 @@ TEST_F(MasterServerTest, EqualLateHostsPushOutNoSettledHostAtAFullGameType)
 
 namespace master_test
 {
-// A master started under a crowd of 2 000 one-row networks that all dial it at once and again the
-// moment a link is refused or closed, as after a restart: in every period of its log (5 s, on the
-// held clock) it writes at most its budget of lines and one line of counts a kind besides, an
-// address's line of a kind at most once, and a line for every host row it lost.
-TEST_F(MasterServerTest, ARestartUnderARedialingCrowdKeepsTheLogWithinItsBudget)
+namespace
 {
-    net_test::HeldLinkClock clock(10);
-    masterserver::MasterServer master("127.0.0.1", 0);
-    master.keepSeen = false;
-    std::vector<std::pair<uint64_t, std::string>> lines;
-    RowLedger ledger;
-    master.log = [&](const std::string& line)
-    {
-        lines.emplace_back(PeerTimeMs(), line);
-        ledger.Heard(line);
-    };
-    DiallingCrowd crowd(master.address, 0, 2000);
-    const uint64_t begin = PeerTimeMs();
-    while (PeerTimeMs() < begin + 20000)
-    {
-        master.Pump();
-        crowd.Step();
-        ledger.Look(master);
-        net_test::HeldLinkClock::Pass(0);
-    }
+// In every period of a log (5 s, on the held clock) at most its budget of lines and one line of
+// counts a kind besides, and an address's line of a kind at most once; lines of hosts lost are
+// written whatever the budget.
+void ExpectLogWithinBudget(const std::vector<std::pair<uint64_t, std::string>>& lines)
+{
     std::map<uint64_t, int> written, counts;
     std::map<uint64_t, std::set<std::string>> kinds;
     std::map<std::pair<uint64_t, std::string>, int> perAddress;
@@ -593,9 +575,76 @@ TEST_F(MasterServerTest, ARestartUnderARedialingCrowdKeepsTheLogWithinItsBudget)
     }
     for (const auto& a : perAddress)
         EXPECT_EQ(a.second, 1) << a.first.second << " in period " << a.first.first;
+}
+} // namespace
+
+// A master started under a crowd of 2 000 one-row networks that all dial it at once and again the
+// moment a link is refused or closed, as after a restart: in every period of its log (5 s, on the
+// held clock) it writes at most its budget of lines and one line of counts a kind besides, an
+// address's line of a kind at most once, and a line for every host row it lost.
+TEST_F(MasterServerTest, ARestartUnderARedialingCrowdKeepsTheLogWithinItsBudget)
+{
+    net_test::HeldLinkClock clock(10);
+    masterserver::MasterServer master("127.0.0.1", 0);
+    master.keepSeen = false;
+    std::vector<std::pair<uint64_t, std::string>> lines;
+    RowLedger ledger;
+    master.log = [&](const std::string& line)
+    {
+        lines.emplace_back(PeerTimeMs(), line);
+        ledger.Heard(line);
+    };
+    DiallingCrowd crowd(master.address, 0, 2000);
+    const uint64_t begin = PeerTimeMs();
+    while (PeerTimeMs() < begin + 20000)
+    {
+        master.Pump();
+        crowd.Step();
+        ledger.Look(master);
+        net_test::HeldLinkClock::Pass(0);
+    }
+    ExpectLogWithinBudget(lines);
     EXPECT_GT(crowd.told, 2000);
     EXPECT_TRUE(ledger.untold.empty())
         << ledger.untold.size() << " rows gone without a line, the first " << ledger.untold.front();
     EXPECT_EQ(crowd.lostUntold, 0);
+}
+
+// The tool's pair, one step past it: the master and its tester writing one log with one budget, as
+// the tool runs them (each pumped in turn, on small limits so that both refuse and close), while 2 000
+// networks redial the master without end for 20 s, and the first 1 000 of them the tester too. Every
+// period keeps the shared budget.
+TEST_F(MasterServerTest, TheMasterAndTesterUnderOneRedialingCrowdKeepTheirSharedBudget)
+{
+    net_test::HeldLinkClock clock(20);
+    masterserver::MasterServer::Limits limits;
+    limits.links = 400;
+    masterserver::MasterServer master("127.0.0.1", 0, limits);
+    masterserver::ConnectionTester tester("127.0.0.1", 0, limits);
+    tester.ShareLogBudget(master);
+    master.keepSeen = tester.keepSeen = false;
+    std::vector<std::pair<uint64_t, std::string>> lines;
+    RowLedger ledger;
+    master.log = tester.log = [&](const std::string& line)
+    {
+        lines.emplace_back(PeerTimeMs(), line);
+        ledger.Heard(line);
+    };
+    DiallingCrowd atMaster(master.address, 0, 2000), atTester(tester.address, 0, 1000);
+    const uint64_t begin = PeerTimeMs();
+    while (PeerTimeMs() < begin + 20000)
+    {
+        master.Pump();
+        tester.Pump();
+        atMaster.Step();
+        atTester.Step();
+        ledger.Look(master);
+        net_test::HeldLinkClock::Pass(0);
+    }
+    ExpectLogWithinBudget(lines);
+    EXPECT_GT(atMaster.told + atTester.told, 2000);
+    EXPECT_TRUE(ledger.untold.empty())
+        << ledger.untold.size() << " rows gone without a line, the first " << ledger.untold.front();
+    EXPECT_EQ(atMaster.lostUntold, 0);
 }
 } // namespace master_test

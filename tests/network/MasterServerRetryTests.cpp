@@ -105,3 +105,46 @@ TEST_F(MasterServerTest, AHostWhoseServerStoppedIsNotDialledEachFrame)
     }
 }
 } // namespace master_test
+
+namespace master_test
+{
+// A host refused for want of room whose master is gone before its retry: the retry's connect fails
+// (message 15), which ends the attempt as any failed connect does, told to its script once; no retry
+// follows it, however long the host runs.
+TEST_F(MasterServerTest, ARetryWhoseConnectFailsEndsTheRetries)
+{
+    Logged().clear();
+    net_test::HeldLinkClock clock(5);
+    masterserver::MasterServer::Limits limits;
+    limits.rowsPerAddress = 1;
+    limits.idleLinkMs = 3600000;
+    std::unique_ptr<masterserver::MasterServer> master(
+        new masterserver::MasterServer("127.0.0.1", 0, limits));
+    RawHost other(master->address, "127.0.0.1");
+    ASSERT_TRUE(PumpRaw(*master, {&other}, [&] { return other.Connected(); }));
+    other.Register("shooter", IPField("127.0.0.1"));
+    ASSERT_TRUE(PumpRaw(*master, {&other}, [&] { return master->tables["shooter"].size() == 1; }));
+    Host host{master->address};
+    host.master.SetClock([] { return static_cast<double>(PeerTimeMs()) / 1000.0; });
+    ASSERT_EQ(host.core.InitializeServer(4, 0, false), 0);
+    host.master.RegisterHost("shooter", "Arena", "come in");
+    ASSERT_TRUE(PumpUntil(*master, {&host},
+                          [&]
+                          {
+                              other.Drain();
+                              return LoggedCount("refused a host row in") > 0;
+                          }));
+    // The master goes before the retry (one update interval, 10 s, after the refusal).
+    master.reset();
+    const uint64_t end = net_test::HeldLinkClock::WaitMs() + 120000;
+    while (net_test::HeldLinkClock::WaitMs() < end)
+    {
+        host.Frame();
+        other.Drain();
+        net_test::HeldLinkClock::Pass(2);
+    }
+    EXPECT_EQ(LoggedCount("Registering with the master server again (retry "), 1);
+    EXPECT_EQ(LoggedCount("Failed to connect to master server at "), 1);
+    EXPECT_EQ(std::count(host.events.begin(), host.events.end(), "OnFailedToConnectToMasterServer 15"), 1);
+}
+} // namespace master_test

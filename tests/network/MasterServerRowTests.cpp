@@ -635,4 +635,71 @@ TEST_F(MasterServerTest, ALargeRowPushesOutNoMoreThanOneHost)
     ASSERT_TRUE(PumpRaw(master, all, [&] { return usual.Heard(kIDMasterServerIdentifier) == 1; }));
     EXPECT_EQ(pushed(), before + 1);
 }
+
+// The push-out rule a hair either side of its limit, for a game type's rows, for the rows' bytes and
+// for the game types: a settled entry of a network holding `held` goes for a newcomer whose network
+// holds `newcomer` only when held > newcomer + 1 (the victim's network would then still hold as many
+// as the newcomer's after the swap). Eight places, the first six kept; the victim's network holds the
+// two youngest entries (one, and another network's, when it holds one) and the rest of its among the
+// kept ones, as does the newcomer's. Direct calls, on the test's own clock.
+TEST_F(MasterServerTest, APushOutNeedsTheVictimsNetworkToHoldTwoMoreThanTheNewcomers)
+{
+    enum Room
+    {
+        kTypeRows,
+        kRowBytes,
+        kGameTypes
+    };
+    struct Case
+    {
+        size_t newcomer, held;
+        bool pushes;
+    };
+    const Case cases[] = {{0, 1, false}, {0, 2, true},  {1, 2, false},
+                          {1, 3, true},  {3, 4, false}, {3, 5, true}};
+    for (const Room room : {kTypeRows, kRowBytes, kGameTypes})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(room == kTypeRows   ? "a game type's rows"
+                                     : room == kRowBytes ? "the rows' bytes"
+                                                         : "the game types") +
+                         ": the newcomer's network holds " + std::to_string(c.newcomer) + ", the victim's " +
+                         std::to_string(c.held));
+            masterserver::MasterServer::Limits limits = ListLimits();
+            limits.rowsPerGameType = room == kTypeRows ? 8 : 100;
+            limits.gameTypes = room == kGameTypes ? 8 : 100;
+            masterserver::MasterServer master("127.0.0.1", 0, limits);
+            const SystemAddress newcomer = At("10.0.1.1"), victim = At("10.0.2.1"), other = At("10.0.1.2");
+            // The eight places' owners, oldest first.
+            std::vector<SystemAddress> owners(c.newcomer, newcomer);
+            for (size_t i = 0; i + 2 < c.held; ++i)
+                owners.push_back(victim);
+            for (size_t i = 0; owners.size() < 6; ++i)
+                owners.push_back(At("10.0." + std::to_string(10 + i) + ".1"));
+            owners.push_back(c.held >= 2 ? victim : At("10.0.30.1"));
+            owners.push_back(victim);
+            for (const SystemAddress& link : {newcomer, victim, other})
+                LinkEvent(master, link, kIDNewIncomingConnection, 0);
+            for (size_t i = 0; i < owners.size(); ++i)
+            {
+                LinkEvent(master, owners[i], kIDNewIncomingConnection, 0);
+                RegisterRow(master, owners[i], room == kGameTypes ? "t" + std::to_string(i) : "t", 0);
+            }
+            const size_t rows = room == kGameTypes ? master.tables.size() : master.tables["t"].size();
+            ASSERT_EQ(rows, 8u);
+            if (room == kRowBytes)
+                master.limits.rowBytes = master.RowBytes();
+            // The newcomer's network sends its row from a link of its own, long after every row settled.
+            const std::string type = room == kGameTypes ? "new" : "t";
+            RegisterRow(master, other, type, 60000);
+            const std::vector<SystemAddress> now = Owners(master, type);
+            const bool in = !now.empty() && now.back() == other;
+            EXPECT_EQ(in, c.pushes);
+            size_t victims = 0;
+            for (const auto& t : master.tables)
+                for (const auto& r : t.second)
+                    victims += r.owner == victim;
+            EXPECT_EQ(victims, c.pushes ? c.held - 1 : c.held);
+        }
+}
 } // namespace master_test

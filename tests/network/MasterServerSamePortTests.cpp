@@ -127,4 +127,96 @@ TEST_F(MasterServerTest, AHostBackOnItsPortIsListedAgainAndStays)
             EXPECT_TRUE(fresh.Connected());
         }
 }
+
+// Ten hosts, each on an address of its own, each killed and started again on its port ten times,
+// the rounds alternating between the old link's loss first and the new connect first: after each
+// round every host's new row is listed and its old row was removed once with its line, and 60 s
+// after the last round every host is still listed with its last row and answered.
+TEST_F(MasterServerTest, TenHostsBackOnTheirPortsTenTimesAreListedEachTime)
+{
+    net_test::HeldLinkClock clock(1);
+    masterserver::MasterServer master("127.0.0.1", 0, ListLimits());
+    master.keepSeen = false;
+    std::vector<std::string> lines;
+    master.log = [&](const std::string& line) { lines.push_back(line); };
+    const int hosts = 10;
+    std::vector<std::unique_ptr<RawHost>> host(hosts);
+    std::vector<uint16_t> ports(hosts);
+    std::vector<uint32_t> ids(hosts, 0);
+    auto all = [&]
+    {
+        std::vector<RawHost*> live;
+        for (const auto& h : host)
+            if (h)
+                live.push_back(h.get());
+        return live;
+    };
+    auto removed = [&](int h, uint32_t id)
+    {
+        const std::string line = "removed host " + std::to_string(id) + " of " + Spread(h) + ":" +
+                                 std::to_string(ports[h]) + " from \"t\": its connection ended";
+        return static_cast<int>(std::count(lines.begin(), lines.end(), line));
+    };
+    for (int round = 0; round <= 10; ++round)
+    {
+        const bool lossFirst = round % 2 == 1;
+        SCOPED_TRACE("round " + std::to_string(round) +
+                     (lossFirst ? ", the loss first" : ", the connect first"));
+        std::vector<uint32_t> old = ids;
+        for (int h = 0; h < hosts; ++h)
+            if (host[h])
+            {
+                host[h]->peer.CloseConnection(master.address, false);
+                host[h].reset();
+            }
+        if (lossFirst)
+        {
+            ASSERT_TRUE(PumpRaw(master, {}, [&] { return master.tables["t"].empty(); }));
+        }
+        for (int h = 0; h < hosts; ++h)
+        {
+            host[h].reset(new RawHost(master.address, Spread(h), 0, ports[h]));
+            ports[h] = host[h]->peer.GetBoundPort();
+        }
+        ASSERT_TRUE(PumpRaw(master, all(), [&] { return AllConnected(all()); }));
+        for (int h = 0; h < hosts; ++h)
+            host[h]->Register("t", IPField(Spread(h)));
+        ASSERT_TRUE(PumpRaw(master, all(),
+                            [&]
+                            {
+                                for (int h = 0; h < hosts; ++h)
+                                    if (IdentifierOf(*host[h]) == 0)
+                                        return false;
+                                return true;
+                            }));
+        for (int h = 0; h < hosts; ++h)
+        {
+            ids[h] = IdentifierOf(*host[h]);
+            if (round > 0)
+            {
+                EXPECT_EQ(removed(h, old[h]), 1) << "host " << h;
+            }
+        }
+        ASSERT_EQ(master.tables["t"].size(), static_cast<size_t>(hosts));
+        for (const masterserver::MasterServer::Row& r : master.tables["t"])
+            EXPECT_NE(std::find(ids.begin(), ids.end(), r.id), ids.end()) << r.id;
+    }
+    PumpRaw(
+        master, all(), [] { return false; }, 60000);
+    ASSERT_EQ(master.tables["t"].size(), static_cast<size_t>(hosts));
+    for (int h = 0; h < hosts; ++h)
+    {
+        EXPECT_EQ(removed(h, ids[h]), 0) << "host " << h;
+        EXPECT_TRUE(RowFromPort(master, "t", ports[h])) << "host " << h;
+        host[h]->Query("t");
+    }
+    EXPECT_TRUE(PumpRaw(master, all(),
+                        [&]
+                        {
+                            for (int h = 0; h < hosts; ++h)
+                                if (LastList(*host[h]) == 0)
+                                    return false;
+                            return true;
+                        }));
+}
 } // namespace master_test

@@ -185,4 +185,168 @@ TEST_F(MasterServerTest, OneConnectBackAtATimePerAddress)
     for (int fd : sockets)
         close(fd);
 }
+// A server peer on 127.0.0.2 that links to the tester from its own port too, and what it heard of
+// the tester there: the connect-back's arrival, its own link's opening and how its dials ended, and
+// the NAT test's answers.
+struct TestedServer
+{
+    Peer peer;
+    SystemAddress tester;
+    int connectedBack = 0, opened = 0, alreadyConnected = 0, answers = 0;
+    TestedServer(const SystemAddress& at, int slots) : tester(at)
+    {
+        peer.Startup(4, 0, "127.0.0.2");
+        peer.SetMaximumIncomingConnections(slots);
+    }
+    void Serve()
+    {
+        while (std::unique_ptr<PeerPacket> p = peer.Receive())
+        {
+            if (p->sender != tester || p->data.empty())
+                continue;
+            const uint8_t id = p->data[0];
+            connectedBack += p->local && id == kIDNewIncomingConnection;
+            opened += p->local && id == kIDConnectionRequestAccepted;
+            alreadyConnected += p->local && id == kIDAlreadyConnected;
+            answers += !p->local && id == kIDNatTypeDetectionResult;
+        }
+    }
+    void Dial() { peer.Connect(tester.ToString(false), tester.port, ""); }
+    void AskNatTest()
+    {
+        BitStream nat;
+        nat.WriteU8(kIDNatTypeDetectionRequest);
+        peer.Send(nat, kReliableOrdered, tester, false);
+    }
+};
+
+// Pumps the tester, the server and the test's asker (if any) until done.
+template <class Done>
+bool PumpServer(masterserver::ConnectionTester& tester, TestedServer& server, RawHost* asker, Done done,
+                int timeoutMs = 20000)
+{
+    return PumpUntil(
+        tester, {},
+        [&]
+        {
+            server.Serve();
+            if (asker)
+                asker->Drain();
+            return done();
+        },
+        timeoutMs);
+}
+
+// A connect-back ends with its outcome, whatever it is: the server reached (its link is closed at
+// once and holds none of the server's slots), the server full, or the server already linked to the
+// tester from the port (the test was asked on that link). The address may ask again at once, well
+// before the dial's deadline of seven seconds.
+TEST_F(MasterServerTest, AConnectBackEndsWithItsOutcome)
+{
+    enum Outcome
+    {
+        kReached,
+        kServerFull,
+        kAskedFromThePort
+    };
+    for (const Outcome outcome : {kReached, kServerFull, kAskedFromThePort})
+    {
+        SCOPED_TRACE(outcome == kReached      ? "reached"
+                     : outcome == kServerFull ? "full"
+                                              : "asked from the port");
+        net_test::HeldLinkClock clock(1);
+        masterserver::ConnectionTester tester;
+        TestedServer server(tester.address, outcome == kServerFull ? 0 : 4);
+        BitStream test;
+        WriteTesterRequest(test, server.peer.GetBoundPort());
+        std::unique_ptr<RawHost> made;
+        RawHost* asker = nullptr;
+        if (outcome == kAskedFromThePort)
+        {
+            server.Dial();
+            ASSERT_TRUE(PumpServer(tester, server, asker, [&] { return server.opened == 1; }));
+            server.peer.Send(test, kReliableOrdered, tester.address, false);
+        }
+        else
+        {
+            made.reset(new RawHost(tester.address, "127.0.0.2"));
+            asker = made.get();
+            ASSERT_TRUE(PumpRaw(tester, {asker}, [&] { return asker->Connected(); }));
+            asker->peer.Send(test, kReliableOrdered, tester.address, false);
+        }
+        ASSERT_TRUE(PumpServer(tester, server, asker, [&] { return tester.Dialling() == 1; }));
+        EXPECT_TRUE(PumpServer(
+            tester, server, asker, [&] { return tester.Dialling() == 0; }, 2000));
+        EXPECT_EQ(server.connectedBack, outcome == kReached ? 1 : 0);
+        if (outcome == kReached)
+        {
+            EXPECT_TRUE(PumpServer(
+                tester, server, asker, [&] { return server.peer.GetConnectionCount() == 0; }, 2000));
+        }
+        EXPECT_EQ(tester.LinkCount(), 1u);
+    }
+}
+
+// The server's port links to the tester before the connect-back (the server asks on that link) or
+// after it: its link is served either way, whatever the connect-back's end, and once it has been
+// silent past the limit nothing of the tester's is left open.
+TEST_F(MasterServerTest, ALinkFromAConnectBacksPortIsServed)
+{
+    for (const bool linkFirst : {true, false})
+    {
+        SCOPED_TRACE(linkFirst ? "the link first" : "the connect-back first");
+        net_test::HeldLinkClock clock(1);
+        masterserver::ConnectionTester tester;
+        TestedServer server(tester.address, 4);
+        BitStream test;
+        WriteTesterRequest(test, server.peer.GetBoundPort());
+        std::unique_ptr<RawHost> made;
+        RawHost* asker = nullptr;
+        if (linkFirst)
+        {
+            server.Dial();
+            ASSERT_TRUE(PumpServer(tester, server, asker, [&] { return server.opened == 1; }));
+            server.peer.Send(test, kReliableOrdered, tester.address, false);
+            ASSERT_TRUE(PumpServer(tester, server, asker, [&] { return tester.Dialling() == 1; }));
+        }
+        else
+        {
+            made.reset(new RawHost(tester.address, "127.0.0.2"));
+            asker = made.get();
+            ASSERT_TRUE(PumpRaw(tester, {asker}, [&] { return asker->Connected(); }));
+            asker->peer.Send(test, kReliableOrdered, tester.address, false);
+            ASSERT_TRUE(PumpServer(tester, server, asker, [&] { return server.connectedBack == 1; }));
+            server.Dial();
+            ASSERT_TRUE(PumpServer(tester, server, asker,
+                                   [&] { return server.opened + server.alreadyConnected > 0; }));
+            EXPECT_EQ(server.opened, 1);
+        }
+        ASSERT_TRUE(PumpServer(tester, server, asker, [&] { return server.peer.GetConnectionCount() == 1; }));
+        // A far end that is not one of our peers may take a connect-back beside its link from the same
+        // port (ours answer that they are already connected): what comes on the connect-back, and its
+        // end, leave the link served.
+        const SystemAddress port = server.peer.GetInternalID();
+        const size_t links = tester.LinkCount();
+        for (const uint8_t id : {uint8_t(kIDDatabaseQueryReply), uint8_t(kIDDisconnectionNotification)})
+        {
+            PeerPacket onDial;
+            onDial.sender = port;
+            onDial.outgoing = true;
+            onDial.local = id == kIDDisconnectionNotification;
+            onDial.data = {id};
+            tester.Handle(onDial, PeerTimeMs());
+        }
+        EXPECT_EQ(tester.LinkCount(), links);
+        server.AskNatTest();
+        EXPECT_TRUE(PumpServer(
+            tester, server, asker, [&] { return server.answers == 1; }, 5000));
+        made.reset();
+        asker = nullptr;
+        tester.limits.idleLinkMs = 300;
+        EXPECT_TRUE(PumpServer(
+            tester, server, asker,
+            [&] { return tester.LinkCount() == 0 && tester.peer.GetConnectionCount() == 0; }, 5000))
+            << tester.LinkCount() << " links kept, " << tester.peer.GetConnectionCount() << " open";
+    }
+}
 } // namespace master_test

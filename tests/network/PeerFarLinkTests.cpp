@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -1025,4 +1026,52 @@ TEST(PeerFarLink, LossyFarLinksThatFinishOrCloseMidMessageLeaveNoGrowth)
     for (auto& client : clients)
         client->Shutdown(0);
     server.Shutdown(0);
+}
+
+// A far link that carries nothing either way for 8 s (past the 6 s the client's dial is given, within
+// what ENet gives an open link) lives on at both ends, the client's as the server's, and carries
+// messages both ways once the outage ends. The dial's limit is the connect's, not the link's.
+TEST(PeerFarLink, AnOpenLinkOutlivesAnOutageLongerThanItsDialWasGiven)
+{
+    net_test::HeldLinkClock clock(1);
+    Peer server, client;
+    ASSERT_TRUE(server.Startup(4, 0, "127.0.0.1"));
+    ASSERT_TRUE(client.Startup(1, 0, "127.0.0.1", false));
+    server.SetMaximumIncomingConnections(2);
+    std::atomic<bool> outage{false};
+    net_test::Relay::Filter drop = [&](const uint8_t*, size_t) { return outage.load(); };
+    net_test::Relay relay(server.GetBoundPort(), 150, drop, "127.0.0.1", "127.0.72.1", nullptr, drop);
+    SystemAddress front;
+    ASSERT_TRUE(SystemAddress::FromText("127.0.0.1", relay.Port(), front));
+    ASSERT_TRUE(client.Connect("127.0.0.1", relay.Port(), ""));
+    SystemAddress link;
+    int ended = 0, atServer = 0, atClient = 0;
+    auto pump = [&]
+    {
+        for (Peer* p : {&server, &client})
+            while (std::unique_ptr<PeerPacket> packet = p->Receive())
+            {
+                const uint8_t id = packet->data.empty() ? 0 : packet->data[0];
+                if (p == &server && packet->local && id == kIDNewIncomingConnection)
+                    link = packet->sender;
+                ended += packet->local && (id == kIDConnectionLost || id == kIDDisconnectionNotification);
+                (p == &server ? atServer : atClient) += !packet->local && id == 200;
+            }
+    };
+    ASSERT_TRUE(net_test::PumpUntil(pump, [&] { return client.IsConnected(front) && !link.IsUnassigned(); }));
+    // Both sides have something on its way as the outage starts.
+    const uint8_t message[] = {200, 1};
+    outage = true;
+    ASSERT_TRUE(server.Send(message, sizeof message, kReliableOrdered, link, false));
+    ASSERT_TRUE(client.Send(message, sizeof message, kReliableOrdered, front, false));
+    const uint64_t until = net_test::HeldLinkClock::WaitMs() + 8000;
+    net_test::PumpUntil(
+        pump, [&] { return net_test::HeldLinkClock::WaitMs() >= until || ended > 0; }, 9000);
+    EXPECT_EQ(ended, 0);
+    outage = false;
+    EXPECT_TRUE(net_test::PumpUntil(
+        pump, [&] { return (atServer == 1 && atClient == 1) || ended > 0; }, 20000));
+    EXPECT_EQ(ended, 0);
+    EXPECT_TRUE(client.IsConnected(front));
+    EXPECT_TRUE(server.IsConnected(link));
 }
