@@ -481,11 +481,13 @@ TEST_F(MixedSchedulePlayerRun, EveryShapeOfCopyInWrittenSchedulesKeepsEveryGainO
     }
 }
 
-// The smallest schedule found that ends off the ledger, by 10 coins and with no line said: the older
-// game's merge by the line ("h1O") on a copy whose snapshot from before it is put back, among clones
-// and copies syncing at once and clocks that were off. Found when the random schedules played that
-// step; not yet kept, so it is not run (--gtest_also_run_disabled_tests plays it).
-TEST_F(MixedSchedulePlayerRun, DISABLED_AnOlderGamesMergeAmongClonesAndSnapshotsKeepsEveryGain)
+// The smallest schedule the random ones found off the ledger, by 10 coins and with no line said: the
+// older game's merge by the line ("h1O") on a copy whose snapshot from before it is put back, among
+// clones and copies syncing at once and clocks that were off. This game's merge of that copy with the
+// cloud's went by the line and started its tally again from the values, so the part the put-back
+// snapshot went on from was gone once its versions left the line, and the two were merged by the
+// larger value.
+TEST_F(MixedSchedulePlayerRun, AnOlderGamesMergeAmongClonesAndSnapshotsKeepsEveryGain)
 {
     MixedSchedule schedule = Mixed(m_Folder + "/older-merge");
     std::istringstream in(

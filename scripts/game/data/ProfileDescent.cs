@@ -442,6 +442,37 @@ public sealed class Tally
         return PartRelation.Unknown;
     }
 
+    // The tally of a copy merged by the line from `a` and `b` (either may be null): the parts of one
+    // side, and those of both where the versions tell that one counts the other (the one that counts
+    // more), keep their versions; the root holds the rest of the merged values, as an older game's fold
+    // does. A part the two sides hold apart, or that neither can relate, is folded into the root.
+    public static Tally Refold(StatProfile merged, Tally a, Tally b, List<uint> aLine, List<uint> bLine)
+    {
+        Tally refolded = new Tally();
+        foreach (Tally side in new[] {a, b})
+        {
+            Tally other = side == a ? b : a;
+            if (side == null)
+                continue;
+            foreach (KeyValuePair<uint, TallyEntry> pair in side.installs)
+            {
+                TallyEntry mine = pair.Value, theirs;
+                if (other == null || !other.installs.TryGetValue(pair.Key, out theirs))
+                    refolded.installs[pair.Key] = mine.Clone();
+                else if ((mine.count > theirs.count || (mine.count == theirs.count && side == a)) &&
+                         Relation(theirs, mine, side == a ? aLine : bLine) == PartRelation.Counted)
+                    refolded.installs[pair.Key] = mine.Clone();
+            }
+        }
+        foreach (StatField field in StatProfile.Fields)
+        {
+            int rest = field.rule == StatReadRule.Sum ? unchecked(field.getOwn(merged) - refolded.Value(field.tag)) : 0;
+            if (rest != 0)
+                refolded.root[field.tag] = rest;
+        }
+        return refolded;
+    }
+
     public Tally Clone()
     {
         Tally copy = new Tally();
