@@ -22,6 +22,7 @@
 #include "Host/app/AtomicFile.h"
 #include "Host/app/Sandbox.h"
 #include "Host/app/UserDefaults.h"
+#include "tests/support/ChildRun.h"
 #include "tests/support/ChildStart.h"
 #include "tests/support/TempRoot.h"
 
@@ -326,7 +327,7 @@ std::string RecordOf(pid_t pid)
 // as every claim is, and sets aside the claims above it; one that any claim there names a live
 // holder of is refused, naming it. A name past the last number, or with anything after its number,
 // is no claim: passed over, and named. Each start is a child of its own on a sandbox of its own.
-TEST(SandboxLockTest, ClaimsAtAndPastTheLastNumberLeaveTheStartsAClaimOnlyOneCanMake)
+TEST(SandboxLockTest, ClaimsAtAndPastTheLastNumberLeaveTheStartsAClaim)
 {
     const std::string last = "Player.lock.999999999999999";
     const std::string live = RecordOf(getpid());
@@ -441,6 +442,98 @@ TEST(SandboxLockTest, ClaimsAtAndPastTheLastNumberLeaveTheStartsAClaimOnlyOneCan
         std::error_code ignored;
         std::filesystem::remove_all(home, ignored);
         std::filesystem::remove(said, ignored);
+    }
+}
+
+// Eight starts at one instant, each through a FUSE mount of its own of one sandbox (bindfs; the lock
+// on Library does not reach across them), past a junk claim at the last number: all number the claims
+// again from below, and exactly one makes its claim; the others are refused, naming a process. Root,
+// bindfs and /dev/fuse are needed; without them it says why it is not played.
+TEST(SandboxLockTest, StartsAtOneInstantPastTheLastNumberThroughMountsOfTheirOwnLetOneHoldTheSandbox)
+{
+    if (geteuid() != 0 || access("/usr/bin/bindfs", X_OK) != 0 || access("/dev/fuse", R_OK | W_OK) != 0)
+        GTEST_SKIP() << "mounts of one folder apart need bindfs, /dev/fuse and root here";
+    const int kStarts = 8;
+    for (int trial = 0; trial < 3; ++trial)
+    {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        char pattern[] = "/tmp/velto-sandbox-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        const std::string root = pattern;
+        const std::string home = root + "/home";
+        std::filesystem::create_directories(home + "/Library");
+        std::ofstream(home + "/Library/Player.lock.999999999999999") << "junk\n";
+        std::vector<std::string> mounts;
+        for (int i = 0; i < kStarts; ++i)
+        {
+            mounts.push_back(root + "/mount" + std::to_string(i));
+            std::filesystem::create_directories(mounts.back());
+            const test_support::ChildRun bound =
+                test_support::RunChild({"/usr/bin/bindfs", "--no-allow-other", home, mounts.back()});
+            ASSERT_EQ(0, bound.status) << bound.output;
+        }
+        // Each start waits for the go, then says whether it holds the sandbox, and a holder keeps it
+        // until the test has heard every start.
+        int go[2], held[2], done[2];
+        ASSERT_EQ(0, pipe(go));
+        ASSERT_EQ(0, pipe(held));
+        ASSERT_EQ(0, pipe(done));
+        std::vector<pid_t> starts;
+        for (int i = 0; i < kStarts; ++i)
+        {
+            const pid_t child = test_support::ForkAlone();
+            ASSERT_GE(child, 0);
+            if (child == 0)
+            {
+                close(go[1]);
+                close(held[0]);
+                close(done[1]);
+                std::string error, warning;
+                char byte = 0;
+                if (!SetupSandbox(mounts[size_t(i)], &error) || read(go[0], &byte, 1) != 0)
+                    _exit(10);
+                const bool locked = LockSandbox(&error, &warning);
+                if (!locked && error.find("is in use by process ") == std::string::npos)
+                {
+                    std::fprintf(stderr, "refused: %s\n", error.c_str());
+                    _exit(11);
+                }
+                const char said = locked ? 'H' : 'r';
+                (void)!write(held[1], &said, 1);
+                close(held[1]);
+                if (locked)
+                    (void)!read(done[0], &byte, 1);
+                _exit(locked ? 0 : 1);
+            }
+            starts.push_back(child);
+        }
+        close(go[0]);
+        close(held[1]);
+        close(done[0]);
+        close(go[1]);
+        std::string heard;
+        char byte = 0;
+        while (read(held[0], &byte, 1) == 1)
+            heard += byte;
+        close(held[0]);
+        close(done[1]);
+        int holders = 0, refused = 0;
+        for (const pid_t child : starts)
+        {
+            int status = 0;
+            ASSERT_EQ(child, waitpid(child, &status, 0));
+            ASSERT_TRUE(WIFEXITED(status));
+            holders += WEXITSTATUS(status) == 0 ? 1 : 0;
+            refused += WEXITSTATUS(status) == 1 ? 1 : 0;
+        }
+        EXPECT_EQ(1, holders) << heard;
+        EXPECT_EQ(kStarts - 1, refused) << heard;
+        EXPECT_EQ(0, access((home + "/Library/Player.lock.1").c_str(), F_OK));
+        EXPECT_NE(0, access((home + "/Library/Player.lock.999999999999999").c_str(), F_OK));
+        for (const std::string& mount : mounts)
+            umount2(mount.c_str(), MNT_DETACH);
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
     }
 }
 
