@@ -489,8 +489,11 @@ public sealed class Tally
     // comes out of the root as it stood there, so that a merge counts it once. A part whose versions
     // the line does not name may be in a root that starts from other values than the other's (an older
     // game's, or one started from a copy without a tally) or not: its id goes to `unknown`, unless every
-    // version of it was made after the newest version both lines hold.
-    public static Tally Unfold(Tally folded, List<uint> line, Tally other, List<uint> otherLine, List<uint> unknown)
+    // version of it was made after the newest version both lines hold. `kept`, when given, names versions
+    // the folded copy holds though they have left its line (the versions its own sandbox made): a part
+    // whose newest version is among them is in the root whole.
+    public static Tally Unfold(Tally folded, List<uint> line, Tally other, List<uint> otherLine, List<uint> unknown,
+                               HashSet<uint> kept = null)
     {
         // Two tallies that start from the same values hold the other's missing parts in neither root.
         if (folded == null || other == null || folded.root.Count == 0 || folded.restarted != other.restarted ||
@@ -508,7 +511,9 @@ public sealed class Tally
                 uint version = part.MadeAt(k);
                 if (version == 0)
                     break;
-                if (line.Contains(version))
+                // A version this sandbox made shows only that the copy holds it, not what it holds since
+                // (changes merged from other copies): it settles the part only as the part's newest.
+                if (line.Contains(version) || (k == part.count && kept != null && kept.Contains(version)))
                     at = k;
             }
             SortedDictionary<int, int> after = at > 0 ? part.ChangesAfter(at) : null;

@@ -44,7 +44,8 @@ public partial class ProfileStore
         List<uint> folded = new List<uint>();
         if (mineTally != null && theirsTally != null && mineTally.Matches(mine) && theirsTally.Matches(theirs))
         {
-            Tally mineUnfolded = Tally.Unfold(mineTally, mineLine, theirsTally, theirsLine, folded);
+            Tally mineUnfolded = Tally.Unfold(mineTally, mineLine, theirsTally, theirsLine, folded,
+                                              VersionsMadeHere(mineLine));
             theirsTally = Tally.Unfold(theirsTally, theirsLine, mineTally, mineLine, folded);
             mineTally = mineUnfolded;
             NoteFolded(folded);
