@@ -287,9 +287,13 @@ std::string ReadLockText(int fd)
 // only one makes it. The claim holds its maker's record as "Player.lock" does (which stays written for
 // older Players); a clean end writes "ended" into it, and a claim with one above it has been
 // replaced. The two highest stay, so that a start that listed the folder a moment ago still meets one.
+// A claim is named by a number from 1 to kLastClaim, written without leading zeros, the only names a
+// start makes; another name after the prefix is no claim, passed over by every Player (and named at a
+// start). Past the last number a start numbers the claims again from below (NumberClaimsAgain).
 const char kClaimPrefix[] = "Player.lock.";
 const char kClaimEnded[] = "ended\n";
 const unsigned long long kClaimLimit = 1000000000000000ULL;
+const unsigned long long kLastClaim = kClaimLimit - 1;
 
 std::string ClaimPath(unsigned long long number)
 {
@@ -312,23 +316,40 @@ unsigned long long ClaimNumber(const char* name)
     return number;
 }
 
+// The claims in the sandbox, lowest first; `strays`, when given, takes the other names after the
+// claims' prefix.
+std::vector<unsigned long long> ListClaims(std::vector<std::string>* strays = nullptr)
+{
+    std::vector<unsigned long long> claims;
+    DIR* folder = opendir((s_Home + "/Library").c_str());
+    if (folder == nullptr)
+        return claims;
+    while (const dirent* entry = readdir(folder))
+    {
+        const unsigned long long number = ClaimNumber(entry->d_name);
+        if (number > 0)
+            claims.push_back(number);
+        else if (strays != nullptr && strncmp(entry->d_name, kClaimPrefix, sizeof(kClaimPrefix) - 1) == 0)
+            strays->push_back(entry->d_name);
+    }
+    closedir(folder);
+    std::sort(claims.begin(), claims.end());
+    if (strays != nullptr)
+        std::sort(strays->begin(), strays->end());
+    return claims;
+}
+
 // The highest claim in the sandbox, 0 when there is none.
 unsigned long long TopClaim()
 {
-    DIR* folder = opendir((s_Home + "/Library").c_str());
-    if (folder == nullptr)
-        return 0;
-    unsigned long long top = 0;
-    while (const dirent* entry = readdir(folder))
-        top = std::max(top, ClaimNumber(entry->d_name));
-    closedir(folder);
-    return top;
+    const std::vector<unsigned long long> claims = ListClaims();
+    return claims.empty() ? 0 : claims.back();
 }
 
 bool ClaimExists(unsigned long long number)
 {
     struct stat info;
-    return lstat(ClaimPath(number).c_str(), &info) == 0;
+    return number >= 1 && number <= kLastClaim && lstat(ClaimPath(number).c_str(), &info) == 0;
 }
 
 // The text of a record, read afresh through a new descriptor each time: a file system that keeps a
@@ -440,11 +461,15 @@ bool ClaimReplaced()
         return false;
     if (s_Replaced.load())
         return true;
-    if (!ClaimExists(s_Record.claim + 1) && TopClaim() <= s_Record.claim)
+    const unsigned long long highest = TopClaim();
+    // A claim of the last number gone under lower ones: a start numbered the claims again from below.
+    const bool setAside =
+        s_Record.claim == kLastClaim && highest > 0 && highest < kLastClaim && !ClaimExists(kLastClaim);
+    if (!setAside && !ClaimExists(s_Record.claim + 1) && highest <= s_Record.claim)
         return false;
     if (s_Replaced.exchange(true))
         return true;
-    const unsigned long long top = std::max(TopClaim(), s_Record.claim + 1);
+    const unsigned long long top = setAside ? highest : std::max(TopClaim(), s_Record.claim + 1);
     const std::string text = ReadClaim(top);
     LockHolder winner;
     const std::string who = ParseHolder(text, winner)
@@ -656,12 +681,16 @@ bool RefuseHeldElsewhere(const std::string& path, const std::string& text, Judge
 }
 
 // Refuses a start when the highest claim names a live holder elsewhere (one already judged gone
-// through "Player.lock" is not watched again). top is the claim's number, 0 when there is none.
-bool RefuseClaimed(unsigned long long top, Judged& judged, std::string* error)
+// through "Player.lock" is not watched again). top is the claim's number, 0 when there is none. Only
+// an empty claim is waited for where torn is false (the claims below the highest, none of which a
+// start is making).
+bool RefuseClaimed(unsigned long long top, Judged& judged, std::string* error, bool torn = true)
 {
     if (top == 0)
         return false;
-    const std::string text = ReadClaim(top);
+    std::string text = torn ? ReadClaim(top) : ReadRecordAt(ClaimPath(top));
+    if (text.empty())
+        text = ReadClaim(top);
     LockHolder holder;
     if (ParseHolder(text, holder) && judged.read && SameHolder(holder, judged.holder))
         return false;
@@ -671,7 +700,9 @@ bool RefuseClaimed(unsigned long long top, Judged& judged, std::string* error)
 // The refusal of a start that another start beat to the claim it made for: names the winner.
 std::string LostMessage(unsigned long long number)
 {
-    const std::string text = ReadClaim(std::max(number, TopClaim()));
+    // A higher claim made since; past the last number, the one numbered again.
+    const unsigned long long top = TopClaim();
+    const std::string text = ReadClaim(top > number && top < kLastClaim ? top : number);
     LockHolder winner;
     const std::string who = ParseHolder(text, winner)
                                 ? Naming(winner, HostName(), ReadSmallFile("/proc/sys/kernel/random/boot_id"))
@@ -724,27 +755,42 @@ std::string HeldHereMessage(const std::string& path)
            (lockText.empty() ? std::string("another process") : "process " + lockText);
 }
 
-// Makes the claim above top and writes this Player's record into it: 0, EEXIST when another start made
-// it first (or one above it), or the reason it cannot be made.
-int MakeClaim(unsigned long long top, const std::string& head)
+// Makes claim `number`, exclusively, and writes this Player's record into it: 0, the reason it cannot be
+// made (EEXIST when another start made it first), or the reason its record cannot be written, negated.
+int MakeClaimAt(unsigned long long number, const std::string& head)
 {
-    const std::string path = ClaimPath(top + 1);
+    const std::string path = ClaimPath(number);
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
     if (fd < 0)
         return errno;
     s_Record.claimFd = fd;
-    s_Record.claim = top + 1;
+    s_Record.claim = number;
     s_Record.head = head;
     const int reason = WriteText(fd, head + "beat 0\n");
-    if (reason == 0 && ClaimExists(top + 2))
-    {
-        // A start that took this claim's empty file for a maker that had died.
-        WriteText(fd, kClaimEnded);
-        close(fd);
-        s_Record.claimFd = -1;
-        s_Record.claim = 0;
-        return EEXIST;
-    }
+    return reason == 0 ? 0 : -reason;
+}
+
+// A claim made that another start has since gone past: ended, and given up.
+int GiveUpClaim()
+{
+    WriteText(s_Record.claimFd, kClaimEnded);
+    close(s_Record.claimFd);
+    s_Record.claimFd = -1;
+    s_Record.claim = 0;
+    return EEXIST;
+}
+
+// Makes the claim above top and writes this Player's record into it: 0, EEXIST when another start made
+// it first (or one above it), or the reason it cannot be made.
+int MakeClaim(unsigned long long top, const std::string& head)
+{
+    const int made = MakeClaimAt(top + 1, head);
+    if (made > 0)
+        return made;
+    // A start that took this claim's empty file for a maker that had died.
+    if (made == 0 && ClaimExists(top + 2))
+        return GiveUpClaim();
+    const int reason = -made;
     // The claims below the one this claim took over are nobody's.
     for (unsigned long long below = top; below-- > 1;)
     {
@@ -752,6 +798,46 @@ int MakeClaim(unsigned long long top, const std::string& head)
             break;
     }
     return reason == 0 ? 0 : -reason;
+}
+
+// The claim a start past the last number makes: the lowest number no claim holds.
+unsigned long long LowestFreeClaim(const std::vector<unsigned long long>& claims)
+{
+    unsigned long long free = 1;
+    for (const unsigned long long number : claims)
+        free = number == free ? free + 1 : free;
+    return free;
+}
+
+// Past the last number (every claim there judged to hold nobody), the start makes the lowest free
+// number, exclusively: of the starts that listed the same claims only one makes it. It then sets aside
+// (removes) the listed claims above it, so that it is the highest; a claim made above it since means
+// another start went past it. As MakeClaim.
+int NumberClaimsAgain(const std::vector<unsigned long long>& claims, unsigned long long number,
+                      const std::string& head)
+{
+    const int made = MakeClaimAt(number, head);
+    if (made > 0)
+        return made;
+    for (const unsigned long long claim : claims)
+    {
+        if (claim > number)
+            unlink(ClaimPath(claim).c_str());
+    }
+    if (made == 0 && TopClaim() > number)
+        return GiveUpClaim();
+    return made == 0 ? 0 : -made;
+}
+
+// The names after the claims' prefix that are no claim, for a line: the first few and how many more.
+std::string StrayNames(const std::vector<std::string>& strays)
+{
+    std::string names;
+    for (size_t i = 0; i < strays.size() && i < 3; ++i)
+        names += (i == 0 ? "" : ", ") + s_Home + "/Library/" + strays[i];
+    if (strays.size() > 3)
+        names += " and " + std::to_string(strays.size() - 3) + " more";
+    return names;
 }
 } // namespace
 
@@ -857,8 +943,14 @@ bool LockSandbox(std::string* error, std::string* warning)
     // A lock that can still be read keeps a live holder's sandbox its own.
     Judged judged;
     bool refused = RefuseHeldElsewhere(path, ReadRecordAt(path), judged, error);
-    const unsigned long long top = refused ? 0 : TopClaim();
+    std::vector<std::string> strays;
+    const std::vector<unsigned long long> claims =
+        refused ? std::vector<unsigned long long>() : ListClaims(&strays);
+    const unsigned long long top = claims.empty() ? 0 : claims.back();
     refused = refused || RefuseClaimed(top, judged, error);
+    // Past the last number the claims are numbered again from below: each must hold nobody.
+    for (size_t i = claims.size(); !refused && top == kLastClaim && i-- > 1;)
+        refused = RefuseClaimed(claims[i - 1], judged, error, false);
     if (refused)
     {
         if (pidFd >= 0)
@@ -872,11 +964,12 @@ bool LockSandbox(std::string* error, std::string* warning)
     s_Record.pid = getpid();
     s_Record.path = path;
     s_Record.fd = pidFd;
-    const int claimed = top + 1 < kClaimLimit ? MakeClaim(top, head) : EOVERFLOW;
+    const unsigned long long number = top < kLastClaim ? top + 1 : LowestFreeClaim(claims);
+    const int claimed = top < kLastClaim ? MakeClaim(top, head) : NumberClaimsAgain(claims, number, head);
     if (claimed == EEXIST)
     {
         if (error)
-            *error = LostMessage(top + 1);
+            *error = LostMessage(number);
         if (pidFd >= 0)
             close(pidFd);
         s_Record.fd = -1;
@@ -884,10 +977,24 @@ bool LockSandbox(std::string* error, std::string* warning)
         return false;
     }
     s_LockFd = fd;
+    if (!strays.empty())
+        warnings.push_back("the sandbox " + s_Home + " holds files named as no claim is (" +
+                           StrayNames(strays) + "): a claim is \"Player.lock.\" and a number from 1 to " +
+                           std::to_string(kLastClaim) + ", so they are passed over");
+    if (top == kLastClaim && claimed <= 0)
+    {
+        const size_t aside = size_t(claims.end() - std::upper_bound(claims.begin(), claims.end(), number));
+        warnings.push_back(
+            "the sandbox claim " + ClaimPath(kLastClaim) +
+            " has the last number a claim can have: this Player numbers the claims again from " +
+            ClaimPath(number) + " and sets aside the " +
+            (aside > 1 ? std::to_string(aside) + " claims" : std::string("claim")) +
+            " above it, which held nobody");
+    }
     if (!unwritten.empty())
         warnings.push_back(unwritten + ": the game runs" + (keepsSaves ? " and keeps what it saves" : "") +
                            (claimed == 0
-                                ? "; its claim " + ClaimPath(top + 1) +
+                                ? "; its claim " + ClaimPath(number) +
                                       " keeps a second Player out, but not an older Player reaching "
                                       "this sandbox through another mount"
                                 : ", but a second Player reaching this sandbox through another mount "
@@ -900,7 +1007,7 @@ bool LockSandbox(std::string* error, std::string* warning)
             "it; this Player takes the sandbox, and should that holder go on, it saves nothing "
             "more");
     if (claimed > 0 && claimed != EROFS && unwritten.empty())
-        warnings.push_back("the sandbox claim " + ClaimPath(top + 1) + " could not be made (" +
+        warnings.push_back("the sandbox claim " + ClaimPath(number) + " could not be made (" +
                            strerror(claimed) +
                            "): a second Player reaching this sandbox through another mount may take it");
     if (pidFd >= 0 || s_Record.claimFd >= 0)

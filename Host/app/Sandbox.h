@@ -21,7 +21,9 @@ bool SetupSandbox(const std::string& home, std::string* error = nullptr, const s
 // (naming it), or when the lock cannot be taken. A sandbox that cannot be written, or whose
 // "Player.lock" is not a file, is held all the same, with the reason in warning (a line each). A
 // holder taken over by a still heartbeat (it may be stopped where this Player cannot see it) is said
-// in warning too. After SetupSandbox.
+// in warning too. A claim's number runs from 1 to 999999999999999; other names after "Player.lock."
+// are no claims (passed over, and named in warning). Past the last number a start whose every claim
+// holds nobody numbers the claims again from the lowest free one (said in warning). After SetupSandbox.
 bool LockSandbox(std::string* error = nullptr, std::string* warning = nullptr);
 
 // A holder whose claim is gone from the folder (a copy or a snapshot of the sandbox put back over it)

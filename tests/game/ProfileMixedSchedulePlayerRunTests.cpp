@@ -189,6 +189,9 @@ public:
     const std::string& Failure() const { return m_Failure; }
     // What the runs said they could not keep or may count twice.
     unsigned Said() const { return m_Said; }
+    // Of those, the lines of an older game's merge whose values may hold parts the versions kept do not
+    // name (its line has moved on past them).
+    unsigned FoldDoubts() const { return m_FoldDoubts; }
     unsigned Runs() const { return m_Runs; }
     // The runs that said so, with their output.
     const std::string& SaidIn() const { return m_SaidIn; }
@@ -322,6 +325,9 @@ private:
         const size_t said = test_support::CountOf(run.output, "is not kept") - lost +
                             test_support::CountOf(run.output, "may count twice");
         m_Said += unsigned(said);
+        m_FoldDoubts +=
+            unsigned(test_support::CountOf(run.output, "that an older game merged counts from values that "
+                                                       "may already hold"));
         if (said != 0)
             m_SaidIn += "step " + std::to_string(std::count(m_Trail.begin(), m_Trail.end(), ' ')) + ", " +
                         home + ":\n" + run.output;
@@ -363,6 +369,7 @@ private:
     std::string m_Failure;
     std::string m_SaidIn;
     unsigned m_Said = 0;
+    unsigned m_FoldDoubts = 0;
     unsigned m_Runs = 0;
 };
 } // namespace
@@ -481,11 +488,13 @@ TEST_F(MixedSchedulePlayerRun, EveryShapeOfCopyInWrittenSchedulesKeepsEveryGainO
     }
 }
 
-// The smallest schedule found that ends off the ledger, by 10 coins and with no line said: the older
-// game's merge by the line ("h1O") on a copy whose snapshot from before it is put back, among clones
-// and copies syncing at once and clocks that were off. Found when the random schedules played that
-// step; not yet kept, so it is not run (--gtest_also_run_disabled_tests plays it).
-TEST_F(MixedSchedulePlayerRun, DISABLED_AnOlderGamesMergeAmongClonesAndSnapshotsKeepsEveryGain)
+// The smallest schedule the random ones found off the ledger, by 10 coins and with no line said: the
+// older game's merge by the line ("h1O") on a copy whose snapshot from before it is put back, among
+// clones and copies syncing at once and clocks that were off. This game's merge of that copy with the
+// cloud's went by the line and started its tally again from the values, so the part the put-back
+// snapshot went on from was gone once its versions left the line, and the two were merged by the
+// larger value.
+TEST_F(MixedSchedulePlayerRun, AnOlderGamesMergeAmongClonesAndSnapshotsKeepsEveryGain)
 {
     MixedSchedule schedule = Mixed(m_Folder + "/older-merge");
     std::istringstream in(
@@ -495,9 +504,26 @@ TEST_F(MixedSchedulePlayerRun, DISABLED_AnOlderGamesMergeAmongClonesAndSnapshots
     for (std::string step; in >> step;)
         ASSERT_TRUE(schedule.Step(step)) << schedule.Failure() << "\n" << schedule.Trail();
     ASSERT_TRUE(schedule.SyncAll()) << schedule.Failure();
-    if (schedule.Said() == 0)
-        ExpectEveryCopyShows(schedule.Earned(), schedule.Homes(), schedule.Cloud().name,
-                             schedule.Cloud().file);
+    EXPECT_EQ(0u, schedule.Said()) << schedule.SaidIn();
+    ExpectEveryCopyShows(schedule.Earned(), schedule.Homes(), schedule.Cloud().name, schedule.Cloud().file);
+}
+
+// A sandbox put back (going on under a new id), then so many saves that its old id's versions leave the
+// line, then the older game's merge by the line; the cloud copy of its first saves comes back. Its part
+// of the old id is in the values the merge folded, as this sandbox made those versions itself: each coin
+// counts once, and no doubt is said (the merge counted them twice, saying they may).
+TEST_F(MixedSchedulePlayerRun, AnOwnEarlySaveBackPastAnOlderGamesMergeCountsOnce)
+{
+    MixedSchedule schedule = Mixed(m_Folder + "/own-early-save");
+    std::string steps = "h0100 h0s3 h0* h01 h0<";
+    for (int i = 0; i < 34; ++i)
+        steps += " h01";
+    std::istringstream in(steps + " h0O h01 c0 h0s1");
+    for (std::string step; in >> step;)
+        ASSERT_TRUE(schedule.Step(step)) << schedule.Failure() << "\n" << schedule.Trail();
+    ASSERT_TRUE(schedule.SyncAll()) << schedule.Failure();
+    EXPECT_EQ(0u, schedule.Said()) << schedule.SaidIn();
+    ExpectEveryCopyShows(schedule.Earned(), schedule.Homes(), schedule.Cloud().name, schedule.Cloud().file);
 }
 
 // Random schedules of every shape of copy at once (MixedSchedule): snapshots taken and put back,
@@ -577,6 +603,9 @@ TEST_F(MixedSchedulePlayerRun, EveryShapeOfCopyInRandomSchedulesKeepsEveryGainAC
             else
             {
                 // A few saves, the last synced or not; some killed, some on a clock that was off.
+                // Now and then the older game's merge of the copy's file first.
+                if (disks() % 12 == 0)
+                    made.push_back(home + "O");
                 const int saves = 1 + int(random() % 4);
                 const bool sync = random() % 3 != 0;
                 for (int i = 0; i < saves; ++i)
@@ -609,7 +638,10 @@ TEST_F(MixedSchedulePlayerRun, EveryShapeOfCopyInRandomSchedulesKeepsEveryGainAC
         SCOPED_TRACE(schedule.Trail());
         runs += schedule.Runs();
         said += schedule.Said();
-        EXPECT_EQ(0u, schedule.Said()) << "lines of what a merge could not keep:\n" << schedule.SaidIn();
+        // Where an older game's merge holds parts whose versions have left every line, the merge says
+        // they may count twice; the ledger must hold all the same.
+        EXPECT_EQ(0u, schedule.Said() - schedule.FoldDoubts()) << "lines of what a merge could not keep:\n"
+                                                               << schedule.SaidIn();
         ExpectEveryCopyShows(schedule.Earned(), schedule.Homes(), schedule.Cloud().name,
                              schedule.Cloud().file);
         if (!HasFailure())

@@ -442,6 +442,37 @@ public sealed class Tally
         return PartRelation.Unknown;
     }
 
+    // The tally of a copy merged by the line from `a` and `b` (either may be null): the parts of one
+    // side, and those of both where the versions tell that one counts the other (the one that counts
+    // more), keep their versions; the root holds the rest of the merged values, as an older game's fold
+    // does. A part the two sides hold apart, or that neither can relate, is folded into the root.
+    public static Tally Refold(StatProfile merged, Tally a, Tally b, List<uint> aLine, List<uint> bLine)
+    {
+        Tally refolded = new Tally();
+        foreach (Tally side in new[] {a, b})
+        {
+            Tally other = side == a ? b : a;
+            if (side == null)
+                continue;
+            foreach (KeyValuePair<uint, TallyEntry> pair in side.installs)
+            {
+                TallyEntry mine = pair.Value, theirs;
+                if (other == null || !other.installs.TryGetValue(pair.Key, out theirs))
+                    refolded.installs[pair.Key] = mine.Clone();
+                else if ((mine.count > theirs.count || (mine.count == theirs.count && side == a)) &&
+                         Relation(theirs, mine, side == a ? aLine : bLine) == PartRelation.Counted)
+                    refolded.installs[pair.Key] = mine.Clone();
+            }
+        }
+        foreach (StatField field in StatProfile.Fields)
+        {
+            int rest = field.rule == StatReadRule.Sum ? unchecked(field.getOwn(merged) - refolded.Value(field.tag)) : 0;
+            if (rest != 0)
+                refolded.root[field.tag] = rest;
+        }
+        return refolded;
+    }
+
     public Tally Clone()
     {
         Tally copy = new Tally();
@@ -458,8 +489,11 @@ public sealed class Tally
     // comes out of the root as it stood there, so that a merge counts it once. A part whose versions
     // the line does not name may be in a root that starts from other values than the other's (an older
     // game's, or one started from a copy without a tally) or not: its id goes to `unknown`, unless every
-    // version of it was made after the newest version both lines hold.
-    public static Tally Unfold(Tally folded, List<uint> line, Tally other, List<uint> otherLine, List<uint> unknown)
+    // version of it was made after the newest version both lines hold. `kept`, when given, names versions
+    // the folded copy holds though they have left its line (the versions its own sandbox made): a part
+    // whose newest version is among them is in the root whole.
+    public static Tally Unfold(Tally folded, List<uint> line, Tally other, List<uint> otherLine, List<uint> unknown,
+                               HashSet<uint> kept = null)
     {
         // Two tallies that start from the same values hold the other's missing parts in neither root.
         if (folded == null || other == null || folded.root.Count == 0 || folded.restarted != other.restarted ||
@@ -477,7 +511,9 @@ public sealed class Tally
                 uint version = part.MadeAt(k);
                 if (version == 0)
                     break;
-                if (line.Contains(version))
+                // A version this sandbox made shows only that the copy holds it, not what it holds since
+                // (changes merged from other copies): it settles the part only as the part's newest.
+                if (line.Contains(version) || (k == part.count && kept != null && kept.Contains(version)))
                     at = k;
             }
             SortedDictionary<int, int> after = at > 0 ? part.ChangesAfter(at) : null;

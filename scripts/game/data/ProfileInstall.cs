@@ -224,12 +224,44 @@ public partial class ProfileStore
         return null;
     }
 
-    private void KeepFormer(uint id)
+    // Every version this sandbox made, under its own id and the former ones, where `line` is that of a
+    // copy that went on from this sandbox's own saves (it names a version made here under its id): that
+    // copy holds them all, whether or not its line still names them. Null for any other copy.
+    private HashSet<uint> VersionsMadeHere(List<uint> line)
+    {
+        HashSet<uint> versions = new HashSet<uint>();
+        List<string> words = MadeUnderThisId();
+        bool own = false;
+        foreach (uint version in line)
+            own = own || words.Contains(version.ToString("x8", CultureInfo.InvariantCulture));
+        if (!own)
+            return null;
+        foreach (string[] former in FormerIds())
+            words.AddRange(new List<string>(former).GetRange(1, former.Length - 1));
+        foreach (string word in words)
+        {
+            uint version;
+            if (uint.TryParse(word, NumberStyles.AllowHexSpecifier, CultureInfo.InvariantCulture, out version))
+                versions.Add(version);
+        }
+        return versions;
+    }
+
+    // `held`, when given, is the line of the record this sandbox goes on with: only the versions made
+    // here up to the newest it names are kept, as the record holds no later one.
+    private void KeepFormer(uint id, List<uint> held = null)
     {
         if (installPath == null)
             return;
         List<string[]> former = FormerIds();
         List<string> line = MadeIn(id);
+        if (held != null)
+        {
+            int last = -1;
+            foreach (uint version in held)
+                last = Math.Max(last, line.IndexOf(version.ToString("x8", CultureInfo.InvariantCulture)));
+            line.RemoveRange(last + 1, line.Count - last - 1);
+        }
         line.Insert(0, id.ToString("x8", CultureInfo.InvariantCulture));
         former.Add(line.ToArray());
         if (former.Count > MaxFormerKept)
@@ -382,6 +414,9 @@ public partial class ProfileStore
         Log((versions < installCount ? "The profile holds fewer of this install's versions than it made"
                                      : "The profile holds more of this install's versions than it made") +
             "; a new install id" + LineEnd);
+        // What the record still holds of the versions made here under the old id (its tally may be gone,
+        // folded by an older game's merge) stays known.
+        KeepFormer(id, ProfileDescent.Lineage(record));
         return NewInstallId();
     }
 }

@@ -44,7 +44,8 @@ public partial class ProfileStore
         List<uint> folded = new List<uint>();
         if (mineTally != null && theirsTally != null && mineTally.Matches(mine) && theirsTally.Matches(theirs))
         {
-            Tally mineUnfolded = Tally.Unfold(mineTally, mineLine, theirsTally, theirsLine, folded);
+            Tally mineUnfolded = Tally.Unfold(mineTally, mineLine, theirsTally, theirsLine, folded,
+                                              VersionsMadeHere(mineLine));
             theirsTally = Tally.Unfold(theirsTally, theirsLine, mineTally, mineLine, folded);
             mineTally = mineUnfolded;
             NoteFolded(folded);
@@ -115,10 +116,14 @@ public partial class ProfileStore
                     field.setOwn(merged, tally.Value(field.tag));
             }
         }
-        // Merged by the line, a copy of tallied ones counts from the merged values; marked so, it never
-        // pairs with a tally that counts from nothing, whose installs' changes those values already hold.
+        // Merged by the line, a copy of tallied ones keeps the parts whose versions tell how the two sides
+        // stand, and counts the rest from the merged values, as an older game's fold does: a copy that
+        // holds an earlier state of a kept part (a snapshot put back, a clone) is still told by its
+        // versions once they have left the line.
         if (tally == null && (mineTally != null || theirsTally != null))
-            tally = Tally.StartingFrom(merged, true);
+            tally = Tally.Refold(merged, mineTally != null && mineTally.Matches(mine) ? mineTally : null,
+                                 theirsTally != null && theirsTally.Matches(theirs) ? theirsTally : null, mineLine,
+                                 theirsLine);
         NoteDoubtful(doubtful);
         if (agreed == null && !tallied && SameValues(merged, mine))
             return CloudRelation.Behind;

@@ -9,6 +9,9 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <sstream>
+#include <utility>
+#include <vector>
 #include <filesystem>
 #include <sched.h>
 #include <string>
@@ -19,6 +22,7 @@
 #include "Host/app/AtomicFile.h"
 #include "Host/app/Sandbox.h"
 #include "Host/app/UserDefaults.h"
+#include "tests/support/ChildRun.h"
 #include "tests/support/ChildStart.h"
 #include "tests/support/TempRoot.h"
 
@@ -293,17 +297,254 @@ TEST(SandboxLockTest, AHolderWithAHigherClaimThanTheOneAboveItSavesNothingMore)
     }
 }
 
-// A file of no Player's named as the highest claim the numbers allow, "Player.lock.999999999999999":
-// a garbage claim holds nothing, yet no start can make the claim above it, so every start after runs
-// without one (said, "Value too large"), and two Players through two mounts are kept apart by the
-// heartbeat alone again. Disabled: what a start should claim past the last number is not settled
-// (a claim over the limit would be read as no claim by the others); the start should still make an
-// exclusive claim, or refuse saying why.
-TEST(SandboxLockTest, DISABLED_AGarbageClaimAtTheLastNumberLeavesTheStartsAClaim)
+// The record a live Player of this machine writes for process pid: its id, host, boot, process-id
+// namespace and start time.
+std::string RecordOf(pid_t pid)
+{
+    const auto read = [](const std::string& path)
+    {
+        std::ifstream in(path);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        while (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        return text;
+    };
+    const std::string stat = read("/proc/" + std::to_string(pid) + "/stat");
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string start;
+    for (int field = 3; field <= 22 && fields >> start;)
+        ++field;
+    char host[256] = {};
+    gethostname(host, sizeof(host) - 1);
+    char link[128] = {};
+    (void)!readlink(("/proc/" + std::to_string(pid) + "/ns/pid").c_str(), link, sizeof(link) - 1);
+    return std::to_string(pid) + "\nhost " + host + "\nboot " + read("/proc/sys/kernel/random/boot_id") +
+           "\npidns " + link + "\nstart " + start + "\nbeat 3\n";
+}
+
+// Claims at and past the last number a claim can have, 999999999999999, and names that are no claim.
+// A start past the last number numbers the claims again from the lowest free one, made exclusively
+// as every claim is, and sets aside the claims above it; one that any claim there names a live
+// holder of is refused, naming it. A name past the last number, or with anything after its number,
+// is no claim: passed over, and named. Each start is a child of its own on a sandbox of its own.
+TEST(SandboxLockTest, ClaimsAtAndPastTheLastNumberLeaveTheStartsAClaim)
+{
+    const std::string last = "Player.lock.999999999999999";
+    const std::string live = RecordOf(getpid());
+    struct Case
+    {
+        const char* what;
+        // Files put in Library first, name and text.
+        std::vector<std::pair<std::string, std::string>> files;
+        // The claim the start makes ("" where it is refused), the names gone after it and kept.
+        std::string made;
+        std::vector<std::string> gone, kept;
+        // Said in the warning or, refused, in the error.
+        std::vector<std::string> said;
+    };
+    std::vector<std::pair<std::string, std::string>> many;
+    for (int i = 1; i <= 200; ++i)
+        many.emplace_back("Player.lock." + std::to_string(i), "ended\n");
+    for (int i = 1; i <= 50; ++i)
+        many.emplace_back("Player.lock.0" + std::to_string(i), "junk\n");
+    many.emplace_back(last, "junk\n");
+    const Case cases[] = {
+        {"junk at the last number",
+         {{last, "junk\n"}},
+         "Player.lock.1",
+         {last},
+         {},
+         {"numbers the claims again"}},
+        {"an ended claim at the last number",
+         {{last, "ended\n"}, {"Player.lock.999999999999998", "ended\n"}, {"Player.lock.3", "ended\n"}},
+         "Player.lock.1",
+         {last, "Player.lock.999999999999998", "Player.lock.3"},
+         {},
+         {"sets aside the 3 claims above it"}},
+        {"a dead holder's claim at the last number, the numbers below taken",
+         {{last, "4242\nhost far-host\nboot b0\npidns pid:[1]\nstart 7\n"},
+          {"Player.lock.1", "ended\n"},
+          {"Player.lock.2", "ended\n"}},
+         "Player.lock.3",
+         {last},
+         {"Player.lock.1", "Player.lock.2"},
+         {"numbers the claims again from"}},
+        {"the number one past the last",
+         {{"Player.lock.1000000000000000", "junk\n"}},
+         "Player.lock.1",
+         {},
+         {"Player.lock.1000000000000000"},
+         {"Player.lock.1000000000000000", "passed over"}},
+        {"junk after a number",
+         {{"Player.lock.7x", "junk\n"}, {"Player.lock.7", "ended\n"}, {"Player.lock.", "junk\n"}},
+         "Player.lock.8",
+         {},
+         {"Player.lock.7x", "Player.lock."},
+         {"Player.lock.7x", "passed over"}},
+        {"many claims and names at once",
+         many,
+         "Player.lock.201",
+         {last},
+         {"Player.lock.01", "Player.lock.200"},
+         {"and 47 more", "numbers the claims again"}},
+        {"a live holder at the last number", {{last, live}}, "", {}, {last}, {"is in use by process "}},
+        {"a live holder below the last number",
+         {{"Player.lock.5", live}, {last, "junk\n"}},
+         "",
+         {},
+         {last, "Player.lock.5"},
+         {"is in use by process "}},
+    };
+    for (const Case& shape : cases)
+    {
+        SCOPED_TRACE(shape.what);
+        char pattern[] = "/tmp/velto-sandbox-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        const std::string home = pattern;
+        const std::string library = home + "/Library/";
+        const std::string said = home + ".said";
+        const pid_t child = test_support::ForkAlone();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            std::string error, warning;
+            if (!SetupSandbox(home, &error))
+                _exit(10);
+            for (const auto& file : shape.files)
+                std::ofstream(library + file.first) << file.second;
+            const bool locked = LockSandbox(&error, &warning);
+            std::ofstream(said) << (locked ? warning : error);
+            if (locked != !shape.made.empty())
+                _exit(11);
+            if (locked && !SandboxSavesAllowed())
+                _exit(12);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(child, waitpid(child, &status, 0));
+        std::ifstream in(said);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(0, WEXITSTATUS(status)) << text;
+        for (const std::string& words : shape.said)
+            EXPECT_NE(std::string::npos, text.find(words)) << text;
+        if (!shape.made.empty())
+        {
+            std::ifstream claim(library + shape.made);
+            std::string first;
+            std::getline(claim, first);
+            EXPECT_EQ(std::to_string(child), first) << shape.made;
+        }
+        for (const std::string& name : shape.gone)
+            EXPECT_NE(0, access((library + name).c_str(), F_OK)) << name;
+        for (const std::string& name : shape.kept)
+            EXPECT_EQ(0, access((library + name).c_str(), F_OK)) << name;
+        std::error_code ignored;
+        std::filesystem::remove_all(home, ignored);
+        std::filesystem::remove(said, ignored);
+    }
+}
+
+// Eight starts at one instant, each through a FUSE mount of its own of one sandbox (bindfs; the lock
+// on Library does not reach across them), past a junk claim at the last number: all number the claims
+// again from below, and exactly one makes its claim; the others are refused, naming a process. Root,
+// bindfs and /dev/fuse are needed; without them it says why it is not played.
+TEST(SandboxLockTest, StartsAtOneInstantPastTheLastNumberThroughMountsOfTheirOwnLetOneHoldTheSandbox)
+{
+    if (geteuid() != 0 || access("/usr/bin/bindfs", X_OK) != 0 || access("/dev/fuse", R_OK | W_OK) != 0)
+        GTEST_SKIP() << "mounts of one folder apart need bindfs, /dev/fuse and root here";
+    const int kStarts = 8;
+    for (int trial = 0; trial < 3; ++trial)
+    {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        char pattern[] = "/tmp/velto-sandbox-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        const std::string root = pattern;
+        const std::string home = root + "/home";
+        std::filesystem::create_directories(home + "/Library");
+        std::ofstream(home + "/Library/Player.lock.999999999999999") << "junk\n";
+        std::vector<std::string> mounts;
+        for (int i = 0; i < kStarts; ++i)
+        {
+            mounts.push_back(root + "/mount" + std::to_string(i));
+            std::filesystem::create_directories(mounts.back());
+            const test_support::ChildRun bound =
+                test_support::RunChild({"/usr/bin/bindfs", "--no-allow-other", home, mounts.back()});
+            ASSERT_EQ(0, bound.status) << bound.output;
+        }
+        // Each start waits for the go, then says whether it holds the sandbox, and a holder keeps it
+        // until the test has heard every start.
+        int go[2], held[2], done[2];
+        ASSERT_EQ(0, pipe(go));
+        ASSERT_EQ(0, pipe(held));
+        ASSERT_EQ(0, pipe(done));
+        std::vector<pid_t> starts;
+        for (int i = 0; i < kStarts; ++i)
+        {
+            const pid_t child = test_support::ForkAlone();
+            ASSERT_GE(child, 0);
+            if (child == 0)
+            {
+                close(go[1]);
+                close(held[0]);
+                close(done[1]);
+                std::string error, warning;
+                char byte = 0;
+                if (!SetupSandbox(mounts[size_t(i)], &error) || read(go[0], &byte, 1) != 0)
+                    _exit(10);
+                const bool locked = LockSandbox(&error, &warning);
+                if (!locked && error.find("is in use by process ") == std::string::npos)
+                {
+                    std::fprintf(stderr, "refused: %s\n", error.c_str());
+                    _exit(11);
+                }
+                const char said = locked ? 'H' : 'r';
+                (void)!write(held[1], &said, 1);
+                close(held[1]);
+                if (locked)
+                    (void)!read(done[0], &byte, 1);
+                _exit(locked ? 0 : 1);
+            }
+            starts.push_back(child);
+        }
+        close(go[0]);
+        close(held[1]);
+        close(done[0]);
+        close(go[1]);
+        std::string heard;
+        char byte = 0;
+        while (read(held[0], &byte, 1) == 1)
+            heard += byte;
+        close(held[0]);
+        close(done[1]);
+        int holders = 0, refused = 0;
+        for (const pid_t child : starts)
+        {
+            int status = 0;
+            ASSERT_EQ(child, waitpid(child, &status, 0));
+            ASSERT_TRUE(WIFEXITED(status));
+            holders += WEXITSTATUS(status) == 0 ? 1 : 0;
+            refused += WEXITSTATUS(status) == 1 ? 1 : 0;
+        }
+        EXPECT_EQ(1, holders) << heard;
+        EXPECT_EQ(kStarts - 1, refused) << heard;
+        EXPECT_EQ(0, access((home + "/Library/Player.lock.1").c_str(), F_OK));
+        EXPECT_NE(0, access((home + "/Library/Player.lock.999999999999999").c_str(), F_OK));
+        for (const std::string& mount : mounts)
+            umount2(mount.c_str(), MNT_DETACH);
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+}
+
+// A holder of the last number whose claim a later start set aside, numbering the claims again from
+// below, has been replaced: it saves nothing more, and does not claim the sandbox again.
+TEST(SandboxLockTest, AHolderOfTheLastNumberSetAsideUnderLowerClaimsSavesNothingMore)
 {
     char pattern[] = "/tmp/velto-sandbox-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string home = pattern;
+    const std::string library = home + "/Library/";
     const pid_t child = test_support::ForkAlone();
     ASSERT_GE(child, 0);
     if (child == 0)
@@ -311,9 +552,23 @@ TEST(SandboxLockTest, DISABLED_AGarbageClaimAtTheLastNumberLeavesTheStartsAClaim
         std::string error, warning;
         if (!SetupSandbox(home, &error))
             _exit(10);
-        std::ofstream(home + "/Library/Player.lock.999999999999999") << "junk\n";
-        if (!LockSandbox(&error, &warning) || warning.find("could not be made") != std::string::npos)
+        std::ofstream(library + "Player.lock.999999999999998") << "ended\n";
+        if (!LockSandbox(&error, &warning) || !SandboxSavesAllowed() ||
+            access((library + "Player.lock.999999999999999").c_str(), F_OK) != 0)
             _exit(11);
+        // A junk name one past the last number is no claim above it.
+        std::ofstream(library + "Player.lock.1000000000000000") << "junk\n";
+        if (!SandboxSavesAllowed())
+            _exit(12);
+        unlink((library + "Player.lock.999999999999999").c_str());
+        std::ofstream(library + "Player.lock.1")
+            << "4242\nhost far-host\nboot b0\npidns pid:[1]\nstart 7\nbeat 1\n";
+        if (SandboxSavesAllowed())
+            _exit(13);
+        usleep(1500 * 1000);
+        if (SandboxSavesAllowed() || access((library + "Player.lock.2").c_str(), F_OK) == 0 ||
+            access((library + "Player.lock.999999999999999").c_str(), F_OK) == 0)
+            _exit(14);
         _exit(0);
     }
     int status = 0;
