@@ -603,11 +603,20 @@ void HostInput::BeginFrame()
 {
     ++m_Frame;
     m_WheelDelta[0] = m_WheelDelta[1] = 0.0f;
+    // A frame line's touch came at some moment of the frame's span on the feed's clock: it is stamped
+    // with the span's middle, so that a touch a frame saw belongs to the moment between that frame's
+    // start and end whatever the frame's length (at its end it would read as later than the span's
+    // last moment of game time wherever a frame's length rounds above it).
+    const double frameClock = m_Clock;
+    const double spanStart =
+        m_FrameStartClock >= 0.0 && m_FrameStartClock < frameClock ? m_FrameStartClock : frameClock;
+    m_FrameStartClock = frameClock;
+    m_Clock = spanStart + 0.5 * (frameClock - spanStart);
     while (m_ScriptPosition < m_Script.size() && m_Script[m_ScriptPosition].frame <= m_Frame)
         PlayScriptEvent(m_Script[m_ScriptPosition++]);
+    m_Clock = frameClock;
     // A timed line's touch is stamped with its own time on the feed's clock, as a device stamps a touch
     // with the moment it happened: a line due earlier in the last frame's span is seen only now.
-    const double frameClock = m_Clock;
     while (m_TimedPosition < m_TimedScript.size() &&
            m_TimedScript[m_TimedPosition].time <= m_ScriptClock + kScriptClockSlack)
     {

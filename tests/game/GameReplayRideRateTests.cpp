@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -16,15 +19,79 @@ namespace game_replay
 {
 namespace
 {
+// Where in the span a recorded frame saw it (after FRAME / 60 s up to (FRAME + 1) / 60 s, the ride
+// step of that span ending there) a touch is laid.
+enum class Placement
+{
+    Middle,     // half a frame in
+    Start,      // a microsecond in
+    AfterStep,  // 10 microseconds after the ride step before the span
+    BeforeStep, // 10 microseconds before the span's ride step
+    End,        // the last stamp at or before the span's ride step
+};
+
+const char* PlacementName(Placement place)
+{
+    switch (place)
+    {
+    case Placement::Middle:
+        return "middle";
+    case Placement::Start:
+        return "start";
+    case Placement::AfterStep:
+        return "after_step";
+    case Placement::BeforeStep:
+        return "before_step";
+    case Placement::End:
+        return "end";
+    }
+    return "?";
+}
+
 struct RideRate
 {
     std::string replay;
-    const char* fixedDt;
+    std::string fixedDt;
+    Placement placement = Placement::Middle;
 };
 
 void PrintTo(const RideRate& row, std::ostream* out)
 {
-    *out << row.replay << " at " << row.fixedDt;
+    *out << row.replay << " at " << row.fixedDt << ", touches at the " << PlacementName(row.placement);
+}
+
+// "SECONDSs" for recorded frame `frame`'s event laid at `place` of its span, `later` seconds later.
+// A touch is stamped as a float: the end is the last float at or before the span's ride step, so
+// that no rounding carries it past the step.
+std::string AtPlacement(int frame, double later, Placement place)
+{
+    const double from = frame / 60.0 + later, to = (frame + 1) / 60.0 + later;
+    double at = from + 0.5 / 60.0;
+    switch (place)
+    {
+    case Placement::Middle:
+        break;
+    case Placement::Start:
+        at = from + 1e-6;
+        break;
+    case Placement::AfterStep:
+        at = from + 1e-5;
+        break;
+    case Placement::BeforeStep:
+        at = to - 1e-5;
+        break;
+    case Placement::End:
+    {
+        float stamp = float(to);
+        if (double(stamp) > to)
+            stamp = std::nextafter(stamp, 0.0F);
+        at = double(stamp);
+        break;
+    }
+    }
+    char text[40];
+    snprintf(text, sizeof(text), "%.9fs", at);
+    return text;
 }
 
 class ReplayAtAnyRate : public GameReplay, public ::testing::WithParamInterface<RideRate>
@@ -78,24 +145,28 @@ TEST_P(ReplayAtAnyRate, EndsAsRecorded)
     const RideRate row = GetParam();
     const std::vector<std::string> recorded = RunLines(Recorded(row.replay).output);
     FrameTiming timing;
-    timing.fixedDt = row.fixedDt;
-    timing.seconds = FrameTiming::GameStep(row.fixedDt);
-    const double slack = LaterStart(timing) + kHalfARecordedFrame;
+    timing.fixedDt = row.fixedDt.c_str();
+    timing.seconds = FrameTiming::GameStep(row.fixedDt.c_str());
+    const double later = LaterStart(timing);
+    const double slack = later + kHalfARecordedFrame;
     const std::string home = m_Folder + "/" + row.replay + "-rate";
     ASSERT_TRUE(FreshHome(row.replay, home));
     const std::string input = home + "-input.txt";
+    const Placement place = row.placement;
     const std::string text =
         game_test::RelaidInput(std::string(kReplays) + "/" + row.replay + ".txt",
-                               [slack](int recorded) { return game_test::AtRecordedTime(recorded, slack); });
+                               [later, place](int recorded) { return AtPlacement(recorded, later, place); });
     ASSERT_FALSE(text.empty()) << input;
     std::ofstream(input) << text;
     const double seconds = std::atoi(FramesOf(row.replay).c_str()) / 60.0 + slack + 1.0;
     const std::vector<std::string> args =
-        FixedStepArgs(m_Player, double(int(seconds / timing.seconds)), input, home, row.fixedDt);
+        FixedStepArgs(m_Player, double(int(seconds / timing.seconds)), input, home, row.fixedDt.c_str());
     size_t ends = 0;
     const ChildRun run = test_support::RunChildUntil(
         args, [&](const std::string& line)
         { return StartsWith(line, "Run distance ") && ++ends == recorded.size(); });
+    if (std::getenv("VELTO_RIDE_PRINT") != nullptr)
+        std::cout << run.output;
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::vector<std::string>(), game_replay::FaultLines(run.output)) << run.output;
     EXPECT_EQ(recorded, RunLines(run.output)) << run.output;
@@ -155,8 +226,55 @@ TEST_F(GameReplay, APressHeldIntoTheCrashIsNoPressOfTheRunOverScreenAtAnyFrameLe
 // began to walk a step or two later than at 1/60 and a rider met it elsewhere (boost-strip,
 // earn-and-buy and pit-and-pursuit at 1/20, the last two at 1/15). Boost-strip at 1/15 leaves its ride
 // at 45.7 s, 2 cm off on landing where a rope meets the ground; that row waits.
+// VELTO_RIDE_RATES=DT,DT,... (with VELTO_RIDE_REPLAYS=NAME,... and VELTO_RIDE_PLACES=PLACE,..., all
+// replays and every placement without them) plays those rows instead: the full matrix, run by hand.
+std::vector<std::string> ListOf(const char* variable)
+{
+    std::vector<std::string> items;
+    const char* value = std::getenv(variable);
+    std::string item;
+    for (const char* c = value != nullptr ? value : "";; ++c)
+    {
+        if (*c == ',' || *c == '\0')
+        {
+            if (!item.empty())
+                items.push_back(item);
+            item.clear();
+            if (*c == '\0')
+                break;
+        }
+        else
+            item += *c;
+    }
+    return items;
+}
+
+std::vector<RideRate> MatrixRows()
+{
+    std::vector<RideRate> rows;
+    std::vector<std::string> replays = ListOf("VELTO_RIDE_REPLAYS");
+    if (replays.empty())
+        replays = ReplayNames();
+    std::vector<Placement> places;
+    for (const std::string& name : ListOf("VELTO_RIDE_PLACES"))
+        for (Placement place : {Placement::Middle, Placement::Start, Placement::AfterStep,
+                                Placement::BeforeStep, Placement::End})
+            if (name == PlacementName(place))
+                places.push_back(place);
+    if (places.empty())
+        places = {Placement::Middle, Placement::Start, Placement::AfterStep, Placement::BeforeStep,
+                  Placement::End};
+    for (const std::string& dt : ListOf("VELTO_RIDE_RATES"))
+        for (const std::string& name : replays)
+            for (Placement place : places)
+                rows.push_back({name, dt, place});
+    return rows;
+}
+
 std::vector<RideRate> RideRates()
 {
+    if (std::getenv("VELTO_RIDE_RATES") != nullptr)
+        return MatrixRows();
     std::vector<RideRate> rows;
     for (const std::string& name : ReplayNames())
     {
@@ -182,6 +300,8 @@ INSTANTIATE_TEST_SUITE_P(GameReplays, ReplayAtAnyRate, ::testing::ValuesIn(RideR
                          [](const ::testing::TestParamInfo<RideRate>& info)
                          {
                              std::string name = info.param.replay + "_at_" + info.param.fixedDt;
+                             if (info.param.placement != Placement::Middle)
+                                 name += std::string("_") + PlacementName(info.param.placement);
                              std::replace(name.begin(), name.end(), '-', '_');
                              std::replace(name.begin(), name.end(), '.', '_');
                              return name;

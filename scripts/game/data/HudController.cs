@@ -177,7 +177,7 @@ public class HudController : SceneSingleton<HudController>
     // time, as a frame of 1/60 s would have heard it by the ride step after its begin: its end, which
     // the next frame's touches show, is then none.
     private readonly List<bool> m_EventDown = new List<bool>();
-    private readonly List<float> m_EventAge = new List<float>();
+    private readonly List<double> m_EventAge = new List<double>();
     private readonly List<Vector2> m_EventPosition = new List<Vector2>();
     // Whether the frame's events are its own (an end heard early, or one heard in the frame before left
     // out) rather than as the mouse saw them.
@@ -279,18 +279,18 @@ public class HudController : SceneSingleton<HudController>
                 m_OwnEvents = true;
                 continue;
             }
-            AddTouchEvent(phase == TouchPhase.Began, Time.unscaledTime - Input.GetTouchTime(i), touch.position);
+            AddTouchEvent(phase == TouchPhase.Began, Time.unscaledTimeAsDouble - Input.GetTouchTime(i), touch.position);
             float end;
             if (HearsHeldEnd(i, touch, out end))
             {
                 m_OwnEvents = true;
-                AddTouchEvent(false, Time.unscaledTime - end, touch.position);
+                AddTouchEvent(false, Time.unscaledTimeAsDouble - end, touch.position);
             }
         }
     }
 
     // An event in its place, earliest first (of two at one time, the one added first).
-    private void AddTouchEvent(bool down, float age, Vector2 position)
+    private void AddTouchEvent(bool down, double age, Vector2 position)
     {
         int at = 0;
         while (at < m_EventAge.Count && m_EventAge[at] >= age)

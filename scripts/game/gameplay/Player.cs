@@ -314,13 +314,13 @@ public partial class Player : SceneSingleton<Player>
     // The run's launch (the start lock let go and the first press), due at a game time: a ride step run
     // from the next frame's physics steps that holds it launches there; else the intro launches at its
     // frame. A launch asked for is due for one frame only, so one left by a stopped intro never comes.
-    private float m_LaunchAt;
+    private double m_LaunchAt;
     private int m_Launch;
     private int m_LaunchFrame = int.MinValue;
     private const int LaunchDue = 1;
     private const int LaunchRan = 2;
 
-    public void LaunchNextFrameAt(float at)
+    public void LaunchNextFrameAt(double at)
     {
         m_LaunchAt = at;
         m_Launch = LaunchDue;
@@ -344,7 +344,7 @@ public partial class Player : SceneSingleton<Player>
     }
 
     // From a ride step run from a physics step at time `at`.
-    public void RunLaunchDue(float at)
+    public void RunLaunchDue(double at)
     {
         if (m_Launch != LaunchDue || m_LaunchFrame != Time.frameCount || at < m_LaunchAt)
             return;
@@ -371,7 +371,7 @@ public partial class Player : SceneSingleton<Player>
 
     // From the HUD before the frame's physics steps: a press or release `age` seconds of the unscaled
     // clock before the frame's.
-    public void HearBeforePhysics(bool press, float age)
+    public void HearBeforePhysics(bool press, double age)
     {
         RideController ride = Cadence;
         double at;
@@ -394,7 +394,7 @@ public partial class Player : SceneSingleton<Player>
             EarlyTouch touch = m_EarlyTouches[i];
             if (touch.ran)
                 continue;
-            if (touch.at > at + EarlyTouchSlack)
+            if (touch.at > at)
                 break;
             touch.ran = true;
             m_EarlyTouches[i] = touch;
@@ -410,8 +410,6 @@ public partial class Player : SceneSingleton<Player>
         }
         return false;
     }
-
-    private const double EarlyTouchSlack = 1e-3;
 
     // Whether the update phase's press or release is one a ride step already ran, and whether it is
     // the frame's last heard before the physics steps.
@@ -495,7 +493,7 @@ public partial class Player : SceneSingleton<Player>
         {
             float taken = 0F;
             for (int i = 0; i < m_HoldsAfterPressAt.Count; i++)
-                if (m_HoldsAfterPressAt[i] >= at - EarlyTouchSlack)
+                if (m_HoldsAfterPressAt[i] >= at)
                     taken += m_HoldsAfterPressDt[i];
             ride.holdTime = Mathf.Max(0F, ride.holdTime - taken);
         }
@@ -527,7 +525,7 @@ public partial class Player : SceneSingleton<Player>
         for (int i = 0; ride != null && i < m_HeldBackAt.Count; i++)
         {
             double at = m_HeldBackAt[i];
-            ride.EnterStepAt((float)at);
+            ride.EnterStepAt(at);
             bool ran = heard && RunEarlyTouches(at);
             if (ran)
                 held = touchHeld;
@@ -541,17 +539,27 @@ public partial class Player : SceneSingleton<Player>
 
     // The game time of the frame's latest touch that began or ended: its own time on the frame clock;
     // the frame's time where the frame has none (a press from a script, a key).
-    private static float TouchEventTime()
+    private static double TouchEventTime()
     {
-        float at;
-        return LatestTouchEventTime(out at) ? at : Time.time;
+        double at;
+        return LatestTouchEventTime(out at) ? at : Time.timeAsDouble;
     }
 
-    // Whether the frame has a touch that began or ended, and the game time of the latest.
     public static bool LatestTouchEventTime(out float at)
     {
-        float now = Time.time;
-        float latest = float.NegativeInfinity;
+        double t;
+        bool any = LatestTouchEventTime(out t);
+        at = (float)t;
+        return any;
+    }
+
+    // Whether the frame has a touch that began or ended, and the game time of the latest (the clocks
+    // unrounded, the touch's own time as stamped).
+    public static bool LatestTouchEventTime(out double at)
+    {
+        double now = Time.timeAsDouble;
+        double nowUnscaled = Time.unscaledTimeAsDouble;
+        double latest = double.NegativeInfinity;
         float unscaled = Time.unscaledDeltaTime;
         float scale = unscaled > 0F ? Time.deltaTime / unscaled : Time.timeScale;
         bool cut = scale < Time.timeScale * (1F - 1e-4F);
@@ -564,16 +572,16 @@ public partial class Player : SceneSingleton<Player>
                 continue;
             float end;
             float touchAt = HudController.HearsHeldEnd(i, touch, out end) ? end : Input.GetTouchTime(i);
-            float age = Time.unscaledTime - touchAt;
-            if (!(age >= 0F))
-                age = 0F;
-            float most = MostTouchAge(unscaled, cut);
+            double age = nowUnscaled - touchAt;
+            if (!(age >= 0.0))
+                age = 0.0;
+            double most = MostTouchAge(unscaled, cut);
             if (age > most)
                 age = most;
-            latest = Mathf.Max(latest, now - age * scale);
+            latest = System.Math.Max(latest, now - age * scale);
         }
-        at = latest > float.NegativeInfinity ? latest : now;
-        return latest > float.NegativeInfinity;
+        at = latest > double.NegativeInfinity ? latest : now;
+        return latest > double.NegativeInfinity;
     }
 
     // How old a touch seen this frame can be: one that came in the frame's span is seen at its start,
@@ -642,8 +650,7 @@ public partial class Player : SceneSingleton<Player>
             m_FrameStep = ride.UpdateStepDt;
         if (Time.timeScale <= 0F)
             return;
-        if (ride.UpdateSteps > 0)
-            RunWaitingActions(ride.FirstUpdateStepAt);
+        // The actions waiting for the frame's steps come after each step's ride (RideController.Update).
         for (int i = 0; i < ride.UpdateSteps; i++)
         {
             ride.EnterUpdateStep(i);
@@ -769,7 +776,7 @@ public partial class Player : SceneSingleton<Player>
         if (ride != null)
         {
             HearFrameBeforePhysics();
-            ride.RideBeforeFixedStep(Time.time);
+            ride.RideBeforeFixedStep(Time.timeAsDouble);
         }
         TrackMotion(Time.deltaTime);
         ReadBodyAngle();
@@ -999,7 +1006,7 @@ public partial class Player : SceneSingleton<Player>
     // From each ride step as it starts, at time `at`: the path's turn upright (the steps after its
     // first), the respawning state (from its second step, as the tween's first frame sets it), and the
     // respawn's end at the step after the path's.
-    internal void RespawnRideStep(float at, float dt)
+    internal void RespawnRideStep(double at, float dt)
     {
         if (!m_RespawnPathRuns)
             return;

@@ -170,10 +170,18 @@ public partial class RideController : MonoBehaviour
                 player.RespawnRideStep(rideClock, m_UpdateStepDt);
             Step(m_UpdateStepDt);
             rideSteps++;
+            // A press or release that waited for this step comes after its ride, as one heard in a
+            // 1/60 s frame's update does (and as a step run from a physics step runs it).
+            if (player != null)
+            {
+                player.RunWaitingActions(m_StepTime);
+                player.RunLaunchDue(m_StepTime);
+            }
             if (player != null)
                 player.NoteRideStep(rideClock, rideSteps);
             if (m_ManyStepsFrame)
                 AfterStepOfLongFrame(m_UpdateStepDt);
+            TraceStep("U");
             LeaveStep();
         }
     }
@@ -524,16 +532,14 @@ public partial class RideController : MonoBehaviour
     // Sets the flag, then clears it once the time has passed on the ride's clock.
     private sealed class TimedFlagRoutine : IEnumerator
     {
-        private readonly RideController m_Owner;
         private readonly System.Action<bool> m_Set;
         private readonly float m_Duration;
         private readonly bool m_During;
-        private float m_EndTime;
+        private double m_EndTime;
         private int m_Step;
 
         public TimedFlagRoutine(RideController owner, System.Action<bool> set, float duration, bool during)
         {
-            m_Owner = owner;
             m_Set = set;
             m_Duration = duration;
             m_During = during;
@@ -551,9 +557,9 @@ public partial class RideController : MonoBehaviour
             {
                 m_Step = 1;
                 m_Set(m_During);
-                m_EndTime = m_Owner.RideNow + m_Duration;
+                m_EndTime = StepDeadline(m_Duration);
             }
-            if (m_Owner.RideNow < m_EndTime)
+            if (!StepReached(m_EndTime))
                 return true;
             m_Set(!m_During);
             return false;

@@ -397,8 +397,31 @@ public class RoamingCritter : MonoBehaviour
             pendingKnock = false;
             Knock();
         }
+        if (inView)
+            NoticeAndIdle(dt);
         if (cachedGameObject.activeSelf && quad != null)
             quad.SyncBatchedTransform();
+    }
+
+    // The rider's notice, and the idle's timers, at the ride step that brought the critter into view:
+    // once a frame, a frame without a ride step noticed or counted as one with.
+    private void NoticeAndIdle(float dt)
+    {
+        if (!noticed)
+        {
+            noticed = true;
+            GameStateController game = GameStateController.Instance;
+            if (game != null && game.state == GameState.Playing)
+            {
+                PlaySound(noticeSound);
+                // One laid out during the run was not there for the run's wake call: it wakes as
+                // the rider first sees it.
+                if (idling)
+                    SetState(RoamingCritterState.Waking, true);
+            }
+        }
+        if (state != RoamingCritterState.Walking && idling)
+            IdleBehaviour(dt);
     }
 
     public void StepAlongGround(float dt)
@@ -474,23 +497,8 @@ public class RoamingCritter : MonoBehaviour
         }
         if (!inView)
             return;
-        if (!noticed)
-        {
-            noticed = true;
-            GameStateController game = GameStateController.Instance;
-            if (game != null && game.state == GameState.Playing)
-            {
-                PlaySound(noticeSound);
-                // One laid out during the run was not there for the run's wake call: it wakes as
-                // the rider first sees it.
-                if (idling)
-                    SetState(RoamingCritterState.Waking, true);
-            }
-        }
         if (state == RoamingCritterState.Walking)
             WalkAnimate();
-        else if (idling)
-            IdleBehaviour(dt);
         if (state == RoamingCritterState.Tumbling)
         {
             if (body != null)
@@ -585,10 +593,10 @@ public class RoamingCritter : MonoBehaviour
     public IEnumerator LieDownRoutine()
     {
         ShowFrame(StandingFrame);
-        for (float until = Time.time + 0.3F; Time.time < until;)
+        for (double until = RideController.StepDeadline(0.3F); !RideController.StepReached(until);)
             yield return null;
         ShowFrame(HalfLyingFrame);
-        for (float until = Time.time + 0.1F; Time.time < until;)
+        for (double until = RideController.StepDeadline(0.1F); !RideController.StepReached(until);)
             yield return null;
         ShowFrame(LyingFrame);
         PlaySound(lieDownSound);
@@ -597,25 +605,25 @@ public class RoamingCritter : MonoBehaviour
     public IEnumerator GetUpRoutine(RoamingCritterState target)
     {
         ShowFrame(LyingFrame);
-        for (float until = Time.time + 0.2F; Time.time < until;)
+        for (double until = RideController.StepDeadline(0.2F); !RideController.StepReached(until);)
             yield return null;
         ShowFrame(HalfLyingFrame);
         PlaySound(lieDownSound);
         PlaySound(noticeSound);
-        for (float until = Time.time + 0.2F; Time.time < until;)
+        for (double until = RideController.StepDeadline(0.2F); !RideController.StepReached(until);)
             yield return null;
         ShowFrame(StandingFrame);
-        for (float until = Time.time + 0.3F; Time.time < until;)
+        for (double until = RideController.StepDeadline(0.3F); !RideController.StepReached(until);)
             yield return null;
         SetState(target, true);
     }
 
     public IEnumerator WakeRoutine()
     {
-        for (float until = Time.time + wakeDelay; Time.time < until;)
+        for (double until = RideController.StepDeadline(wakeDelay); !RideController.StepReached(until);)
             yield return null;
         ShowFrame(facing == RoamingCritterFacing.Right ? StandingFrame + 1 : StandingFrame);
-        for (float until = Time.time + 0.75F; Time.time < until;)
+        for (double until = RideController.StepDeadline(0.75F); !RideController.StepReached(until);)
             yield return null;
         SetState(RoamingCritterState.Walking, true);
         PlaySound(wakeSound);
