@@ -1229,7 +1229,7 @@ public partial class Player : SceneSingleton<Player>
 
         private readonly Player m_Owner;
         private readonly Vector3 m_Target;
-        private float m_EndTime;
+        private double m_EndTime;
         private int m_Step;
 
         public RespawnRoutine(Player owner, Vector3 target)
@@ -1256,9 +1256,10 @@ public partial class Player : SceneSingleton<Player>
                     level.CancelChain();
                 if (p.bodyTintSlot != null)
                     p.bodyTintSlot.weight = 1F;
-                m_EndTime = Time.time + WaitTime;
+                // A second of ride steps from the one the crash came in, at any frame length.
+                m_EndTime = RideController.StepDeadline(WaitTime);
             }
-            if (p.RideClock < m_EndTime)
+            if (!RideController.StepReached(m_EndTime))
                 return true;
             if (p.controlMode == 1)
                 p.SwitchControlMode(0);

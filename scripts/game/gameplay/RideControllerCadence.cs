@@ -240,8 +240,7 @@ public partial class RideController
     // Enters the update phase's step i: the ride clock reads its time until LeaveStep.
     public void EnterUpdateStep(int i)
     {
-        m_RunningIndex = m_UpdateFirstIndex + i;
-        m_StepTime = StepTime(m_RunningIndex);
+        m_StepTime = StepTime(m_UpdateFirstIndex + i);
         rideClock = (float)m_StepTime;
         m_InRideStep = true;
     }
@@ -249,7 +248,6 @@ public partial class RideController
     // Enters a ride step of an earlier time again, for what it held back (Player.Hold).
     internal void EnterStepAt(double at)
     {
-        m_RunningIndex = -1;
         m_StepTime = at;
         rideClock = (float)at;
         m_InRideStep = true;
@@ -377,34 +375,31 @@ public partial class RideController
     private static int s_WorldStepIndex;
     private static bool s_InWorldStep;
 
-    // The index of the ride step running (in a ride step, or a world mover's step for one), else of the
-    // last one run or planned.
-    private int CurrentStepIndex
-    {
-        get
-        {
-            if (s_InWorldStep)
-                return s_WorldStepIndex;
-            if (m_InRideStep && m_RunningIndex >= 0)
-                return m_RunningIndex;
-            return m_StepIndex;
-        }
-    }
-
-    private int m_RunningIndex = -1;
-
-    // A deadline `delay` seconds of game time after the ride step running (or the last run), on a ride
-    // step: the delay taken as whole ride steps, so that what waits for it goes on at that step at any
-    // frame length. Without the ride's cadence, on the frame clock.
+    // A deadline `delay` seconds of game time after now, on a ride step: the first step at or past that
+    // time, so that what waits for it goes on at that step at any frame length. Now is the ride step
+    // running (a ride step, or a world mover's step for one), a physics step's time before the frame's
+    // update phase, and after it the frame's last ride step. Without the ride's cadence, on the frame
+    // clock.
     public static double StepDeadline(double delay)
     {
         RideController ride = CadenceNow;
         if (ride == null)
             return Time.timeAsDouble + delay;
-        ride.PlanCadence();
-        // The delays are floats: 0.3F is a hair over 18 steps.
-        int steps = (int)System.Math.Ceiling(delay * StepsPerSecond / ride.m_AnchorScale - 1e-4);
-        return ride.StepTime(ride.CurrentStepIndex + System.Math.Max(0, steps));
+        double now;
+        if (s_InWorldStep)
+            now = ride.StepTime(s_WorldStepIndex);
+        else if (ride.m_InRideStep)
+            now = ride.m_StepTime;
+        else if (ride.m_CadenceFrame == Time.frameCount)
+            now = ride.m_CadenceClock;
+        else
+            now = Time.timeAsDouble;
+        // The delays are floats (0.3F is a hair over 18 steps): a millionth of one is no step.
+        double at = now + delay * (1.0 - 1e-6);
+        int i = ride.LastStepAtOrBefore(at);
+        if (ride.StepTime(i) < at)
+            i++;
+        return ride.StepTime(i);
     }
 
     // Whether the ride step running (or the last run) has reached a deadline of StepDeadline.
@@ -413,8 +408,14 @@ public partial class RideController
         RideController ride = CadenceNow;
         if (ride == null)
             return Time.timeAsDouble >= deadline;
-        ride.PlanCadence();
-        return ride.StepTime(ride.CurrentStepIndex) >= deadline;
+        double now;
+        if (s_InWorldStep)
+            now = ride.StepTime(s_WorldStepIndex);
+        else if (ride.m_InRideStep)
+            now = ride.m_StepTime;
+        else
+            now = ride.m_CadenceClock;
+        return now >= deadline;
     }
 
     // The ride step that holds the frame's time: the frame's last one, or the next where the frame has
@@ -483,7 +484,6 @@ public partial class RideController
     // world's movers, and the ground built ahead.
     private void RunRideStep(double at, float dt)
     {
-        m_RunningIndex = m_StepIndex;
         m_StepTime = at;
         rideClock = (float)at;
         m_InRideStep = true;
