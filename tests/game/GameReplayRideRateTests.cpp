@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <iostream>
 #include <ostream>
 #include <string>
@@ -24,11 +25,17 @@ namespace
 enum class Placement
 {
     Middle,     // half a frame in
-    Start,      // a microsecond in
+    Start,      // the first stamp a microsecond in
     AfterStep,  // 10 microseconds after the ride step before the span
     BeforeStep, // 10 microseconds before the span's ride step
     End,        // the last stamp at or before the span's ride step
+    Quarter,    // a quarter of a frame in
+    ThreeQuarters,
 };
+
+const Placement kPlacements[] = {Placement::Middle,       Placement::Start, Placement::AfterStep,
+                                 Placement::BeforeStep,   Placement::End,   Placement::Quarter,
+                                 Placement::ThreeQuarters};
 
 const char* PlacementName(Placement place)
 {
@@ -44,6 +51,10 @@ const char* PlacementName(Placement place)
         return "before_step";
     case Placement::End:
         return "end";
+    case Placement::Quarter:
+        return "quarter";
+    case Placement::ThreeQuarters:
+        return "three_quarters";
     }
     return "?";
 }
@@ -72,13 +83,25 @@ std::string AtPlacement(int frame, double later, Placement place)
     case Placement::Middle:
         break;
     case Placement::Start:
-        at = from + 1e-6;
+    {
+        // The first stamp past the span's start and the input's microsecond of slack.
+        float stamp = float(from + 2e-6);
+        while (double(stamp) <= from + 1e-6)
+            stamp = std::nextafter(stamp, 2.0F * stamp + 1.0F);
+        at = double(stamp);
         break;
+    }
     case Placement::AfterStep:
         at = from + 1e-5;
         break;
     case Placement::BeforeStep:
         at = to - 1e-5;
+        break;
+    case Placement::Quarter:
+        at = from + 0.25 / 60.0;
+        break;
+    case Placement::ThreeQuarters:
+        at = from + 0.75 / 60.0;
         break;
     case Placement::End:
     {
@@ -257,13 +280,11 @@ std::vector<RideRate> MatrixRows()
         replays = ReplayNames();
     std::vector<Placement> places;
     for (const std::string& name : ListOf("VELTO_RIDE_PLACES"))
-        for (Placement place : {Placement::Middle, Placement::Start, Placement::AfterStep,
-                                Placement::BeforeStep, Placement::End})
+        for (Placement place : kPlacements)
             if (name == PlacementName(place))
                 places.push_back(place);
     if (places.empty())
-        places = {Placement::Middle, Placement::Start, Placement::AfterStep, Placement::BeforeStep,
-                  Placement::End};
+        places.assign(std::begin(kPlacements), std::end(kPlacements));
     for (const std::string& dt : ListOf("VELTO_RIDE_RATES"))
         for (const std::string& name : replays)
             for (Placement place : places)

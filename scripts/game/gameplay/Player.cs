@@ -189,6 +189,8 @@ public partial class Player : SceneSingleton<Player>
     // step holding their time (true a press): a frame between two ride steps holds them for the next.
     [System.NonSerialized] public bool touchHeld;
     private readonly System.Collections.Generic.List<bool> m_WaitingActions = new System.Collections.Generic.List<bool>();
+    // Their own times.
+    private readonly System.Collections.Generic.List<double> m_WaitingAt = new System.Collections.Generic.List<double>();
 
     private RideController Cadence
     {
@@ -236,9 +238,11 @@ public partial class Player : SceneSingleton<Player>
             ride.PlanCadence();
             if (ride.UpdateSteps > 0)
                 RunWaitingActions(ride.FirstUpdateStepAt);
-            if (!ride.StepHolds(TouchEventTime()) || m_WaitingActions.Count > 0 || HeardAt(ride.LastStepAt))
+            double at = TouchEventTime();
+            if (!ride.StepHolds(at) || m_WaitingActions.Count > 0 || HeardAt(ride.LastStepAt))
             {
                 m_WaitingActions.Add(press);
+                m_WaitingAt.Add(at);
                 return;
             }
             m_ActionAt = ride.LastStepAt;
@@ -290,12 +294,23 @@ public partial class Player : SceneSingleton<Player>
             return false;
         bool press = m_WaitingActions[0];
         m_WaitingActions.RemoveAt(0);
+        m_WaitingAt.RemoveAt(0);
         m_ActionAt = at;
         if (press)
             PressNow();
         else
             ReleaseNow();
         return true;
+    }
+
+    // Before the ride of a frame's update step: the first held action whose own time a step this frame
+    // ran before it holds (run from a physics step, or the frame's earlier steps), as that step's, which
+    // is the step before; one whose time is this step's waits for its end (RunWaitingActions).
+    internal void RunLateAction(double before)
+    {
+        if (m_WaitingActions.Count == 0 || !(m_WaitingAt[0] <= before))
+            return;
+        RunWaitingActions(before);
     }
 
     // Every held action, in their order, where no ride step waits for them.
@@ -309,6 +324,7 @@ public partial class Player : SceneSingleton<Player>
                 ReleaseNow();
         }
         m_WaitingActions.Clear();
+        m_WaitingAt.Clear();
     }
 
     // The run's launch (the start lock let go and the first press), due at a game time: a ride step run

@@ -167,7 +167,10 @@ public partial class RideController : MonoBehaviour
         {
             EnterUpdateStep(i);
             if (player != null)
+            {
                 player.RespawnRideStep(rideClock, m_UpdateStepDt);
+                player.RunLateAction(StepTime(m_UpdateFirstIndex + i - 1));
+            }
             Step(m_UpdateStepDt);
             rideSteps++;
             // A press or release that waited for this step comes after its ride, as one heard in a
@@ -181,7 +184,8 @@ public partial class RideController : MonoBehaviour
                 player.NoteRideStep(rideClock, rideSteps);
             if (m_ManyStepsFrame)
                 AfterStepOfLongFrame(m_UpdateStepDt);
-            TraceStep("U");
+            else if (GroundStep != null)
+                GroundStep(m_UpdateStepDt);
             LeaveStep();
         }
     }

@@ -90,15 +90,7 @@ public partial class RideController
         return (double)scale / StepsPerSecond;
     }
 
-    internal static readonly bool s_Trace = System.Environment.GetEnvironmentVariable("TMP_TRACE") != null;
 
-    internal void TraceStep(string where)
-    {
-        if (!s_Trace || player == null)
-            return;
-        Vector3 p = cachedTransform.position;
-        Debug.Log("TRC " + m_StepTime.ToString("F5") + " " + where + " x " + p.x.ToString("R") + " y " + p.y.ToString("R") + " a " + player.bodyAngle.ToString("R") + " s " + (int)player.state + " h " + holdTime.ToString("R") + " v " + player.velocity.x.ToString("R") + " held " + player.touchHeld + " f " + Time.frameCount);
-    }
 
     private static float StepDt(float scale)
     {
@@ -497,7 +489,6 @@ public partial class RideController
         player.Step(dt);
         player.RunLaunchDue(at);
         player.ReadBodyAngle();
-        TraceStep("P");
         if (WorldStep != null)
             WorldStep(dt);
         AfterStepOfLongFrame(dt);
