@@ -314,6 +314,27 @@ std::vector<RideRate> RideRates()
     rows.push_back({"boost-strip", "0.0416667"});
     for (const char* dt : {"0.2", "0.3333333", "0.3333334", "0.5", "0.4"})
         rows.push_back({"tutorial", dt});
+    // The ride's time was a sum of frame lengths compared against the physics steps' with slacks of
+    // 1e-5 s and 1e-3 of a step: which frame a step fell in, and what the frame then did once (the
+    // launch a step late from the intro's wait, a critter's notice in its late update and its waits on
+    // the frame clock, the ground built once a frame), turned on a rounding of 10^-8 s. The rows above
+    // all sat a hair over a divisor of 1/60 s; these sit under one, on one, and between. Without the
+    // step clock creatures, earn-and-buy and pit-and-pursuit fell at 392 m at 1/30, 1/120, 1/165 and
+    // 1/240 a hair under, creatures rode 467 m at exactly 1/60, boost-strip 451 m a hair under 1/60 and
+    // shield-respawn 122 m for 123 on frames of 1/120 to 1/60 and of 1/60 +- 30 %.
+    for (const std::string& name : ReplayNames())
+        for (const char* dt : {"0.0333333", "0.011111111111111112", "0.0060606", "0.006060606060606061",
+                               "0.006944444444444444"})
+            rows.push_back({name, dt});
+    for (const char* name : {"crate-break", "creatures", "first-run", "long-run", "shield-respawn", "tutorial",
+                             "two-runs"})
+        rows.push_back({name, "0.016666666666666666"});
+    for (const char* name : {"boost-strip", "crate-break", "long-run", "shield-respawn", "two-runs"})
+        rows.push_back({name, "0.016666"});
+    for (const char* dt : {"0.00833333", "0.00416666"})
+        rows.push_back({"creatures", dt});
+    for (const char* dt : {"0.0083333333-0.0166666667", "0.0116666667-0.0216666667"})
+        rows.push_back({"shield-respawn", dt});
     return rows;
 }
 

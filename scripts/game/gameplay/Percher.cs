@@ -71,6 +71,9 @@ public class Percher : MonoBehaviour
 
     private void OnEnable()
     {
+        if (m_Stepper == null)
+            m_Stepper = new WorldStepper(Step);
+        m_Stepper.Enable();
         random.SetSeed(RandomStream.SeedAt(2, cachedGameObject.transform.position));
         TweenEngine.Cancel(cachedGameObject);
         state = PercherState.None;
@@ -90,6 +93,8 @@ public class Percher : MonoBehaviour
 
     private void OnDisable()
     {
+        if (m_Stepper != null)
+            m_Stepper.Disable();
         TweenEngine.Cancel(cachedGameObject);
         if (perch != null)
             perch.occupant = null;
@@ -215,12 +220,16 @@ public class Percher : MonoBehaviour
         get { return facing; }
     }
 
+    // A flight the rider meets in the physics steps moves once a ride step while the ride runs, as the
+    // critters do (WorldStepper).
     private void Update()
     {
-        Step(Time.deltaTime);
+        m_Stepper.Update();
     }
 
-    // One frame by dt.
+    private WorldStepper m_Stepper;
+
+    // One frame, or one ride step, by dt.
     public void Step(float dt)
     {
         if (Time.timeScale <= 0F)

@@ -84,14 +84,13 @@ public partial class RideController
         m_AnchorScale = scale;
     }
 
-    // The length of a ride step in game time at the frame's time scale, and what it integrates by.
+    // The length of a ride step in game time at a time scale.
     private static double CadenceLength(float scale)
     {
         return (double)scale / StepsPerSecond;
     }
 
-
-
+    // The length a ride step integrates the ride by at a time scale.
     private static float StepDt(float scale)
     {
         return (float)((double)scale * CadenceStep);
@@ -243,12 +242,6 @@ public partial class RideController
         m_StepTime = at;
         rideClock = (float)at;
         m_InRideStep = true;
-    }
-
-    // The time of the ride step running, unrounded; the frame's outside one.
-    public double RideStepTime
-    {
-        get { return m_InRideStep ? m_StepTime : Time.timeAsDouble; }
     }
 
     public void LeaveStep()
