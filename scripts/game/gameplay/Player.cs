@@ -224,6 +224,7 @@ public partial class Player : SceneSingleton<Player>
     // waits for the next.
     private void Touch(bool press)
     {
+        bool wasHeld = touchHeld;
         touchHeld = press;
         RideController ride = Cadence;
         bool last;
@@ -241,6 +242,10 @@ public partial class Player : SceneSingleton<Player>
             double at = TouchEventTime();
             if (!ride.StepHolds(at) || m_WaitingActions.Count > 0 || HeardAt(ride.LastStepAt))
             {
+                // A touch for a later step than the frame's: the frame's steps hold as the touch was,
+                // as the frames before that step would (seen a frame early, its steps lost their hold).
+                if (m_WaitingActions.Count == 0 && !ride.StepHolds(at))
+                    HoldFrameSteps(ride, wasHeld);
                 m_WaitingActions.Add(press);
                 m_WaitingAt.Add(at);
                 return;
@@ -251,6 +256,21 @@ public partial class Player : SceneSingleton<Player>
             PressNow();
         else
             ReleaseNow();
+    }
+
+    // The hold of the frame's update steps that heard no action, the touch `held`.
+    private void HoldFrameSteps(RideController ride, bool held)
+    {
+        bool now = touchHeld;
+        touchHeld = held;
+        for (int i = 0; i < ride.UpdateSteps; i++)
+        {
+            ride.EnterUpdateStep(i);
+            if (!HeardAt(ride.rideClock))
+                HoldAtStep(ride, ride.rideClock, ride.UpdateStepDt);
+            ride.LeaveStep();
+        }
+        touchHeld = now;
     }
 
     // The ride step time of the last press or release the ride heard.
@@ -301,16 +321,6 @@ public partial class Player : SceneSingleton<Player>
         else
             ReleaseNow();
         return true;
-    }
-
-    // Before the ride of a frame's update step: the first held action whose own time a step this frame
-    // ran before it holds (run from a physics step, or the frame's earlier steps), as that step's, which
-    // is the step before; one whose time is this step's waits for its end (RunWaitingActions).
-    internal void RunLateAction(double before)
-    {
-        if (m_WaitingActions.Count == 0 || !(m_WaitingAt[0] <= before))
-            return;
-        RunWaitingActions(before);
     }
 
     // Every held action, in their order, where no ride step waits for them.
@@ -666,7 +676,8 @@ public partial class Player : SceneSingleton<Player>
             m_FrameStep = ride.UpdateStepDt;
         if (Time.timeScale <= 0F)
             return;
-        // The actions waiting for the frame's steps come after each step's ride (RideController.Update).
+        // The actions waiting for the frame's steps come with the frame's touch, after the steps' ride
+        // (Touch, Hold), as one heard in a 1/60 s frame does.
         for (int i = 0; i < ride.UpdateSteps; i++)
         {
             ride.EnterUpdateStep(i);

@@ -167,19 +167,13 @@ public partial class RideController : MonoBehaviour
         {
             EnterUpdateStep(i);
             if (player != null)
-            {
                 player.RespawnRideStep(rideClock, m_UpdateStepDt);
-                player.RunLateAction(StepTime(m_UpdateFirstIndex + i - 1));
-            }
             Step(m_UpdateStepDt);
             rideSteps++;
-            // A press or release that waited for this step comes after its ride, as one heard in a
-            // 1/60 s frame's update does (and as a step run from a physics step runs it).
+            // The run's launch due at this step comes after its ride, as at a step run from a physics
+            // step; a press or release that waited for it comes with the frame's touch (Player.Hold).
             if (player != null)
-            {
-                player.RunWaitingActions(m_StepTime);
                 player.RunLaunchDue(m_StepTime);
-            }
             if (player != null)
                 player.NoteRideStep(rideClock, rideSteps);
             if (m_ManyStepsFrame)
