@@ -326,8 +326,8 @@ std::vector<RideRate> RideRates()
         for (const char* dt : {"0.0333333", "0.011111111111111112", "0.0060606", "0.006060606060606061",
                                "0.006944444444444444"})
             rows.push_back({name, dt});
-    for (const char* name : {"crate-break", "creatures", "first-run", "long-run", "shield-respawn", "tutorial",
-                             "two-runs"})
+    for (const char* name :
+         {"crate-break", "creatures", "first-run", "long-run", "shield-respawn", "tutorial", "two-runs"})
         rows.push_back({name, "0.016666666666666666"});
     for (const char* name : {"boost-strip", "crate-break", "long-run", "shield-respawn", "two-runs"})
         rows.push_back({name, "0.016666"});
@@ -335,6 +335,22 @@ std::vector<RideRate> RideRates()
         rows.push_back({"creatures", dt});
     for (const char* dt : {"0.0083333333-0.0166666667", "0.0116666667-0.0216666667"})
         rows.push_back({"shield-respawn", dt});
+    // Each touch elsewhere in its recorded frame's span: where it was seen a frame before its ride
+    // step (its span's start at 1/60 s and shorter frames), the frame's steps lost their hold and
+    // crate-break ended at 182 m for 221; a touch 10 us after a step's time launched the run a step
+    // early (the launch was the tap's time and 1/60 s and 1.5 s, less a slack of 1e-4 s).
+    for (const std::string& name : ReplayNames())
+    {
+        const bool seenEarlyHolds =
+            name != "creatures" && name != "earn-and-buy" && name != "pit-and-pursuit";
+        rows.push_back({name, "0.0333333", Placement::Start});
+        rows.push_back({name, seenEarlyHolds ? "0.0083334" : "0.0333333", Placement::AfterStep});
+        rows.push_back({name, "0.0083334", Placement::BeforeStep});
+        rows.push_back({name, "0.016666", Placement::End});
+        rows.push_back({name, "0.0041667", Placement::Quarter});
+        rows.push_back({name, "0.0333333", Placement::ThreeQuarters});
+    }
+    rows.push_back({"crate-break", "0.0166667", Placement::Start});
     return rows;
 }
 
