@@ -589,13 +589,14 @@ public class GameStateController : SceneSingleton<GameStateController>
 
     // The launch: 1.5 s of ride steps after the ride step that hears the frame's tap, the step after
     // the one that holds the tap's own time; where the frame has no touch (a key, a script), 1.5 s
-    // after the step after the frame's time.
+    // after the step that holds the frame's time.
     private static double LaunchDueAt()
     {
         double tap;
+        int steps = RideController.StepsIn(1.2 + 0.3);
         if (!Player.LatestTouchEventTime(out tap))
-            tap = Time.timeAsDouble;
-        return RideController.StepTimeAfter(tap, 1 + RideController.StepsIn(1.2 + 0.3));
+            return RideController.StepTimeAfter(Time.timeAsDouble, steps);
+        return RideController.StepTimeAfter(tap, 1 + steps);
     }
 
     // When the run's clock starts: a frame of 1/60 s sees the play tap's end in the frame after the one

@@ -189,8 +189,6 @@ public partial class Player : SceneSingleton<Player>
     // step holding their time (true a press): a frame between two ride steps holds them for the next.
     [System.NonSerialized] public bool touchHeld;
     private readonly System.Collections.Generic.List<bool> m_WaitingActions = new System.Collections.Generic.List<bool>();
-    // Their own times.
-    private readonly System.Collections.Generic.List<double> m_WaitingAt = new System.Collections.Generic.List<double>();
 
     private RideController Cadence
     {
@@ -247,7 +245,6 @@ public partial class Player : SceneSingleton<Player>
                 if (m_WaitingActions.Count == 0 && !ride.StepHolds(at))
                     HoldFrameSteps(ride, wasHeld);
                 m_WaitingActions.Add(press);
-                m_WaitingAt.Add(at);
                 return;
             }
             m_ActionAt = ride.LastStepAt;
@@ -314,7 +311,6 @@ public partial class Player : SceneSingleton<Player>
             return false;
         bool press = m_WaitingActions[0];
         m_WaitingActions.RemoveAt(0);
-        m_WaitingAt.RemoveAt(0);
         m_ActionAt = at;
         if (press)
             PressNow();
@@ -334,7 +330,6 @@ public partial class Player : SceneSingleton<Player>
                 ReleaseNow();
         }
         m_WaitingActions.Clear();
-        m_WaitingAt.Clear();
     }
 
     // The run's launch (the start lock let go and the first press), due at a game time: a ride step run

@@ -91,8 +91,6 @@ public partial class RideController
     }
 
     // The length a ride step integrates the ride by at a time scale.
-
-
     private static float StepDt(float scale)
     {
         return (float)((double)scale * CadenceStep);

@@ -397,31 +397,8 @@ public class RoamingCritter : MonoBehaviour
             pendingKnock = false;
             Knock();
         }
-        if (inView)
-            NoticeAndIdle(dt);
         if (cachedGameObject.activeSelf && quad != null)
             quad.SyncBatchedTransform();
-    }
-
-    // The rider's notice, and the idle's timers, at the ride step that brought the critter into view:
-    // once a frame, a frame without a ride step noticed or counted as one with.
-    private void NoticeAndIdle(float dt)
-    {
-        if (!noticed)
-        {
-            noticed = true;
-            GameStateController game = GameStateController.Instance;
-            if (game != null && game.state == GameState.Playing)
-            {
-                PlaySound(noticeSound);
-                // One laid out during the run was not there for the run's wake call: it wakes as
-                // the rider first sees it.
-                if (idling)
-                    SetState(RoamingCritterState.Waking, true);
-            }
-        }
-        if (state != RoamingCritterState.Walking && idling)
-            IdleBehaviour(dt);
     }
 
     public void StepAlongGround(float dt)
@@ -497,8 +474,23 @@ public class RoamingCritter : MonoBehaviour
         }
         if (!inView)
             return;
+        if (!noticed)
+        {
+            noticed = true;
+            GameStateController game = GameStateController.Instance;
+            if (game != null && game.state == GameState.Playing)
+            {
+                PlaySound(noticeSound);
+                // One laid out during the run was not there for the run's wake call: it wakes as
+                // the rider first sees it.
+                if (idling)
+                    SetState(RoamingCritterState.Waking, true);
+            }
+        }
         if (state == RoamingCritterState.Walking)
             WalkAnimate();
+        else if (idling)
+            IdleBehaviour(dt);
         if (state == RoamingCritterState.Tumbling)
         {
             if (body != null)
