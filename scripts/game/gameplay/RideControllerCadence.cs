@@ -363,8 +363,8 @@ public partial class RideController
     // A deadline `delay` seconds of game time after now, on a ride step: the first step at or past that
     // time, so that what waits for it goes on at that step at any frame length. Now is the ride step
     // running (a ride step, or a world mover's step for one), a physics step's time before the frame's
-    // update phase, and after it the frame's last ride step. Without the ride's cadence, on the frame
-    // clock.
+    // update phase, and after it the frame's last ride step where the frame ran one, else the frame's
+    // time, between two steps. Without the ride's cadence, on the frame clock.
     public static double StepDeadline(double delay)
     {
         RideController ride = CadenceNow;
@@ -375,7 +375,7 @@ public partial class RideController
             now = ride.StepTime(s_WorldStepIndex);
         else if (ride.m_InRideStep)
             now = ride.m_StepTime;
-        else if (ride.m_CadenceFrame == Time.frameCount)
+        else if (ride.m_CadenceFrame == Time.frameCount && (ride.m_UpdateSteps > 0 || ride.m_ManyStepsFrame))
             now = ride.m_CadenceClock;
         else
             now = Time.timeAsDouble;
