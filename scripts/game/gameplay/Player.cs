@@ -392,12 +392,13 @@ public partial class Player : SceneSingleton<Player>
 
     // From the HUD before the frame's physics steps: a press or release `age` seconds of the unscaled
     // clock before the frame's.
-    public void HearBeforePhysics(bool press, double age)
+    public void HearBeforePhysics(bool press, double age, double stamp)
     {
         RideController ride = Cadence;
         double at;
         if (ride == null || !ride.TimeBeforeUpdate(age, out at))
             return;
+        at = OnGameClock(at, stamp);
         EarlyTouch touch = new EarlyTouch();
         touch.press = press;
         touch.at = at;
@@ -599,10 +600,18 @@ public partial class Player : SceneSingleton<Player>
             double most = MostTouchAge(unscaled, cut);
             if (age > most)
                 age = most;
-            latest = System.Math.Max(latest, now - age * scale);
+            latest = System.Math.Max(latest, OnGameClock(now - age * scale, touchAt));
         }
         at = latest > double.NegativeInfinity ? latest : now;
         return latest > double.NegativeInfinity;
+    }
+
+    // A touch's game time `at` as read across the clocks: its own stamp where the game clock is the
+    // touches' clock (at time scale 1, no frame cut), so that no rounding of the clocks' difference
+    // carries a touch on a ride step's time past it.
+    private static double OnGameClock(double at, double stamp)
+    {
+        return Time.timeScale == 1F && System.Math.Abs(at - stamp) < 1e-9 ? stamp : at;
     }
 
     // How old a touch seen this frame can be: one that came in the frame's span is seen at its start,
