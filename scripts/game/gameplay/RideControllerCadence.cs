@@ -309,8 +309,10 @@ public partial class RideController
 
     // From a physics step's FixedUpdate at fixed time `at` (the fixed clock, unrounded): runs the ride
     // steps whose time is before it, as the frames of 1/60 s that came before that physics step would
-    // have. A ride step and a physics step meet every 0.1 s; there the physics step, whose 0.02 s is a
-    // hair short, comes first at any frame length.
+    // have. Where a ride step and a physics step meet (every 0.1 s at 0.02 s a physics step, each step at
+    // 1/60 s) the physics step comes first at any frame length, as a 1/60 s frame's physics steps come
+    // before its update: the fixed clock sums a float step, a hair short (0.02) or long (1/60), so a
+    // step within its rounding of the physics step's time is the physics step's own.
     public void RideBeforeFixedStep(double at)
     {
         if (player == null || !enabled || Time.timeScale <= 0F || m_CadenceFrame != Time.frameCount - 1)
@@ -318,7 +320,8 @@ public partial class RideController
         KeepScale(Time.timeScale);
         float dt = StepDt(m_AnchorScale);
         int ran = 0;
-        while (StepTime(m_StepIndex + 1) < at && ran < MaxCadenceSteps)
+        double before = at - at * FixedClockRounding;
+        while (StepTime(m_StepIndex + 1) < before && ran < MaxCadenceSteps)
         {
             SetLastStep(m_StepIndex + 1);
             m_FixedStepsThisFrame = true;
@@ -326,6 +329,9 @@ public partial class RideController
             RunRideStep(m_CadenceClock, dt);
         }
     }
+
+    // The fixed clock's rounding relative to its time: a float step's (2^-24 of it) summed, with room.
+    private const double FixedClockRounding = 1e-7;
 
     // What moves in the world by a frame's length and meets the rider in the physics steps (the
     // critters, the pursuer) moves once a ride step while the ride runs its cadence, so that each
