@@ -137,8 +137,12 @@ bool SetUpPlayerHost(int argc, const char* const* argv, const std::string& bundl
         fprintf(stderr, "Player: %s\n", error.c_str());
         return false;
     }
-    if (!warning.empty())
-        fprintf(stderr, "Player: %s\n", warning.c_str());
+    for (size_t from = 0; from < warning.size();)
+    {
+        const size_t end = std::min(warning.find('\n', from), warning.size());
+        fprintf(stderr, "Player: %s\n", warning.substr(from, end - from).c_str());
+        from = end + 1;
+    }
 
     if (!SetStandardUserDefaultsLocation(GetSandboxHome(), identifier, &error))
         fprintf(stderr, "Player: preferences stay in memory: %s\n", error.c_str());

@@ -9,6 +9,7 @@ the shortest minimum time, with VELTO_BENCH_BRIEF=1 in its environment (the benc
 iteration is long take their smallest work then). A binary that exits with another status than 0,
 or that reports a benchmark that could not run, fails the whole run; the figures are not judged.
 """
+import argparse
 import os
 import re
 import subprocess
@@ -51,10 +52,13 @@ def binaries(build, pattern):
 
 
 def main(argv):
-    if len(argv) not in (2, 3):
-        sys.exit(__doc__)
-    build = os.path.abspath(argv[1])
-    found = binaries(build, argv[2] if len(argv) == 3 else '')
+    parser = argparse.ArgumentParser(prog='run_brief.py', description=__doc__.split('\n')[0])
+    parser.add_argument('build_dir', metavar='BUILD_DIR', help='the build folder, whose bench folder holds the benchmarks')
+    parser.add_argument('pattern', metavar='NAME_REGEX', nargs='?', default='',
+                        help='only the binaries whose name matches it (all by default)')
+    given = parser.parse_args(argv[1:])
+    build = os.path.abspath(given.build_dir)
+    found = binaries(build, given.pattern)
     if not found:
         sys.exit('no benchmark binary under %s/bench: build the target benchmarks first' % build)
     env = dict(os.environ, VELTO_BENCH_BRIEF='1')

@@ -1,9 +1,8 @@
 // Bodies of the cloth classes: Cloth, InteractiveCloth, SkinnedCloth and ClothRenderer. Each
 // resolves its handle with the unwrap of its class (a null, destroyed or wrong-class receiver
-// raises NullReferenceException before anything else). Values that must be greater than 0 and
-// are not keep the previous value (logged), so that the stored value never breaks its own rule
-// and the kit is never handed 0; the other range rules clamp in the component. Arrays are copied
-// through the runtime's element addresses.
+// raises NullReferenceException before anything else). Every setter goes through the component's
+// own, which applies the range rule (logged) and stores the bound; the kit refuses what it cannot
+// take. Arrays are copied through the runtime's element addresses.
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
@@ -28,20 +27,10 @@
 namespace
 {
 const int kLogModeError = 1;
-const char kGreaterThanZero[] = "value must be greater than 0";
 
 MonoBoolean ToBoolean(bool value)
 {
     return value ? 1 : 0;
-}
-
-// False (and the error logged with the component as context) for a value that is not above 0.
-bool AcceptPositive(Object& component, float value)
-{
-    if (value > 0.0F)
-        return true;
-    LogMessage(kGreaterThanZero, 0, "", __LINE__, kLogModeError, component.GetInstanceID());
-    return false;
 }
 
 MonoArray* NewVector3Array(const Vector3f* values, int count)
@@ -56,25 +45,12 @@ MonoArray* NewVector3Array(const Vector3f* values, int count)
     return array;
 }
 
-// A setter whose rule wants more than 0: anything else keeps the stored value.
-#define VELTO_CLOTH_POSITIVE_FLOAT(Class, Name, Getter, Setter)                                              \
-    float Class##_get_##Name(MonoObject* self)                                                               \
-    {                                                                                                        \
-        return ToNativeOrThrow<Class>(self)->Getter();                                                       \
-    }                                                                                                        \
-    void Class##_set_##Name(MonoObject* self, float value)                                                   \
-    {                                                                                                        \
-        Class* cloth = ToNativeOrThrow<Class>(self);                                                         \
-        if (AcceptPositive(*cloth, value))                                                                   \
-            cloth->Setter(value);                                                                            \
-    }
-
 // Cloth
 
 VELTO_BIND_SCALAR(Cloth, bendingStiffness, float, GetBendingStiffness, SetBendingStiffness)
-VELTO_CLOTH_POSITIVE_FLOAT(Cloth, stretchingStiffness, GetStretchingStiffness, SetStretchingStiffness)
+VELTO_BIND_SCALAR(Cloth, stretchingStiffness, float, GetStretchingStiffness, SetStretchingStiffness)
 VELTO_BIND_SCALAR(Cloth, damping, float, GetDamping, SetDamping)
-VELTO_CLOTH_POSITIVE_FLOAT(Cloth, thickness, GetThickness, SetThickness)
+VELTO_BIND_SCALAR(Cloth, thickness, float, GetThickness, SetThickness)
 VELTO_BIND_VALUE(Cloth, externalAcceleration, Vector3f, GetExternalAcceleration, SetExternalAcceleration)
 VELTO_BIND_VALUE(Cloth, randomAcceleration, Vector3f, GetRandomAcceleration, SetRandomAcceleration)
 VELTO_BIND_BOOL(Cloth, useGravity, GetUseGravity, SetUseGravity)
@@ -106,8 +82,7 @@ void InteractiveCloth_set_mesh(MonoObject* self, MonoObject* value)
 }
 
 VELTO_BIND_SCALAR(InteractiveCloth, friction, float, GetFriction, SetFriction)
-// A density of 0 would rebuild a massless cloth.
-VELTO_CLOTH_POSITIVE_FLOAT(InteractiveCloth, density, GetDensity, SetDensity)
+VELTO_BIND_SCALAR(InteractiveCloth, density, float, GetDensity, SetDensity)
 VELTO_BIND_SCALAR(InteractiveCloth, pressure, float, GetPressure, SetPressure)
 VELTO_BIND_SCALAR(InteractiveCloth, collisionResponse, float, GetCollisionResponse, SetCollisionResponse)
 VELTO_BIND_SCALAR(InteractiveCloth, tearFactor, float, GetTearFactor, SetTearFactor)
@@ -193,18 +168,15 @@ VELTO_BIND_SCALAR(SkinnedCloth, worldVelocityScale, float, GetWorldVelocityScale
 VELTO_BIND_SCALAR(SkinnedCloth, worldAccelerationScale, float, GetWorldAccelerationScale,
                   SetWorldAccelerationScale)
 
-// A negative fade time would move the weight away from its target: it counts as immediate.
 void SkinnedCloth_SetEnabledFading(MonoObject* self, MonoBoolean enabled, float interpolationTime)
 {
-    ToNativeOrThrow<SkinnedCloth>(self)->SetEnabledFading(
-        enabled != 0, interpolationTime > 0.0F ? interpolationTime : 0.0F);
+    ToNativeOrThrow<SkinnedCloth>(self)->SetEnabledFading(enabled != 0, interpolationTime);
 }
 
 // ClothRenderer
 
 VELTO_BIND_BOOL(ClothRenderer, pauseWhenNotVisible, GetPauseWhenNotVisible, SetPauseWhenNotVisible)
 
-#undef VELTO_CLOTH_POSITIVE_FLOAT
 } // namespace
 
 VELTO_DEFINE_ICALL_GROUP(Cloth)

@@ -10,6 +10,8 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # the stacks a test past its deadline prints
   gdb
+  # two FUSE mounts of one sandbox folder in the sandbox claim's tests
+  bindfs
   # core services: dense hash maps, SHA-1
   libsparsehash-dev libssl-dev libcurl4-openssl-dev
   # graphics: OpenGL ES through EGL on Mesa, an optional SDL2 window, PNG images

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@ namespace
 const char kMarker[] = ".atomic-";
 const char kSuffix[] = ".tmp";
 const size_t kUniqueLength = 6;
+std::atomic<AtomicCommitCheck> s_CommitCheck{nullptr};
 
 void Fail(std::string* error, const std::string& path, const char* what, int code)
 {
@@ -129,6 +131,15 @@ bool AtomicFileWriter::Commit(std::string* error)
         Abandon();
         return false;
     }
+    const AtomicCommitCheck check = s_CommitCheck.load();
+    std::string refusal;
+    if (check != nullptr && !check(m_Path, &refusal))
+    {
+        if (error != nullptr)
+            *error = m_Path + ": not replaced: " + refusal;
+        Abandon();
+        return false;
+    }
     // Renamed while still locked, so that no sweep takes the file on its way.
     if (rename(m_Temporary.c_str(), m_Path.c_str()) != 0)
     {
@@ -162,6 +173,11 @@ void AtomicFileWriter::Abandon()
     m_File = nullptr;
     m_Temporary.clear();
     m_Path.clear();
+}
+
+void SetAtomicCommitCheck(AtomicCommitCheck check)
+{
+    s_CommitCheck.store(check);
 }
 
 bool WriteFileAtomically(const std::string& path, const void* data, size_t size, std::string* error)

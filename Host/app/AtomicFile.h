@@ -35,6 +35,11 @@ private:
     FILE* m_File = nullptr;
 };
 
+// A check each writer's file passes just before it takes its name: false with the reason leaves the
+// file as it was (the sandbox's, for a Player that another took it from). None by default; any thread.
+using AtomicCommitCheck = bool (*)(const std::string& path, std::string* reason);
+void SetAtomicCommitCheck(AtomicCommitCheck check);
+
 // The whole file in one step.
 bool WriteFileAtomically(const std::string& path, const void* data, size_t size, std::string* error);
 

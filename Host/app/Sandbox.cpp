@@ -11,16 +11,20 @@
 
 #include <dirent.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "Host/app/AtomicFile.h"
 
 namespace
 {
-std::string s_Home;
+// Never destroyed: the heartbeat's thread and the scripts' syncs may read it while the process exits.
+std::string& s_Home = *new std::string;
 // The held lock's folder; open until the process ends.
 int s_LockFd = -1;
 
@@ -170,13 +174,13 @@ std::string ProcessStart(pid_t pid)
     return stat.substr(at, stat.find(' ', at) - at);
 }
 
-// Whether a process is stopped (by a signal, or by a tracer).
-bool ProcessStopped(pid_t pid)
+// The state letter of a process in /proc ("R", "S", "T" for stopped, "Z" for ended but not yet
+// waited for), or 0 when it has none here.
+char ProcessState(pid_t pid)
 {
     const std::string stat = ReadSmallFile(("/proc/" + std::to_string(pid) + "/stat").c_str());
     const size_t close = stat.rfind(')');
-    return close != std::string::npos && close + 2 < stat.size() &&
-           (stat[close + 2] == 'T' || stat[close + 2] == 't');
+    return close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : 0;
 }
 
 std::string NamespaceOf(const std::string& pid)
@@ -278,33 +282,210 @@ std::string ReadLockText(int fd)
     return got > 0 ? std::string(text, size_t(got)) : std::string();
 }
 
+// A start takes the sandbox by making the claim one above the highest in Library ("Player.lock.N"),
+// created exclusively: of the starts that judged the same holder gone, on any mount of any machine,
+// only one makes it. The claim holds its maker's record as "Player.lock" does (which stays written for
+// older Players); a clean end writes "ended" into it, and a claim with one above it has been
+// replaced. The two highest stay, so that a start that listed the folder a moment ago still meets one.
+const char kClaimPrefix[] = "Player.lock.";
+const char kClaimEnded[] = "ended\n";
+const unsigned long long kClaimLimit = 1000000000000000ULL;
+
+std::string ClaimPath(unsigned long long number)
+{
+    return s_Home + "/Library/" + kClaimPrefix + std::to_string(number);
+}
+
+// The number of a claim's file name, or 0 for any other name.
+unsigned long long ClaimNumber(const char* name)
+{
+    const size_t prefix = sizeof(kClaimPrefix) - 1;
+    if (strncmp(name, kClaimPrefix, prefix) != 0 || name[prefix] < '1' || name[prefix] > '9')
+        return 0;
+    unsigned long long number = 0;
+    for (const char* at = name + prefix; *at != '\0'; ++at)
+    {
+        if (*at < '0' || *at > '9' || number >= kClaimLimit / 10)
+            return 0;
+        number = number * 10 + (unsigned long long)(*at - '0');
+    }
+    return number;
+}
+
+// The highest claim in the sandbox, 0 when there is none.
+unsigned long long TopClaim()
+{
+    DIR* folder = opendir((s_Home + "/Library").c_str());
+    if (folder == nullptr)
+        return 0;
+    unsigned long long top = 0;
+    while (const dirent* entry = readdir(folder))
+        top = std::max(top, ClaimNumber(entry->d_name));
+    closedir(folder);
+    return top;
+}
+
+bool ClaimExists(unsigned long long number)
+{
+    struct stat info;
+    return lstat(ClaimPath(number).c_str(), &info) == 0;
+}
+
+// The text of a record, read afresh through a new descriptor each time: a file system that keeps a
+// file's pages for its open descriptors (FUSE) shows an open one no writes of another mount. Empty
+// when it is no regular file.
+std::string ReadRecordAt(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return std::string();
+    struct stat info;
+    const std::string text =
+        fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? ReadLockText(fd) : std::string();
+    close(fd);
+    return text;
+}
+
+// The record in a claim, waited for while the claim is empty (its maker writes it right after making
+// it) or torn, for up to the watch: empty when it holds none by then.
+std::string ReadClaim(unsigned long long number)
+{
+    const std::string path = ClaimPath(number);
+    LockHolder holder;
+    for (int waited = 0;; waited += 20)
+    {
+        struct stat info;
+        const std::string text = ReadRecordAt(path);
+        if (text == kClaimEnded || ParseHolder(text, holder) || lstat(path.c_str(), &info) != 0 ||
+            !S_ISREG(info.st_mode))
+            return text;
+        if (waited >= kWatchMilliseconds)
+            return std::string();
+        usleep(20 * 1000);
+    }
+}
+
 struct LockRecord
 {
     int fd = -1;
+    int claimFd = -1;
+    std::atomic<unsigned long long> claim{0};
     pid_t pid = 0;
     std::string path, head;
     long beat = 0;
     bool failed = false;
 };
-LockRecord s_Record;
+// Never destroyed, as s_Home.
+LockRecord& s_Record = *new LockRecord;
 // Held while the record is written; a clean end stops the heartbeat under it.
 std::mutex s_RecordLock;
 bool s_RecordCleared = false;
+// Set once this Player's claim has one above it: it saves nothing more.
+std::atomic<bool> s_Replaced{false};
 
-std::string LockUnwrittenMessage(int reason)
+// What could not be written: "Player.lock", the claim, or both; reason is the first one's.
+enum class Unwritten
 {
-    return "the sandbox lock " + s_Record.path + " could not be written (" + strerror(reason) +
+    kLock = 1,
+    kClaim = 2,
+    kBoth = 3,
+};
+
+std::string LockUnwrittenMessage(int reason, Unwritten which)
+{
+    const std::string claim = ClaimPath(s_Record.claim);
+    const std::string what = which == Unwritten::kClaim ? "the sandbox claim " + claim
+                             : which == Unwritten::kBoth
+                                 ? "the sandbox lock " + s_Record.path + " and its claim " + claim
+                                 : "the sandbox lock " + (s_Record.fd >= 0 ? s_Record.path : claim);
+    return what + " could not be written (" + strerror(reason) +
            "): a second Player reaching this sandbox through another mount may take it";
 }
 
-// 0, or the reason the record could not be written.
-int WriteRecord()
+int WriteText(int fd, const std::string& text)
 {
-    const std::string text = s_Record.head + "beat " + std::to_string(s_Record.beat) + "\n";
-    const ssize_t wrote = pwrite(s_Record.fd, text.data(), text.size(), 0);
+    const ssize_t wrote = pwrite(fd, text.data(), text.size(), 0);
     if (wrote != ssize_t(text.size()))
         return wrote < 0 ? errno : ENOSPC;
-    return ftruncate(s_Record.fd, off_t(text.size())) == 0 ? 0 : errno;
+    return ftruncate(fd, off_t(text.size())) == 0 ? 0 : errno;
+}
+
+// 0, or the reason the record could not be written, with which of the files that was.
+int WriteRecord(Unwritten* which = nullptr)
+{
+    const std::string text = s_Record.head + "beat " + std::to_string(s_Record.beat) + "\n";
+    const int claimed = s_Record.claimFd >= 0 ? WriteText(s_Record.claimFd, text) : 0;
+    const int locked = s_Record.fd >= 0 ? WriteText(s_Record.fd, text) : 0;
+    if (which != nullptr)
+        *which = claimed != 0 && locked != 0 ? Unwritten::kBoth
+                 : claimed != 0              ? Unwritten::kClaim
+                                             : Unwritten::kLock;
+    return claimed != 0 ? claimed : locked;
+}
+
+std::string Naming(const LockHolder& holder, const std::string& host, const std::string& boot)
+{
+    return "process " + std::to_string(holder.pid) +
+           (holder.host != host   ? " on " + holder.host
+            : holder.boot != boot ? " on another machine named " + holder.host
+                                  : std::string());
+}
+
+// Whether this Player's claim has been replaced: a claim above it, the one just above or a higher one
+// (the starts after the one that took the sandbox take away the claims below theirs, this Player's and
+// the one above it among them). Said once, naming the Player that took the sandbox.
+bool ClaimReplaced()
+{
+    if (s_Record.claim == 0)
+        return false;
+    if (s_Replaced.load())
+        return true;
+    if (!ClaimExists(s_Record.claim + 1) && TopClaim() <= s_Record.claim)
+        return false;
+    if (s_Replaced.exchange(true))
+        return true;
+    const unsigned long long top = std::max(TopClaim(), s_Record.claim + 1);
+    const std::string text = ReadClaim(top);
+    LockHolder winner;
+    const std::string who = ParseHolder(text, winner)
+                                ? Naming(winner, HostName(), ReadSmallFile("/proc/sys/kernel/random/boot_id"))
+                                : std::string("another Player");
+    std::fprintf(stderr,
+                 "Player: the sandbox %s was taken by %s (through another mount of its folder) while this "
+                 "Player held it: this Player saves nothing more\n",
+                 s_Home.c_str(), who.c_str());
+    return true;
+}
+
+// A claim of this Player's gone from the folder (a copy or a snapshot of the sandbox put back over it)
+// is made again above the highest there, once: a Player that took the sandbox meanwhile is replaced
+// then, or this one is where another made that claim first. One gone under a higher claim was taken
+// away by a later start: this Player has been replaced.
+void ClaimAgainIfGone()
+{
+    if (s_Record.claimFd < 0 || ClaimExists(s_Record.claim))
+        return;
+    const unsigned long long gone = s_Record.claim;
+    const unsigned long long top = TopClaim();
+    if (top > gone)
+        return;
+    const int fd = open(ClaimPath(top + 1).c_str(),
+                        O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    if (fd < 0)
+    {
+        // Another start made it: this Player has been replaced.
+        if (errno == EEXIST)
+            s_Record.claim = top;
+        return;
+    }
+    close(s_Record.claimFd);
+    s_Record.claimFd = fd;
+    s_Record.claim = top + 1;
+    std::fprintf(
+        stderr,
+        "Player: the sandbox claim %s is gone (a copy or a snapshot of the sandbox put back over it?): "
+        "this Player claims the sandbox again as %s\n",
+        ClaimPath(gone).c_str(), ClaimPath(top + 1).c_str());
 }
 
 void BeatForever()
@@ -314,26 +495,40 @@ void BeatForever()
     {
         usleep(kBeatMilliseconds * 1000);
         std::lock_guard<std::mutex> hold(s_RecordLock);
-        if (s_RecordCleared)
+        // A replaced holder leaves the records to the Player that took them.
+        if (s_RecordCleared || ClaimReplaced())
+            return;
+        ClaimAgainIfGone();
+        if (ClaimReplaced())
             return;
         ++s_Record.beat;
-        const int reason = WriteRecord();
+        Unwritten which = Unwritten::kLock;
+        const int reason = WriteRecord(&which);
         // Said once: a beat that stands still lets another machine take the sandbox.
         if (reason != 0 && !s_Record.failed)
-            std::fprintf(stderr, "Player: %s\n", LockUnwrittenMessage(reason).c_str());
+            std::fprintf(stderr, "Player: %s\n", LockUnwrittenMessage(reason, which).c_str());
         s_Record.failed = s_Record.failed || reason != 0;
     }
 }
 
-// A clean end leaves no holder behind (a child forked from the Player leaves it as it is).
+// A clean end leaves no holder behind (a child forked from the Player leaves it as it is, and a
+// replaced holder leaves the new one's).
 void ClearRecord()
 {
-    if (s_Record.fd >= 0 && getpid() == s_Record.pid)
+    if (getpid() != s_Record.pid)
+        return;
+    // The heartbeat stops here, whether or not the records are still this Player's.
+    std::lock_guard<std::mutex> hold(s_RecordLock);
+    s_RecordCleared = true;
+    if ((s_Record.fd >= 0 || s_Record.claimFd >= 0) && !ClaimReplaced())
     {
-        std::lock_guard<std::mutex> hold(s_RecordLock);
-        s_RecordCleared = true;
-        const int ignored = ftruncate(s_Record.fd, 0);
-        (void)ignored;
+        if (s_Record.fd >= 0)
+        {
+            const int ignored = ftruncate(s_Record.fd, 0);
+            (void)ignored;
+        }
+        if (s_Record.claimFd >= 0)
+            WriteText(s_Record.claimFd, kClaimEnded);
     }
 }
 
@@ -344,34 +539,66 @@ enum class Holding
     kStopped,
 };
 
-// Whether another Player holds the sandbox though its lock is free here (the sandbox reached through
-// another mount: a shared folder, a second mount of the same folder). One on this machine in this
-// boot is judged by its process, found by its id in its own process-id namespace and its start time;
-// one elsewhere (another machine, a clone or container of this one with a boot of its own, a
-// namespace that cannot be seen from here) by its heartbeat. What cannot be read as a holder, a
-// process that ended and a heartbeat that stands still hold nothing.
-Holding HeldElsewhere(int fd, const std::string& text, LockHolder& holder, long& here,
-                      const std::string& host, const std::string& boot, const std::string& processes)
+// A holder of this machine in this boot judged by its process, found by its id in its own
+// process-id namespace and its start time; here is its id in this namespace. kUnknown for a holder
+// elsewhere (another machine, a clone or container of this one with a boot of its own, a namespace
+// that cannot be seen from here).
+enum class Seen
+{
+    kUnknown,
+    kNone,
+    kRunning,
+    kStopped,
+};
+
+Seen SeenHere(const LockHolder& holder, long& here, const std::string& host, const std::string& boot,
+              const std::string& processes)
 {
     here = 0;
+    if (holder.host != host || holder.boot != boot)
+        return Seen::kUnknown;
+    if (holder.processes == processes)
+        here = holder.pid == long(getpid()) ? 0 : holder.pid;
+    else
+        here = holder.processes.empty() ? -1 : FindInNamespace(holder.processes, holder.pid);
+    if (here == 0)
+        return Seen::kNone;
+    if (here < 0)
+    {
+        here = 0;
+        return Seen::kUnknown;
+    }
+    // An ended process its parent has not waited for yet holds nothing either.
+    const bool running = kill(pid_t(here), 0) == 0 || errno == EPERM;
+    const char state = ProcessState(pid_t(here));
+    if (!running || state == 'Z' || state == 'X' || holder.start.empty() ||
+        ProcessStart(pid_t(here)) != holder.start)
+        return Seen::kNone;
+    return state == 'T' || state == 't' ? Seen::kStopped : Seen::kRunning;
+}
+
+// Whether another Player holds the sandbox though its lock is free here (the sandbox reached through
+// another mount: a shared folder, a second mount of the same folder). One on this machine in this
+// boot is judged by its process; one elsewhere by its heartbeat. What cannot be read as a holder, a
+// process that ended and a heartbeat that stands still hold nothing; still is set for the last.
+Holding HeldElsewhere(const std::string& path, const std::string& text, LockHolder& holder, long& here,
+                      const std::string& host, const std::string& boot, const std::string& processes,
+                      bool& still)
+{
+    here = 0;
+    still = false;
     if (!ParseHolder(text, holder) || holder.host.empty() || holder.boot.empty())
         return Holding::kNone;
-    if (holder.host == host && holder.boot == boot)
+    switch (SeenHere(holder, here, host, boot, processes))
     {
-        if (holder.processes == processes)
-            here = holder.pid == long(getpid()) ? 0 : holder.pid;
-        else
-            here = holder.processes.empty() ? -1 : FindInNamespace(holder.processes, holder.pid);
-        if (here == 0)
-            return Holding::kNone;
-        if (here > 0)
-        {
-            const bool running = kill(pid_t(here), 0) == 0 || errno == EPERM;
-            if (!running || holder.start.empty() || ProcessStart(pid_t(here)) != holder.start)
-                return Holding::kNone;
-            return ProcessStopped(pid_t(here)) ? Holding::kStopped : Holding::kRunning;
-        }
-        here = 0;
+    case Seen::kNone:
+        return Holding::kNone;
+    case Seen::kRunning:
+        return Holding::kRunning;
+    case Seen::kStopped:
+        return Holding::kStopped;
+    case Seen::kUnknown:
+        break;
     }
     if (holder.beat < 0)
         return Holding::kNone;
@@ -379,36 +606,181 @@ Holding HeldElsewhere(int fd, const std::string& text, LockHolder& holder, long&
     {
         usleep(100 * 1000);
         LockHolder now;
-        if (!ParseHolder(ReadLockText(fd), now) || now.pid != holder.pid || now.host != holder.host)
+        if (!ParseHolder(ReadRecordAt(path), now) || now.pid != holder.pid || now.host != holder.host)
             return Holding::kNone;
         if (now.beat != holder.beat)
             return Holding::kRunning;
     }
+    still = true;
     return Holding::kNone;
 }
 
+bool SameHolder(const LockHolder& a, const LockHolder& b)
+{
+    return a.pid == b.pid && a.host == b.host && a.boot == b.boot && a.processes == b.processes &&
+           a.start == b.start;
+}
+
+// What a start judged of the holders written down.
+struct Judged
+{
+    LockHolder holder;
+    bool read = false;
+    // The holder's heartbeat stood still: it may be stopped where this Player cannot see it.
+    bool still = false;
+};
+
 // Refuses a start when the record in fd names a live holder elsewhere.
-bool RefuseHeldElsewhere(int fd, std::string* error)
+bool RefuseHeldElsewhere(const std::string& path, const std::string& text, Judged& judged, std::string* error)
 {
     const std::string host = HostName();
     const std::string boot = ReadSmallFile("/proc/sys/kernel/random/boot_id");
     LockHolder other;
     long here = 0;
-    const Holding holding =
-        HeldElsewhere(fd, ReadLockText(fd), other, here, host, boot, NamespaceOfProcesses());
+    bool still = false;
+    const Holding holding = HeldElsewhere(path, text, other, here, host, boot, NamespaceOfProcesses(), still);
     if (holding == Holding::kNone)
+    {
+        if (still)
+            judged.holder = other;
+        judged.read = judged.read || still || ParseHolder(text, judged.holder);
+        judged.still = judged.still || still;
         return false;
+    }
     if (error)
-        *error = "the sandbox " + s_Home + " is in use by process " + std::to_string(other.pid) +
-                 (other.host != host   ? " on " + other.host
-                  : other.boot != boot ? " on another machine named " + other.host
-                                       : std::string()) +
+        *error = "the sandbox " + s_Home + " is in use by " + Naming(other, host, boot) +
                  (here > 0 && here != other.pid ? " (" + std::to_string(here) + " here)" : std::string()) +
                  (holding == Holding::kStopped ? " (stopped; through another mount of its folder)"
                                                : " (through another mount of its folder)");
     return true;
 }
+
+// Refuses a start when the highest claim names a live holder elsewhere (one already judged gone
+// through "Player.lock" is not watched again). top is the claim's number, 0 when there is none.
+bool RefuseClaimed(unsigned long long top, Judged& judged, std::string* error)
+{
+    if (top == 0)
+        return false;
+    const std::string text = ReadClaim(top);
+    LockHolder holder;
+    if (ParseHolder(text, holder) && judged.read && SameHolder(holder, judged.holder))
+        return false;
+    return RefuseHeldElsewhere(ClaimPath(top), text, judged, error);
+}
+
+// The refusal of a start that another start beat to the claim it made for: names the winner.
+std::string LostMessage(unsigned long long number)
+{
+    const std::string text = ReadClaim(std::max(number, TopClaim()));
+    LockHolder winner;
+    const std::string who = ParseHolder(text, winner)
+                                ? Naming(winner, HostName(), ReadSmallFile("/proc/sys/kernel/random/boot_id"))
+                                : std::string("another Player");
+    return "the sandbox " + s_Home + " is in use by " + who +
+           " (it took the sandbox as this Player started, through another mount of its folder)";
+}
+
+// The refusal of a start whose lock another process of this mount holds: a Player that runs, or one
+// starting that has not written itself down yet, whose claim is waited for as long as its start may
+// watch a holder. Names the holder.
+std::string HeldHereMessage(const std::string& path)
+{
+    const std::string host = HostName();
+    const std::string boot = ReadSmallFile("/proc/sys/kernel/random/boot_id");
+    const std::string processes = NamespaceOfProcesses();
+    const unsigned long long first = TopClaim();
+    std::string lockText;
+    for (int waited = 0;; waited += 50)
+    {
+        const unsigned long long top = TopClaim();
+        // A claim made since, or a record of a holder whose process runs here.
+        std::string texts[2];
+        texts[0] = top > 0 ? ReadClaim(top) : std::string();
+        lockText = ReadRecordAt(path);
+        texts[1] = lockText;
+        for (int which = 0; which < 2; ++which)
+        {
+            LockHolder holder;
+            long here = 0;
+            if (!ParseHolder(texts[which], holder))
+                continue;
+            const Seen seen =
+                which == 0 && top > first ? Seen::kRunning : SeenHere(holder, here, host, boot, processes);
+            if (seen == Seen::kRunning || seen == Seen::kStopped)
+                return "the sandbox " + s_Home + " is in use by " + Naming(holder, host, boot);
+        }
+        if (waited >= kWatchMilliseconds + 2000)
+            break;
+        usleep(50 * 1000);
+    }
+    // One that cannot be judged from here, or an older Player's process id.
+    LockHolder holder;
+    if (ParseHolder(lockText, holder) && !holder.host.empty())
+        return "the sandbox " + s_Home + " is in use by " + Naming(holder, host, boot);
+    lockText = lockText.substr(0, lockText.find('\n'));
+    while (!lockText.empty() && lockText.back() == ' ')
+        lockText.pop_back();
+    return "the sandbox " + s_Home + " is in use by " +
+           (lockText.empty() ? std::string("another process") : "process " + lockText);
+}
+
+// Makes the claim above top and writes this Player's record into it: 0, EEXIST when another start made
+// it first (or one above it), or the reason it cannot be made.
+int MakeClaim(unsigned long long top, const std::string& head)
+{
+    const std::string path = ClaimPath(top + 1);
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    if (fd < 0)
+        return errno;
+    s_Record.claimFd = fd;
+    s_Record.claim = top + 1;
+    s_Record.head = head;
+    const int reason = WriteText(fd, head + "beat 0\n");
+    if (reason == 0 && ClaimExists(top + 2))
+    {
+        // A start that took this claim's empty file for a maker that had died.
+        WriteText(fd, kClaimEnded);
+        close(fd);
+        s_Record.claimFd = -1;
+        s_Record.claim = 0;
+        return EEXIST;
+    }
+    // The claims below the one this claim took over are nobody's.
+    for (unsigned long long below = top; below-- > 1;)
+    {
+        if (unlink(ClaimPath(below).c_str()) != 0 && errno == ENOENT && below + 8 < top)
+            break;
+    }
+    return reason == 0 ? 0 : -reason;
+}
 } // namespace
+
+bool SandboxSavesAllowed()
+{
+    return !ClaimReplaced();
+}
+
+namespace
+{
+bool MayReplaceInSandbox(const std::string& path, std::string* reason)
+{
+    if (path.compare(0, s_Home.size() + 1, s_Home + "/") != 0 || !ClaimReplaced())
+        return true;
+    if (reason)
+        *reason = "the sandbox " + s_Home + " was taken by another Player";
+    return false;
+}
+} // namespace
+
+extern "C" int VeltoSandboxFileSync(int fd)
+{
+    if (ClaimReplaced())
+    {
+        errno = ENOLCK;
+        return -1;
+    }
+    return fsync(fd);
+}
 
 bool LockSandbox(std::string* error, std::string* warning)
 {
@@ -435,89 +807,122 @@ bool LockSandbox(std::string* error, std::string* warning)
     {
         const int reason = errno;
         close(fd);
-        std::string holder;
-        const int pidFd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (pidFd >= 0)
-        {
-            holder = ReadLockText(pidFd);
-            close(pidFd);
-        }
-        holder = holder.substr(0, holder.find('\n'));
-        while (!holder.empty() && holder.back() == ' ')
-            holder.pop_back();
         if (error && reason == EWOULDBLOCK)
-            *error = "the sandbox " + s_Home + " is in use by " +
-                     (holder.empty() ? std::string("another process") : "process " + holder);
+            *error = HeldHereMessage(path);
         else if (error)
             *error = folder + ": " + strerror(reason);
         return false;
     }
-    const int pidFd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    std::vector<std::string> warnings;
+    // "Player.lock": written for older Players, and read for what they hold.
+    int pidFd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    std::string unwritten;
+    bool keepsSaves = true;
     struct stat info;
+    if (pidFd >= 0 && fstat(pidFd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink > 1)
+    {
+        // One file with a copy of the folder made as hard links: what it holds may be the copy's
+        // holder, and what this Player writes would show there. This folder gets one of its own.
+        close(pidFd);
+        unlink(path.c_str());
+        pidFd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    }
     if (pidFd >= 0 && (fstat(pidFd, &info) != 0 || !S_ISREG(info.st_mode)))
     {
         close(pidFd);
-        s_LockFd = fd;
-        if (warning)
-            *warning =
-                "the sandbox lock " + path +
-                " is not a file, so its holder is not written down: the game runs and keeps what it "
-                "saves, but a second Player reaching this sandbox through another mount is not kept out";
-        return true;
+        pidFd = -1;
+        unwritten = "the sandbox lock " + path + " is not a file, so its holder is not written down";
     }
-    if (pidFd < 0)
+    else if (pidFd < 0)
     {
         const int reason = errno;
-        if (warning && (reason == EISDIR || reason == ELOOP || reason == ENXIO || reason == EWOULDBLOCK))
-            *warning =
-                "the sandbox lock " + path + " is " +
-                (reason == EISDIR  ? "a folder"
-                 : reason == ELOOP ? "a symbolic link"
-                                   : "not a file") +
-                ", so its holder is not written down: the game runs and keeps what it saves, but a second "
-                "Player reaching this sandbox through another mount is not kept out";
-        else if (warning && reason == EROFS)
-            *warning = "the sandbox " + s_Home + " cannot be written (" + path + ": " + strerror(reason) +
-                       "); the game runs, but nothing it saves is kept";
-        else if (warning)
+        if (reason == EISDIR || reason == ELOOP || reason == ENXIO || reason == EWOULDBLOCK)
+            unwritten = "the sandbox lock " + path + " is " +
+                        (reason == EISDIR  ? "a folder"
+                         : reason == ELOOP ? "a symbolic link"
+                                           : "not a file") +
+                        ", so its holder is not written down";
+        else if (reason == EROFS)
+            warnings.push_back("the sandbox " + s_Home + " cannot be written (" + path + ": " +
+                               strerror(reason) + "); the game runs, but nothing it saves is kept");
+        else
+        {
             // A lock of its own the Player may not write (immutable, read-only) leaves the saves as
             // they are; a folder that lets no lock be made names its own saves as they fail.
-            *warning = "the sandbox lock " + path + " cannot be written (" + strerror(reason) +
-                       "), so its holder is not written down: the game runs" +
-                       (access(path.c_str(), F_OK) == 0 ? " and keeps what it saves" : "") +
-                       ", but a second Player reaching this sandbox through another mount is not kept out";
-        // A lock that can still be read keeps a live holder's sandbox its own.
-        const int readFd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        const bool refused = readFd >= 0 && RefuseHeldElsewhere(readFd, error);
-        if (readFd >= 0)
-            close(readFd);
-        if (refused)
-        {
-            close(fd);
-            return false;
+            unwritten = "the sandbox lock " + path + " cannot be written (" + strerror(reason) +
+                        "), so its holder is not written down";
+            keepsSaves = access(path.c_str(), F_OK) == 0;
         }
-        s_LockFd = fd;
-        return true;
     }
-    if (RefuseHeldElsewhere(pidFd, error))
+    // A lock that can still be read keeps a live holder's sandbox its own.
+    Judged judged;
+    bool refused = RefuseHeldElsewhere(path, ReadRecordAt(path), judged, error);
+    const unsigned long long top = refused ? 0 : TopClaim();
+    refused = refused || RefuseClaimed(top, judged, error);
+    if (refused)
     {
-        close(pidFd);
+        if (pidFd >= 0)
+            close(pidFd);
+        close(fd);
+        return false;
+    }
+    const std::string head = std::to_string(getpid()) + "\nhost " + HostName() + "\nboot " +
+                             ReadSmallFile("/proc/sys/kernel/random/boot_id") + "\npidns " +
+                             NamespaceOfProcesses() + "\nstart " + ProcessStart(getpid()) + "\n";
+    s_Record.pid = getpid();
+    s_Record.path = path;
+    s_Record.fd = pidFd;
+    const int claimed = top + 1 < kClaimLimit ? MakeClaim(top, head) : EOVERFLOW;
+    if (claimed == EEXIST)
+    {
+        if (error)
+            *error = LostMessage(top + 1);
+        if (pidFd >= 0)
+            close(pidFd);
+        s_Record.fd = -1;
         close(fd);
         return false;
     }
     s_LockFd = fd;
-    s_Record.fd = pidFd;
-    s_Record.pid = getpid();
-    s_Record.path = path;
-    s_Record.head = std::to_string(getpid()) + "\nhost " + HostName() + "\nboot " +
-                    ReadSmallFile("/proc/sys/kernel/random/boot_id") + "\npidns " + NamespaceOfProcesses() +
-                    "\nstart " + ProcessStart(getpid()) + "\n";
-    const int reason = WriteRecord();
-    s_Record.failed = reason != 0;
-    if (reason != 0 && warning)
-        *warning = LockUnwrittenMessage(reason);
-    atexit(&ClearRecord);
-    std::thread(&BeatForever).detach();
+    if (!unwritten.empty())
+        warnings.push_back(unwritten + ": the game runs" + (keepsSaves ? " and keeps what it saves" : "") +
+                           (claimed == 0
+                                ? "; its claim " + ClaimPath(top + 1) +
+                                      " keeps a second Player out, but not an older Player reaching "
+                                      "this sandbox through another mount"
+                                : ", but a second Player reaching this sandbox through another mount "
+                                  "is not kept out"));
+    if (judged.still && judged.read)
+        warnings.push_back(
+            "the sandbox " + s_Home + " was held by " +
+            Naming(judged.holder, HostName(), ReadSmallFile("/proc/sys/kernel/random/boot_id")) +
+            ", whose heartbeat stands still: it may be stopped where this Player cannot see "
+            "it; this Player takes the sandbox, and should that holder go on, it saves nothing "
+            "more");
+    if (claimed > 0 && claimed != EROFS && unwritten.empty())
+        warnings.push_back("the sandbox claim " + ClaimPath(top + 1) + " could not be made (" +
+                           strerror(claimed) +
+                           "): a second Player reaching this sandbox through another mount may take it");
+    if (pidFd >= 0 || s_Record.claimFd >= 0)
+    {
+        // A claim made whose record could not be written (a full disk) is tried again with
+        // "Player.lock", and named with the reason; the beats go on trying.
+        Unwritten which = Unwritten::kLock;
+        const int reason = WriteRecord(&which);
+        s_Record.failed = reason != 0;
+        if (reason != 0)
+            warnings.push_back(LockUnwrittenMessage(reason, which));
+        atexit(&ClearRecord);
+        std::thread(&BeatForever).detach();
+        if (s_Record.claimFd >= 0)
+            SetAtomicCommitCheck(&MayReplaceInSandbox);
+    }
+    if (warning)
+    {
+        warning->clear();
+        for (const std::string& line : warnings)
+            *warning += (warning->empty() ? "" : "\n") + line;
+    }
     return true;
 }
 

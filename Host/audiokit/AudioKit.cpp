@@ -1013,7 +1013,7 @@ Result System::Close()
             EndChannel(this, channel);
     for (RecordState& record : m_Data->records)
     {
-        CloseSDLCapture(record);
+        CloseRecordDevice(record);
         record = RecordState();
     }
     for (DSP* dsp : m_Data->dsps)
@@ -1165,6 +1165,7 @@ Result System::Update()
     Update3D(this);
     const double now = Now();
     UpdateSyntheticRecording(this, now);
+    WatchRecordDevices(this);
     if (m_Data->deviceOpen)
     {
         KeepTimeTillTheDeviceStarts(this, now);
@@ -1411,13 +1412,15 @@ Result System::RecordStart(int driver, Sound* sound, bool loop)
     if (m_Data->records.size() < s_Config.recordDrivers.size())
         m_Data->records.resize(s_Config.recordDrivers.size());
     RecordState& state = m_Data->records[size_t(driver)];
-    CloseSDLCapture(state);
+    CloseRecordDevice(state);
     state = RecordState();
     state.sound = sound;
     state.loop = loop;
     state.active = true;
     state.lastTime = Now();
-    if (s_Config.recordDrivers[size_t(driver)].sdl && !OpenSDLCapture(this, driver))
+    const RecordDriverConfig& config = s_Config.recordDrivers[size_t(driver)];
+    state.device = config.sdl || config.pulse;
+    if (state.device && !OpenRecordDevice(this, driver))
     {
         state = RecordState();
         return kErrRecordNotSupported;
@@ -1432,7 +1435,7 @@ Result System::RecordStop(int driver)
         return kErrInvalidParam;
     if (size_t(driver) < m_Data->records.size())
     {
-        CloseSDLCapture(m_Data->records[size_t(driver)]);
+        CloseRecordDevice(m_Data->records[size_t(driver)]);
         m_Data->records[size_t(driver)].active = false;
         m_Data->records[size_t(driver)].sound = nullptr;
     }

@@ -229,6 +229,7 @@ struct RecordDriverConfig
     int minRate = 8000;
     int maxRate = 48000;
     bool sdl = false;      // an SDL2 capture device of this name
+    bool pulse = false;    // the sound server's default source, on a stream of the kit's own
     float toneHz = 440.0F; // synthetic drivers
 };
 
@@ -262,7 +263,9 @@ struct DeviceConfig
     // Recording drivers; none by default.
     std::vector<RecordDriverConfig> recordDrivers;
 };
-// Appends one driver per SDL2 capture device (none without SDL2 or a capture device).
+// Appends the system's recording drivers: the sound server's default source where the kit plays
+// through a server that answers, else one driver per SDL2 capture device (none without SDL2 or a
+// capture device).
 int AddSDLRecordDrivers(DeviceConfig& config);
 void SetDeviceConfig(const DeviceConfig& config);
 const DeviceConfig& GetDeviceConfig();

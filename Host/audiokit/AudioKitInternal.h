@@ -211,10 +211,20 @@ struct RecordState
     double lastTime = -1.0;
     double phase = 0.0;
     uint32_t sdlDevice = 0;
-    // What the SDL2 capture thread delivered, drained in System::Update. The capture callback
-    // takes only this queue's lock, never the mixer's, so closing the device under the mixer
-    // lock cannot wait on it.
+    // What the capture thread (SDL2's, or the sound server connection's) delivered, drained in
+    // System::Update. The capture callbacks take only this queue's lock, never the mixer's, so
+    // closing the device under the mixer lock cannot wait on them.
     struct CaptureQueue* capture = nullptr;
+    // The sound server's record stream, or its opening (the queue above is its own).
+    struct PulseCapture* pulse = nullptr;
+    // Records from a device (never a tone): while the device is away it records nothing, and it is
+    // opened again from retryTime, every retryDelay seconds (which grows while it fails), into the
+    // same sound at the same position.
+    bool device = false;
+    bool deviceLost = false;
+    bool everOpened = false; // the device delivered since the recording started
+    double retryTime = 0.0;
+    double retryDelay = 0.0;
 };
 
 struct CaptureQueue
@@ -364,6 +374,28 @@ void StartWithoutDevice(System* system);
 // SDL2 capture into a recording state's sound; false when the device cannot be opened.
 bool OpenSDLCapture(System* system, int driver);
 void CloseSDLCapture(RecordState& state);
+// SDL2's capture device is open and delivers (a removed device stops).
+bool SDLCaptureRecording(const RecordState& state);
+// The sound server's default source recorded into a recording state's sound through a stream of the
+// kit's own (AudioKitPulse.cpp), asked for on the connection's thread: false when no connection
+// can be started. Nothing here waits on the server.
+bool StartPulseCapture(RecordState& state);
+void ClosePulseCapture(RecordState& state);
+enum CaptureStatus
+{
+    kCaptureOpening,
+    kCaptureRecording,
+    kCaptureGone, // refused, or ended since (the server went away)
+};
+CaptureStatus PulseCaptureStatus(const RecordState& state);
+// True when a PulseAudio server answers within a second (the kit plays through it then).
+bool PulseServerAnswers();
+// A recording driver's device opened into its state, or its state's device closed, whatever it is.
+bool OpenRecordDevice(System* system, int driver);
+void CloseRecordDevice(RecordState& state);
+// Every update: a recording device that went away is said once, records nothing and is opened again
+// into the same sound till it is back (under the mixer lock).
+void WatchRecordDevices(System* system);
 // Writes float samples into a recording state's sound at its position (under the mixer lock).
 void WriteRecordFrames(RecordState& state, const float* samples, unsigned int frames);
 // Advances the synthetic recording drivers by the time elapsed (under the mixer lock).

@@ -284,6 +284,18 @@ void SDLCapture(void* user, Uint8* stream, int length)
 
 int AddSDLRecordDrivers(DeviceConfig& config)
 {
+    // Where the kit plays through a server it records from the server itself too: SDL2's capture
+    // devices there reach the same server through libasound's plug-in, whose stream nothing follows.
+    if (KitPlaysThroughPulse() && PulseServerAnswers())
+    {
+        RecordDriverConfig driver;
+        driver.name = "Sound server input";
+        driver.caps = kRecordCaps16Bit | kRecordCapsFloat;
+        driver.maxRate = 48000;
+        driver.pulse = true;
+        config.recordDrivers.push_back(driver);
+        return 1;
+    }
     if (!InitSDLAudio())
         return 0;
     const int count = SDL_GetNumAudioDevices(1);
@@ -315,6 +327,7 @@ bool OpenSDLCapture(System* system, int driver)
     want.samples = 1024;
     want.callback = &SDLCapture;
     want.userdata = queue;
+    const SilentAlsaScope silent;
     const SDL_AudioDeviceID device =
         SDL_OpenAudioDevice(config.recordDrivers[size_t(driver)].name.c_str(), 1, &want, nullptr, 0);
     if (device == 0)
@@ -336,6 +349,11 @@ void CloseSDLCapture(RecordState& state)
     delete state.capture;
     state.capture = nullptr;
 }
+
+bool SDLCaptureRecording(const RecordState& state)
+{
+    return state.sdlDevice != 0 && SDL_GetAudioDeviceStatus(state.sdlDevice) != SDL_AUDIO_STOPPED;
+}
 #else
 int AddSDLRecordDrivers(DeviceConfig&)
 {
@@ -351,6 +369,11 @@ void CloseSDLCapture(RecordState& state)
 {
     delete state.capture;
     state.capture = nullptr;
+}
+
+bool SDLCaptureRecording(const RecordState&)
+{
+    return false;
 }
 
 int CountSDLPlaybackDevices()
@@ -546,5 +569,96 @@ void WatchOutputDevice(System* system)
         fprintf(stderr, first ? "audio: the output device is open\n" : "audio: the output device is back\n");
     if (data->callback != nullptr)
         data->callback(system, 0, nullptr, nullptr);
+}
+
+bool OpenRecordDevice(System* system, int driver)
+{
+    RecordState& state = system->m_Data->records[size_t(driver)];
+    const RecordDriverConfig& config = GetDeviceConfig().recordDrivers[size_t(driver)];
+    if (config.pulse)
+        return StartPulseCapture(state);
+    return config.sdl && OpenSDLCapture(system, driver);
+}
+
+void CloseRecordDevice(RecordState& state)
+{
+    if (state.pulse != nullptr)
+        ClosePulseCapture(state);
+    else
+        CloseSDLCapture(state);
+}
+
+namespace
+{
+CaptureStatus RecordDeviceStatus(const RecordState& state)
+{
+    if (state.pulse != nullptr)
+        return PulseCaptureStatus(state);
+    return SDLCaptureRecording(state) ? kCaptureRecording : kCaptureGone;
+}
+
+// What the device delivered since the last update, into the sound.
+void DrainCapture(RecordState& state)
+{
+    if (state.capture == nullptr)
+        return;
+    std::vector<float> samples;
+    {
+        std::lock_guard<std::mutex> guard(state.capture->lock);
+        samples.swap(state.capture->samples);
+    }
+    WriteRecordFrames(state, samples.data(), unsigned(samples.size()));
+}
+} // namespace
+
+void WatchRecordDevices(System* system)
+{
+    System::Data* data = system->m_Data;
+    const DeviceConfig& config = GetDeviceConfig();
+    const double now = Now();
+    for (size_t driver = 0; driver < data->records.size() && driver < config.recordDrivers.size(); ++driver)
+    {
+        RecordState& state = data->records[driver];
+        if (!state.active || !state.device)
+            continue;
+        const char* name = config.recordDrivers[driver].name.c_str();
+        const bool open = state.capture != nullptr || state.sdlDevice != 0;
+        const CaptureStatus status = open ? RecordDeviceStatus(state) : kCaptureGone;
+        if (status == kCaptureOpening)
+            continue;
+        if (status == kCaptureRecording)
+        {
+            if (state.deviceLost)
+                fprintf(stderr, "audio: the microphone \"%s\" is back; recording into the same clip\n", name);
+            state.deviceLost = false;
+            state.everOpened = true;
+            continue;
+        }
+        if (open)
+        {
+            DrainCapture(state);
+            CloseRecordDevice(state);
+        }
+        if (!state.deviceLost)
+        {
+            state.deviceLost = true;
+            state.retryDelay = kDeviceRetrySeconds;
+            state.retryTime = now + state.retryDelay;
+            if (state.everOpened)
+                fprintf(stderr,
+                        "audio: the microphone \"%s\" went away; recording nothing until it is back\n", name);
+            else
+                fprintf(
+                    stderr,
+                    "audio: the microphone \"%s\" could not be opened; recording nothing until it is there\n",
+                    name);
+            continue;
+        }
+        if (open || now < state.retryTime)
+            continue;
+        state.retryDelay = std::min(kDeviceRetryLongestSeconds, state.retryDelay * 2.0);
+        state.retryTime = now + state.retryDelay;
+        OpenRecordDevice(system, int(driver));
+    }
 }
 } // namespace audiokit

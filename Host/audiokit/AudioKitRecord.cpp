@@ -88,8 +88,11 @@ void UpdateSyntheticRecording(System* system, double now)
         if (!state.active || state.sound == nullptr)
             continue;
         std::vector<float> samples;
-        if (state.capture != nullptr)
+        if (state.device)
         {
+            // A device records only what it delivered: nothing while it is away.
+            if (state.capture == nullptr)
+                continue;
             std::lock_guard<std::mutex> guard(state.capture->lock);
             samples.swap(state.capture->samples);
         }

@@ -397,6 +397,9 @@ GLContext::~GLContext()
     {
         MakeCurrent();
         DestroyBackBuffer();
+        if (m_PresentedFence != nullptr)
+            m_HostDispatch.DeleteSync(m_PresentedFence);
+        m_PresentedFence = nullptr;
     }
     if (m_EGLContext)
     {
@@ -505,11 +508,13 @@ void GLContext::Present()
     {
         ShowInWindow(m_BackBufferFramebuffer, m_Width, m_Height);
         m_HostDispatch.BindFramebuffer(GL_FRAMEBUFFER, m_BackBufferFramebuffer);
+        ThrottlePresentedFrames();
         return;
     }
 #endif
     // Through the table the engine calls: a recording test sees the frame end.
     GetGLDispatch().Flush();
+    ThrottlePresentedFrames();
 }
 
 void GLContext::PresentFramebuffer(GLuint framebuffer, int width, int height)
@@ -519,6 +524,7 @@ void GLContext::PresentFramebuffer(GLuint framebuffer, int width, int height)
     {
         ShowInWindow(framebuffer, width, height);
         m_HostDispatch.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        ThrottlePresentedFrames();
         return;
     }
 #endif
@@ -526,6 +532,23 @@ void GLContext::PresentFramebuffer(GLuint framebuffer, int width, int height)
     (void)height;
     m_HostDispatch.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     GetGLDispatch().Flush();
+    ThrottlePresentedFrames();
+}
+
+void GLContext::ThrottlePresentedFrames()
+{
+    GLDispatch& gl = m_HostDispatch;
+    if (IsGLDispatchEntryUnavailable(gl, kGLEntry_FenceSync) ||
+        IsGLDispatchEntryUnavailable(gl, kGLEntry_ClientWaitSync) ||
+        IsGLDispatchEntryUnavailable(gl, kGLEntry_DeleteSync))
+        return;
+    if (m_PresentedFence != nullptr)
+    {
+        // A second at most: a driver that never signals only loses the hold.
+        gl.ClientWaitSync(m_PresentedFence, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull);
+        gl.DeleteSync(m_PresentedFence);
+    }
+    m_PresentedFence = gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
 bool GLContext::ReadBackBuffer(void* pixels) const

@@ -69,6 +69,10 @@ public:
     // blits it scaled to the window and swaps; headless, flushes. The framebuffer binding is left
     // at that framebuffer.
     void PresentFramebuffer(GLuint framebuffer, int width, int height);
+    // After a frame is shown: waits for the frame shown before it to be drawn, so the driver holds at
+    // most the frame being drawn and the one before (a software driver keeps the memory of as many
+    // frames as it ever had queued at once). A context without fences (OpenGL ES 2) is not held.
+    void ThrottlePresentedFrames();
     // Reads the whole back buffer as RGBA8, rows bottom first (width * height * 4 bytes). The
     // framebuffer binding is restored afterwards.
     bool ReadBackBuffer(void* pixels) const;
@@ -85,6 +89,7 @@ private:
     GLDispatch m_Dispatch;
     // Entries for the host's own work (presenting), loaded at the highest level the context has.
     GLDispatch m_HostDispatch;
+    GLsync m_PresentedFence = nullptr; // after the frame shown last
     int m_APILevel;
     int m_Width;
     int m_Height;

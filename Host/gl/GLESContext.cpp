@@ -442,6 +442,7 @@ bool GLESContext::PresentRenderbuffer(GLenum target)
     {
         // Through the table the engine calls: a recording test sees the frame end.
         GetGLDispatch().Flush();
+        m_Context->ThrottlePresentedFrames();
     }
     gl.BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer));
 

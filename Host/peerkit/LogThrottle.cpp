@@ -27,14 +27,19 @@ std::string PrintableLine(const std::string& text)
 void LogThrottle::Write(const SystemAddress& from, const std::string& kind, const std::string& line,
                         uint64_t now, const Sink& sink)
 {
-    if (m_Budget > 0 && now - m_BudgetStart >= m_PeriodMs)
+    const uint64_t period = m_PeriodMs > 0 ? now - now % m_PeriodMs : now;
+    if (m_Budget > 0 && period != m_BudgetStart)
     {
-        m_BudgetStart = now;
+        m_BudgetStart = period;
         m_Spent = 0;
     }
-    if (m_Written.size() >= kMaxRemembered)
+    if (m_Written.size() >= kMaxRemembered && period != m_WrittenSince)
         m_Written.clear();
-    if (m_Written.insert(std::make_pair(from, kind)).second && (m_Budget == 0 || m_Spent < m_Budget))
+    if (m_Written.empty())
+        m_WrittenSince = period;
+    // A sender is remembered once its line is written: one past the budget is written in a later period.
+    const bool room = (m_Budget == 0 || m_Spent < m_Budget) && m_Written.size() < kMaxRemembered;
+    if (room && m_Written.insert(std::make_pair(from, kind)).second)
     {
         ++m_Spent;
         if (sink)

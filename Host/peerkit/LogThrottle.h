@@ -2,7 +2,9 @@
 // Keeps a flood of one kind of line from a link out of the log: the first line of each kind per
 // sender is written, later ones are counted, and each period brings one line per kind counted:
 // "also in the last 5 s: 120 refused host rows". With a budget, no more than that many lines are
-// written per period whatever the number of senders; the rest are counted too.
+// written per period (periods of the clock: from each multiple of the period) whatever the number
+// of senders; the rest are counted too. A sender is remembered whether or not its links stay, so
+// one that comes again and again brings no new lines.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -35,8 +37,9 @@ public:
     // The sender's link ended: its next line of a kind is written again.
     void Forget(const SystemAddress& from);
 
-    // Senders and kinds remembered at most: past it they start over, so that strangers from ever new
-    // addresses and ports cannot grow the memory (the budget still holds the lines).
+    // Senders and kinds remembered at most: past it, senders not remembered are counted until the
+    // period ends, when the memory starts over, so that strangers from ever new addresses and ports
+    // cannot grow it and no sender's line of a kind comes twice in a period.
     static const size_t kMaxRemembered = 4096;
     // The memory one remembered sender and kind holds, for the docs' bound.
     static size_t BytesPerEntry();
@@ -47,6 +50,7 @@ private:
     size_t m_Budget = 0;
     size_t m_Spent = 0;
     uint64_t m_BudgetStart = 0;
+    uint64_t m_WrittenSince = 0;
     std::set<std::pair<SystemAddress, std::string>> m_Written;
     std::map<std::string, uint64_t> m_Counts;
 };

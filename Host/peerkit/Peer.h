@@ -219,7 +219,8 @@ public:
     void DisableSecurity() {}
 
     // Starts a connection; it fails (message 15) after attempts × intervalMs without an answer, or
-    // with message 18 when the server turned its connect away and it never got in.
+    // with message 18 when the server turned its connect away and it never got in, or at once with
+    // message 16 while a link of ours to the address and port is open or on its way.
     bool Connect(const std::string& host, uint16_t port, const std::string& password, int attempts = 12,
                  int intervalMs = 500);
     void CloseConnection(const SystemAddress& address, bool sendNotification);
@@ -265,8 +266,10 @@ public:
         size_t pieces = 0;
         size_t handed = 0;
         size_t room = 0;
-        // Bytes of the link's messages the other side has acknowledged since it opened.
+        // Bytes of the link's messages the other side has acknowledged since it opened, in order
+        // (a message counts once it and every one before it have arrived), and in whatever order.
         size_t acknowledged = 0;
+        size_t arrived = 0;
         // While a message is being sliced, what its room would grow by to the most its round trip
         // takes at the peer's pace (see SetSlicePace), were the peer's room for growth to allow it.
         size_t wants = 0;
@@ -283,6 +286,10 @@ public:
         // ENet's longest wait for a datagram it has had to send again before it sends it once more
         // (it doubles at each loss of the same datagram); 0 while nothing is being sent again.
         uint32_t resendWait = 0;
+        // Bytes ENet has had from the other side in its current second (its count starts again each
+        // second): one that services its link pings it every half second while it hears nothing, so
+        // a count that changed is a link heard while what it was sent is lost or held back.
+        uint32_t incoming = 0;
     };
     std::map<SystemAddress, PendingSends> GetPendingSendsOfAll() const;
     PendingSends GetPendingSendsOf(const SystemAddress& address) const;
@@ -410,8 +417,15 @@ private:
     void SendUnconnected(const SystemAddress& to, const uint8_t* bytes, size_t length);
     void AnswerHello(const SystemAddress& from);
     void JudgeAnswer(const uint8_t* bytes, const SystemAddress& from);
-    // The verdict on a guid for the player slots left (links under way hold none).
-    uint8_t Judge(uint64_t guid) const;
+    // The verdict on a guid from the address and port for the player slots left (links under way hold
+    // none; the open link of the same address and port, which a new one replaces, holds none either).
+    uint8_t Judge(uint64_t guid, const SystemAddress& from) const;
+    // The open incoming link of the address and port other than `besides`, or null.
+    Connection* OpenIncoming(const SystemAddress& address, const Connection* besides) const;
+    // A link from an address and port is the one it names: once the new link `by` is accepted, the
+    // open link of the same address and port (its process restarted on its port, or its side gave it
+    // up and dialled again) ends, heard as lost ahead of the new one's arrival.
+    void EndReplaced(const Connection& by);
     void HearChallenge(const uint8_t* bytes, const SystemAddress& from);
     void HearVerdict(const uint8_t* bytes, const SystemAddress& from);
     // The server turned our connect away for now (its links under way had no room).

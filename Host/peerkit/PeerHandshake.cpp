@@ -88,6 +88,24 @@ bool Peer::Connect(const std::string& host, uint16_t port, const std::string& pa
     SystemAddress target;
     if (!m_Host || !SystemAddress::FromText(host, port, target))
         return false;
+    // A server takes a new link from our port for the one it replaces: while ours is open or on its
+    // way (its dial, its link not yet judged), the attempt ends at once as already connected, and
+    // the first one goes on as it was.
+    for (auto range = m_ByAddress.equal_range(target); range.first != range.second; ++range.first)
+    {
+        const Connection& open = *range.first->second;
+        if (open.outgoing && !open.rejected && !open.closing)
+        {
+            Deliver(kIDAlreadyConnected, target, open.guid);
+            return true;
+        }
+    }
+    auto dialling = m_DialsByTarget.find(target);
+    if (dialling != m_DialsByTarget.end())
+    {
+        Deliver(kIDAlreadyConnected, target, dialling->second->guid);
+        return true;
+    }
     Dial d;
     d.target = target;
     d.key = PasswordKey(password);
@@ -304,12 +322,17 @@ void Peer::AnswerHello(const SystemAddress& from)
     SendUnconnected(from, challenge, sizeof challenge);
 }
 
-uint8_t Peer::Judge(uint64_t guid) const
+uint8_t Peer::Judge(uint64_t guid, const SystemAddress& from) const
 {
-    if (m_AcceptedGuids.count(guid))
+    // The open link of the same address and port gives way to the new one (see EndReplaced): its slot
+    // and its guid are the newcomer's to take.
+    const Connection* replaced = OpenIncoming(from, nullptr);
+    auto held = m_AcceptedGuids.find(guid);
+    if (held != m_AcceptedGuids.end() && held->second > (replaced && replaced->guid == guid ? 1 : 0))
         return kIDAlreadyConnected;
-    return m_AcceptedIncoming >= m_MaxIncoming || m_Links->GetCapacity() == 0 ? kIDNoFreeIncomingConnections
-                                                                              : kIDConnectionRequestAccepted;
+    return m_AcceptedIncoming - (replaced ? 1 : 0) >= m_MaxIncoming || m_Links->GetCapacity() == 0
+               ? kIDNoFreeIncomingConnections
+               : kIDConnectionRequestAccepted;
 }
 
 uint32_t Peer::TicketFor(const SystemAddress& address, uint64_t slot) const
@@ -351,7 +374,7 @@ void Peer::JudgeAnswer(const uint8_t* bytes, const SystemAddress& from)
     }
     // Only players hold slots: a server full of them says so at once.
     if (verdict == kIDConnectionRequestAccepted)
-        verdict = Judge(guid);
+        verdict = Judge(guid, from);
     if (verdict == kIDNoFreeIncomingConnections)
         NoteFull(from);
     uint8_t reply[kAnswerVerdictSize] = {};

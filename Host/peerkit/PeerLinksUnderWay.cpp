@@ -209,7 +209,7 @@ void Peer::JudgeLink(Connection& c, uint64_t guid)
     m_Links->Erase(c.address);
     c.guid = guid;
     // The slots are judged now that the link is open.
-    const uint8_t verdict = Judge(guid);
+    const uint8_t verdict = Judge(guid, c.address);
     if (verdict == kIDNoFreeIncomingConnections)
         NoteFull(c.address);
     if (verdict != kIDConnectionRequestAccepted)
@@ -228,6 +228,9 @@ void Peer::JudgeLink(Connection& c, uint64_t guid)
     enet_peer_send(c.peer, 0, enet_packet_create(reply, sizeof reply, ENET_PACKET_FLAG_RELIABLE));
     if (verdict == kIDConnectionRequestAccepted)
     {
+        // The link its address and port held before ends first, and is heard to: no later end of it
+        // can take the new one's place with it.
+        EndReplaced(c);
         SetVerdict(c, true, false);
         Deliver(kIDNewIncomingConnection, c.address, c.guid);
     }
@@ -235,6 +238,30 @@ void Peer::JudgeLink(Connection& c, uint64_t guid)
     {
         SetVerdict(c, false, true);
         enet_peer_disconnect_later(c.peer, 0);
+    }
+}
+
+Peer::Connection* Peer::OpenIncoming(const SystemAddress& address, const Connection* besides) const
+{
+    auto range = m_ByAddress.equal_range(address);
+    for (auto i = range.first; i != range.second; ++i)
+        if (i->second != besides && !i->second->outgoing && i->second->accepted && !i->second->closing)
+            return i->second;
+    return nullptr;
+}
+
+void Peer::EndReplaced(const Connection& by)
+{
+    while (Connection* old = OpenIncoming(by.address, &by))
+    {
+        Note(by.address, "links replaced (a new link from the same port)",
+             "Ended the link with " + by.address.ToString() +
+                 ": a new link from its address and port has opened");
+        const uint64_t guid = old->guid;
+        ENetPeer* peer = old->peer;
+        enet_peer_reset(peer);
+        Release(m_Connections.find(peer));
+        Deliver(kIDConnectionLost, by.address, guid);
     }
 }
 

@@ -36,6 +36,8 @@ void SentPacketFreed(ENetPacket* packet)
         f.done = true;
         f.read = token->read;
         flow.doneBehind += f.bytes;
+        if (f.read && !flow.closing)
+            flow.arrived += f.bytes;
     }
     while (!flow.flight.empty() && flow.flight.front().done)
     {
@@ -97,11 +99,13 @@ Peer::PendingSends PendingPieces(const ENetPeer* p, const std::deque<ENetPacket*
     pending.pieces = pending.handed + held;
     pending.room = flow && flow->slicing ? flow->room + kSliceBytes : 0;
     pending.acknowledged = flow ? flow->acknowledged : 0;
+    pending.arrived = flow ? flow->arrived : 0;
     pending.wants = flow ? flow->Wants() : 0;
     pending.waiting = flow ? flow->waiting : 0;
     pending.grown = flow ? flow->Grown() : 0;
     pending.window = p->windowSize;
     pending.roundTrip = p->roundTripTime;
+    pending.incoming = p->incomingDataTotal;
     // A datagram timed out goes back to the front of the outgoing commands, its wait doubled.
     for (const ENetList* list : {&p->sentReliableCommands, &p->outgoingCommands})
         for (const ENetListNode* node = list->sentinel.next; node != &list->sentinel; node = node->next)

@@ -81,6 +81,10 @@ struct SendFlow
     std::shared_ptr<SliceGrowth> growth;
     // Bytes the other side has acknowledged, in all; while slicing, the room grows by them.
     size_t acknowledged = 0;
+    // The same in whatever order they were acknowledged: those behind one lost and sent again
+    // count as they arrive, so a lossy link's data on its way is seen to move while ENet waits to
+    // send the lost one again.
+    size_t arrived = 0;
     // Whether ENet has had to send one of the link's datagrams again, and its count of them as last
     // seen: from the first, the room grows by a slice a round trip.
     bool lost = false;

@@ -1,5 +1,6 @@
 #include "Runtime/Mono/ScriptingCompileList.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -151,11 +152,18 @@ bool IsInternalCall(MonoMethod* method)
     return (implementation & MONO_METHOD_IMPL_ATTR_INTERNAL_CALL) != 0;
 }
 
+// The method the compile thread is compiling, and whether the runtime made its code there (it may
+// have been made already, on the main thread).
+thread_local MonoMethod* t_Compiling = nullptr;
+thread_local bool t_CompiledHere = false;
+
 void OnMethodCompiled(MonoProfiler*, MonoMethod* method, MonoJitInfo*)
 {
     std::pair<std::string, uint32_t> key;
     if (t_CompileThread)
     {
+        if (method == t_Compiling)
+            t_CompiledHere = true;
         if (ModuleAndToken(method, key) && s_ListedSet.count(key) != 0)
             s_Compiled.fetch_add(1, std::memory_order_relaxed);
         return;
@@ -191,46 +199,61 @@ std::map<std::string, std::string> ScriptModules()
     return manager != nullptr ? ScriptModules(manager->GetImages()) : std::map<std::string, std::string>();
 }
 
-// Whether each module the list names is either not loaded now or loaded as the build it names.
-bool LoadedModulesMatch(const std::map<std::string, std::string>& modules)
+// The first module of `modules` that is loaded now as another build, or "".
+std::string OtherBuildLoaded(const std::map<std::string, std::string>& modules)
 {
     for (const auto& module : modules)
     {
         MonoImage* image = mono_image_loaded(module.first.c_str());
         if (image != nullptr && ModuleGuid(image) != module.second)
-            return false;
+            return module.first;
     }
-    return true;
+    return std::string();
 }
 
 // With the script modules loaded: false when a module the list names is loaded as another build, or
 // when the game has a script module the list does not name. A class-library module the first scenes
 // load later (System's, for a clock or an address) may not be loaded yet: its methods are compiled
 // aside only once it is, as the build the list names, and it is checked again at the first frame.
-bool ModulesMatch(const std::map<std::string, std::string>& modules, const std::vector<MonoImage*>& images)
+bool ModulesMatch(const std::map<std::string, std::string>& modules, const std::vector<MonoImage*>& images,
+                  std::string& why)
 {
-    if (!LoadedModulesMatch(modules))
+    const std::string otherBuild = OtherBuildLoaded(modules);
+    if (!otherBuild.empty())
+    {
+        why = "it was made with another build of " + otherBuild;
         return false;
+    }
     for (const auto& module : ScriptModules(images))
     {
         if (modules.count(module.first) == 0)
+        {
+            why = "it was made for another game (it names no " + module.first + ")";
             return false;
+        }
     }
     return true;
 }
 
-// The list in `file` with its modules; false when it is missing, too large or malformed, or when a
-// module it names that is loaded now is another build.
 // The bytes of the regular file `file` of 1 to kLargestListFile bytes; false for anything else (a
 // pipe or a device in its place is not waited on).
-bool ReadListFile(const std::string& file, std::string& text)
+bool ReadListFile(const std::string& file, std::string& text, std::string& why)
 {
     const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
+    {
+        // None yet is the first start's: nothing is set aside.
+        if (errno != ENOENT)
+            why = std::string("it cannot be read (") + strerror(errno) + ")";
         return false;
+    }
     struct stat info;
     bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
               info.st_size <= kLargestListFile;
+    if (!ok)
+        why = fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ? "it is no plain file"
+              : info.st_size == 0                             ? "it is empty, so damaged"
+                                  : "it is larger than a list can be (1 MiB), so damaged";
     if (ok)
     {
         text.resize(size_t(info.st_size));
@@ -245,17 +268,23 @@ bool ReadListFile(const std::string& file, std::string& text)
         // A file cut while it was read reads as what it held.
         text.resize(done);
         ok = done != 0;
+        if (!ok)
+            why = "it is empty, so damaged";
     }
     close(fd);
     return ok;
 }
 
+// The list in `file` with its modules; false when it is missing, too large or malformed, or when a
+// module it names that is loaded now is another build. `why` says what is wrong with a list that is
+// there and cannot be used; it stays empty when there is none.
 bool ReadList(const std::string& file, std::vector<ListedMethod>& listed,
-              std::map<std::string, std::string>& modules)
+              std::map<std::string, std::string>& modules, std::string& why)
 {
     std::string text;
-    if (!ReadListFile(file, text))
+    if (!ReadListFile(file, text, why))
         return false;
+    why = "it is damaged";
     std::istringstream in(text);
     std::string line;
     if (!std::getline(in, line) || line != kListHeader)
@@ -281,7 +310,20 @@ bool ReadList(const std::string& file, std::vector<ListedMethod>& listed,
     }
     if (!in.eof())
         return false;
-    return LoadedModulesMatch(modules);
+    const std::string otherBuild = OtherBuildLoaded(modules);
+    if (!otherBuild.empty())
+    {
+        why = "it was made with another build of " + otherBuild;
+        return false;
+    }
+    why.clear();
+    return true;
+}
+
+// Once a start: the list in `file` is not used and is written anew at the first frame, and why.
+void SayListSetAside(const std::string& file, const std::string& why)
+{
+    ConsolePrintf("The compile list '%s' is set aside and made anew: %s.\n", file.c_str(), why.c_str());
 }
 
 bool WriteList(const std::string& file, const std::vector<ListedMethod>& methods)
@@ -498,9 +540,14 @@ struct HeldMethod
     std::vector<MonoClass*> classes;
 };
 
-void Compile(MonoMethod* method)
+// True when the code was made here, not found made.
+bool Compile(MonoMethod* method)
 {
+    t_Compiling = method;
+    t_CompiledHere = false;
     mono_compile_method(method);
+    t_Compiling = nullptr;
+    return t_CompiledHere;
 }
 
 // Whether the method in `row` of the module's method table has type parameters of its own: the
@@ -574,8 +621,8 @@ int CompileListed(void*)
         {
             if (StaticConstructorsRan(held[i].classes))
             {
-                Compile(held[i].method);
-                s_HeldCompiled.fetch_add(1, std::memory_order_relaxed);
+                if (Compile(held[i].method))
+                    s_HeldCompiled.fetch_add(1, std::memory_order_relaxed);
                 held.erase(held.begin() + long(i));
             }
             else
@@ -616,8 +663,11 @@ void StartScriptingCompileList(const std::string& file)
     s_File = file;
     s_Listed.clear();
     s_ListModules.clear();
-    if (!ReadList(file, s_Listed, s_ListModules))
+    std::string why;
+    if (!ReadList(file, s_Listed, s_ListModules, why))
     {
+        if (!why.empty())
+            SayListSetAside(file, why);
         s_Listed.clear();
         s_ListModules.clear();
         s_WriteAtEnd = true;
@@ -652,8 +702,10 @@ void ScriptingCompileListModulesLoaded(const std::vector<MonoImage*>& images)
     s_ThreadBeforeModules = s_Thread != nullptr;
     if (s_ListModules.empty())
         return;
-    if (!ModulesMatch(s_ListModules, images))
+    std::string why;
+    if (!ModulesMatch(s_ListModules, images, why))
     {
+        SayListSetAside(s_File, why);
         // Another build's or another game's: its methods are left to the main thread and the list
         // is made anew.
         StopThread();
@@ -677,8 +729,16 @@ void EndScriptingCompileList()
     StopThread();
     // A list whose modules were never checked (the start loaded none), or that names a module loaded
     // since as another build, is made anew as well.
-    const bool writeAnew =
-        s_WriteAtEnd || (!s_ListModules.empty() && (!s_ModulesChecked || !LoadedModulesMatch(s_ListModules)));
+    bool writeAnew = s_WriteAtEnd;
+    if (!writeAnew && !s_ListModules.empty())
+    {
+        const std::string otherBuild = OtherBuildLoaded(s_ListModules);
+        if (!s_ModulesChecked)
+            SayListSetAside(s_File, "the start loaded no script modules to check it against");
+        else if (!otherBuild.empty())
+            SayListSetAside(s_File, "it was made with another build of " + otherBuild);
+        writeAnew = !s_ModulesChecked || !otherBuild.empty();
+    }
     if (recording && !s_Listed.empty() && !s_WriteAtEnd)
         ConsolePrintf(
             "Script methods compiled aside before the first frame: %d of %d listed (%d held until a static "

@@ -1,10 +1,12 @@
 #include "Runtime/Mono/ScriptingRuntime.h"
 
+#include <dlfcn.h>
 #include <mono/jit/jit.h>
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/assembly.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/exception.h>
+#include <mono/metadata/loader.h>
 #include <mono/metadata/mono-gc.h>
 #include <mono/metadata/mono-config.h>
 #include <mono/metadata/mono-debug.h>
@@ -130,6 +132,10 @@ bool InitializeScriptingRuntime(const std::vector<core::string>& assemblyDirecto
         return false;
     }
     s_RuntimeState->rootDomain = domain;
+    // The scripts' syncs of their saves reach the disk through the Player's sandbox, which refuses
+    // them once another Player has taken it; hosts without a sandbox sync as the system does.
+    if (dlsym(RTLD_DEFAULT, "VeltoSandboxFileSync") != nullptr)
+        mono_dllmap_insert(nullptr, "__Internal", "fsync", "__Internal", "VeltoSandboxFileSync");
     // An embedded domain has no application base and no configuration file; the class library's
     // configuration system (which the XML serializer reads) refuses to start without one. The file
     // need not exist: the machine configuration then holds alone.

@@ -40,6 +40,20 @@ void LogError(const char* text)
     LogMessage(text, 0, "", 0, kErrorMode);
 }
 
+// Seconds between a host's row updates until its script sets a rate of its own.
+const int kDefaultUpdateRate = 10;
+
+// The master's texts (message 202) that say the host's row was refused or let go for want of room:
+// the host is not listed until it sends its row again.
+bool RefusedForRoom(const std::string& text)
+{
+    for (const char* start : {"refused a host row in ", "refused an update of host ", "pushed out host ",
+                              "dropped a request from "})
+        if (text.compare(0, std::strlen(start), start) == 0)
+            return true;
+    return false;
+}
+
 } // namespace
 
 DatabaseCell NumericCell(const char* name, double value)
@@ -340,6 +354,8 @@ void MasterServerClient::UnregisterHost()
     m_GameName.clear();
     m_Comment.clear();
     m_Registered = false;
+    m_RetryAt = 0;
+    m_Retries = 0;
 }
 
 void MasterServerClient::QueryHostList(const std::string& gameType)
@@ -391,11 +407,46 @@ bool MasterServerClient::ConnectQueryPeer()
     return true;
 }
 
+void MasterServerClient::RetryLater()
+{
+    if (m_GameName.empty() || m_Session.GetPeerType() != kServer || m_RetryAt != 0)
+        return;
+    // A script that turned its updates off (a rate of 0 or less) is given the default rate's pace,
+    // not a retry and a line every other second.
+    const int interval = m_UpdateRate > 0 ? m_UpdateRate : kDefaultUpdateRate;
+    m_RetryAt = Now() + (m_Retries == 0 ? interval : 2 * interval);
+}
+
+void MasterServerClient::Retry(int now)
+{
+    m_RetryAt = 0;
+    ++m_Retries;
+    char line[160];
+    snprintf(line, sizeof line,
+             "Registering with the master server again (retry %d): it had no room for this host", m_Retries);
+    LogMessage(line, 0, "", 0, kLogMode);
+    if (!ConnectGamePeer())
+    {
+        // The row goes once the link is open, at once.
+        m_LastUpdateTime = 0;
+        return;
+    }
+    BuildHostCells();
+    m_LastUpdateTime = now;
+    SendRow(m_Identifier != -1);
+    m_Registered = true;
+}
+
 void MasterServerClient::Update()
 {
     const int now = Now();
-    if (m_UpdateRate > 0 && m_Registered && now - m_LastUpdateTime > m_UpdateRate && m_GameName.size() >= 2 &&
-        !m_Connecting && !m_QueryPending)
+    // The host's row goes only while its server runs: one its script stopped is not dialled again
+    // (a failed connect told to the script and logged) at every frame.
+    const bool serving = m_Session.GetPeerType() == kServer && m_Session.GetPeer().IsActive();
+    if (serving && m_RetryAt != 0 && now >= m_RetryAt && !m_Connecting)
+        Retry(now);
+    if (serving && m_UpdateRate > 0 && m_Registered && now - m_LastUpdateTime > m_UpdateRate &&
+        m_GameName.size() >= 2 && !m_Connecting && !m_QueryPending)
         SendHostUpdate();
     if (!m_QueryPeer.IsActive())
         return;
@@ -435,6 +486,7 @@ void MasterServerClient::EndAttempt(bool onQueryPeer)
     {
         m_Connecting = false;
         m_Registered = false;
+        m_RetryAt = 0;
     }
 }
 
@@ -495,6 +547,9 @@ void MasterServerClient::HandleMessage(const PeerPacket& packet, bool onQueryPee
                 0, "", 0, kErrorMode);
         Notify("OnFailedToConnectToMasterServer", id);
         EndAttempt(onQueryPeer);
+        // The master's places were full: the host tries again later.
+        if (!onQueryPeer)
+            RetryLater();
         break;
     case kIDAlreadyConnected:
         NetError(
@@ -544,6 +599,8 @@ void MasterServerClient::HandleMessage(const PeerPacket& packet, bool onQueryPee
         if (!stream.ReadU32(identifier))
             break;
         Info(1, "Received identifier %u from master server", identifier);
+        m_RetryAt = 0;
+        m_Retries = 0;
         Notify("OnMasterServerEvent", kRegistrationSucceeded);
         m_Identifier = static_cast<int>(identifier);
         break;
@@ -560,6 +617,8 @@ void MasterServerClient::HandleMessage(const PeerPacket& packet, bool onQueryPee
         stream.ReadBytes(&text[0], length);
         text.resize(strnlen(text.c_str(), length));
         LogMessage(("Message from master server: " + PrintableLine(text)).c_str(), 0, "", 0, kLogMode);
+        if (!onQueryPeer && RefusedForRoom(text))
+            RetryLater();
         break;
     }
     default:
@@ -683,6 +742,8 @@ void MasterServerClient::NetworkReset()
     m_QueryPending = false;
     m_Registered = false;
     m_Identifier = -1;
-    m_UpdateRate = 10;
+    m_UpdateRate = kDefaultUpdateRate;
     m_DedicatedServer = false;
+    m_RetryAt = 0;
+    m_Retries = 0;
 }

@@ -135,6 +135,11 @@ private:
     bool ConnectQueryPeer();
     // The attempt on the query's link or on the host's ended: that link's state only.
     void EndAttempt(bool onQueryPeer);
+    // The master refused the host's row or link for want of room (its places full, a row pushed
+    // out): a passing refusal, so the registration is sent again on its own, an update interval
+    // after the first refusal and two after each later one, until the master takes it.
+    void RetryLater();
+    void Retry(int now);
     bool BuildHostCells();
     void SendHostUpdate();
     void SendRow(bool withIdentifier);
@@ -167,4 +172,7 @@ private:
     std::vector<DatabaseCell> m_Cells;
     bool m_DedicatedServer = false;
     int m_LastQueryTime = 0;
+    // When the registration is sent again (0: not), and how often it was so far.
+    int m_RetryAt = 0;
+    int m_Retries = 0;
 };

@@ -272,8 +272,7 @@ void WWWCached::ReleaseCacheLoad()
 void WWWCached::StartDownload(bool cache)
 {
     ReleaseDownload();
-    printf("starting www download: %s\n", m_Url.c_str());
-    fflush(stdout);
+    ConsolePrintf("starting www download: %s\n", m_Url.c_str());
     m_Download = CreateWWW(m_Url.c_str(), nullptr, -1, WWWHeaders(), false, cache, m_CacheVersion, m_CRC);
     if (m_Download == nullptr)
     {
@@ -429,8 +428,7 @@ bool WWWCached::IsDone()
             if (error == nullptr)
             {
                 m_ReloadedFromCache = true;
-                printf("loading from cache: %s\n", m_Url.c_str());
-                fflush(stdout);
+                ConsolePrintf("loading from cache: %s\n", m_Url.c_str());
                 ReleaseCacheLoad();
                 m_CacheLoad = CreateAsyncCachedVeltoWebStream(m_Url, m_CacheVersion, m_CRC);
                 ReleaseDownload();

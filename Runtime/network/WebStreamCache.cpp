@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "Runtime/core/files/FileSystem.h"
+#include "Runtime/core/log/Log.h"
 #include "Runtime/core/utility/GUID.h"
 #include "Runtime/network/DownloadCache.h"
 
@@ -158,8 +159,7 @@ void DiskCacheWriter::Commit(const std::vector<WebStreamFile>& files, std::strin
         return;
     }
     m_TempFolder.clear();
-    printf("%s cached to %s\n", m_Url.c_str(), destination.c_str());
-    fflush(stdout);
+    ConsolePrintf("%s cached to %s\n", m_Url.c_str(), destination.c_str());
     cache.AddEntry(destination, m_BytesWritten);
 }
 

@@ -176,7 +176,7 @@ uint8_t** AllocateWebStreamBlocks(uint32_t size, size_t& count)
     uint8_t** blocks = static_cast<uint8_t**>(calloc(count, sizeof(uint8_t*)));
     if (blocks == nullptr)
     {
-        printf("Could not allocate decompress buffer blocks array (size %d)\n", int(size));
+        ConsolePrintf("Could not allocate decompress buffer blocks array (size %d)\n", int(size));
         count = 0;
         return nullptr;
     }
@@ -210,8 +210,8 @@ bool CopyIntoWebStreamBlocks(uint8_t** blocks, size_t count, uint32_t position, 
                 MallocWithLabel(kWebStreamBlockSize, 16, kMemFile, 0, __FILE__, __LINE__));
             if (blocks[index] == nullptr)
             {
-                printf("Could not allocate small decompress buffer block (size %d)\n",
-                       int(kWebStreamBlockSize));
+                ConsolePrintf("Could not allocate small decompress buffer block (size %d)\n",
+                              int(kWebStreamBlockSize));
                 return false;
             }
         }

@@ -78,7 +78,8 @@ void SetDelayedCallClock(const DelayedCallClock* clock)
 }
 
 DelayedCallManager::DelayedCallManager(int memLabel, int creationMode)
-    : Super(memLabel, creationMode), m_NextIterator(m_CallQueue.end()), m_PassCounter(0), m_InPass(false)
+    : Super(memLabel, creationMode), m_NextIterator(m_CallQueue.end()), m_PassCounter(0), m_DeferredMask(0),
+      m_InPass(false)
 {
 }
 
@@ -115,19 +116,31 @@ void DelayedCallManager::Schedule(DelayedCallFunction* callback, PPtr<Object> ta
 
 VELTO_FRAME_CODE void DelayedCallManager::Update(int mask)
 {
-    // A callback running a pass of its own would lose the outer pass's place in the queue.
+    // A pass asked for from inside a callback (a level integrated while a coroutine waits for the
+    // loading thread runs the level-loaded pass) would lose the running pass's place in the queue:
+    // it runs right after that pass, as a pass of its own.
     if (m_InPass)
     {
-        VELTO_LOG_ERROR("DelayedCallManager::Update called recursively from a delayed call");
+        m_DeferredMask |= mask;
         return;
     }
     // Most passes find nothing queued: they skip the clock, and the pass itself stays out of line.
-    ++m_PassCounter;
+    const int outer = ++m_PassCounter;
     if (!m_CallQueue.empty())
-        RunPass(mask);
+        RunPass(mask, outer);
+    // What a pass asked for queued runs there; what the asked passes queue waits for the next pass,
+    // so a call that queues itself again and asks for a pass each time cannot hold the frame.
+    while (m_DeferredMask != 0)
+    {
+        const int deferred = m_DeferredMask;
+        m_DeferredMask = 0;
+        ++m_PassCounter;
+        if (!m_CallQueue.empty())
+            RunPass(deferred, outer + 1);
+    }
 }
 
-void DelayedCallManager::RunPass(int mask)
+void DelayedCallManager::RunPass(int mask, int firstSkipped)
 {
     m_InPass = true;
 
@@ -142,7 +155,10 @@ void DelayedCallManager::RunPass(int mask)
         m_NextIterator = std::next(position);
 
         const DelayedCall& queued = *position;
-        if ((queued.mode & mask) == 0 || queued.stamp == m_PassCounter || queued.frame > frame)
+        // Queued from the pass stamped firstSkipped to this one (a span that holds as the counter wraps).
+        const bool queuedSince = unsigned(queued.stamp) - unsigned(firstSkipped) <=
+                                 unsigned(m_PassCounter) - unsigned(firstSkipped);
+        if ((queued.mode & mask) == 0 || queuedSince || queued.frame > frame)
         {
             position = m_NextIterator;
             continue;

@@ -112,13 +112,16 @@ private:
     // Every removal goes through here: the running pass continues after a removed record.
     Iterator Remove(Iterator position);
     // The pass over a queue that is not empty; the pass counter has already moved on.
-    void RunPass(int mask);
+    // The due calls of mask, but those queued from the pass stamped firstSkipped on.
+    void RunPass(int mask, int firstSkipped);
 
     template <class Predicate> void CancelMatching(Predicate predicate);
 
     Container m_CallQueue;
     Iterator m_NextIterator;
     int m_PassCounter;
+    // The masks of passes asked for while one ran: they run once it is done.
+    int m_DeferredMask;
     bool m_InPass;
 };
 

@@ -193,7 +193,8 @@ void SkinnedCloth::SetEnabledFading(bool enabled, float interpolationTime)
     if (enabled && !GetEnabled())
         SetEnabled(true);
     m_FadeTarget = enabled ? 1.0F : 0.0F;
-    m_FadeTime = interpolationTime;
+    // A negative (or NaN) time would move the weight away from its target: it counts as immediate.
+    m_FadeTime = interpolationTime > 0.0F ? interpolationTime : 0.0F;
 }
 
 void SkinnedCloth::SetEnabled(bool enabled)

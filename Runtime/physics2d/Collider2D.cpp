@@ -159,7 +159,8 @@ void Collider2D::DestroyShapes(bool keepContacts)
     GetCollisionListener2D().OnColliderRebuilt(this, keepContacts ? 4 : 0);
     b2Body* body = m_Fixtures[0]->GetBody();
     for (b2Fixture* fixture : m_Fixtures)
-        fixture->GetBody()->DestroyFixture(fixture);
+        WithMasslessFixtures(fixture->GetBody(), fixture,
+                             [&] { fixture->GetBody()->DestroyFixture(fixture); });
     m_Fixtures.Clear();
     RecalculateBodyMass(body);
 }
@@ -238,7 +239,9 @@ void Collider2D::CreateFixtures(b2FixtureDef& definition, b2Body* body, const b2
     definition.restitution = restitution;
     // This host's Box2D keeps the velocity threshold per fixture.
     definition.restitutionThreshold = GetPhysics2DTuning().velocityThreshold;
-    definition.density = 1.0F;
+    // Made weightless, so that Box2D does not recompute the body's mass (see WithMasslessFixtures),
+    // then given its density.
+    definition.density = 0.0F;
     definition.isSensor = m_IsTrigger;
     definition.userData.pointer = reinterpret_cast<uintptr_t>(this);
     m_Fixtures.Clear();
@@ -254,6 +257,9 @@ void Collider2D::CreateFixtures(b2FixtureDef& definition, b2Body* body, const b2
             m_Fixtures.PushBack(body->CreateFixture(&definition));
         }
     }
+    for (b2Fixture* fixture : m_Fixtures)
+        if (fixture != nullptr)
+            fixture->SetDensity(1.0F);
     NotePhysics2DFixturesMade(int(m_Fixtures.Size()));
     GetCollisionListener2D().OnColliderMade(this);
     // Box2D recomputed its own mass data; the engine's rule replaces it.

@@ -91,6 +91,28 @@ private:
     DynamicArray<b2Fixture*> m_Fixtures;
 };
 
+// Box2D recomputes a body's mass data itself in CreateFixture, DestroyFixture, SetType and
+// SetFixedRotation, and aborts when rounding leaves the inertia about the centre of mass at or below
+// 0, as colliders far from their body do (the inertia about the origin grows with the distance
+// squared). Around such a call the body's fixtures weigh nothing, so Box2D sums none; their density
+// (always 1) comes back after it, but for `going`, the fixture the call destroys, and the engine's
+// own mass rule follows.
+template <class Call> void WithMasslessFixtures(b2Body* body, b2Fixture* going, Call call)
+{
+    DynamicArray<b2Fixture*> weighed(kMemTempAlloc);
+    for (b2Fixture* fixture = body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
+        if (fixture != going && fixture->GetDensity() != 0.0F)
+        {
+            weighed.PushBack(fixture);
+            fixture->SetDensity(0.0F);
+        }
+    if (going != nullptr)
+        going->SetDensity(0.0F);
+    call();
+    for (b2Fixture* fixture : weighed)
+        fixture->SetDensity(1.0F);
+}
+
 template <class TransferFunction> void Collider2D::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);

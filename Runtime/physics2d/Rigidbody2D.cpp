@@ -319,7 +319,7 @@ void Rigidbody2D::Deactivate(int operation)
         if (Collider2D* collider = reinterpret_cast<Collider2D*>(fixture->GetUserData().pointer))
             collider->DestroyShapes(false);
         else
-            m_Body->DestroyFixture(fixture);
+            WithMasslessFixtures(m_Body, fixture, [&] { m_Body->DestroyFixture(fixture); });
     }
     world->DestroyBody(m_Body);
     m_Body = nullptr;
@@ -608,7 +608,7 @@ void Rigidbody2D::SetIsKinematic(bool kinematic)
         for (b2Fixture* fixture = m_Body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
             if (Collider2D* collider = reinterpret_cast<Collider2D*>(fixture->GetUserData().pointer))
                 GetCollisionListener2D().OnColliderRebuilt(collider, CollisionRecord2D::kSuspended);
-        m_Body->SetType(type);
+        WithMasslessFixtures(m_Body, nullptr, [&] { m_Body->SetType(type); });
         PairPendingPhysics2DProxies();
     }
     // SetType recomputed Box2D's own mass data.
@@ -635,7 +635,7 @@ void Rigidbody2D::SetFixedAngle(bool fixedAngle)
         return;
     if (m_Body->IsFixedRotation() == fixedAngle)
         return;
-    m_Body->SetFixedRotation(fixedAngle);
+    WithMasslessFixtures(m_Body, nullptr, [&] { m_Body->SetFixedRotation(fixedAngle); });
     RecalculateMassData();
 }
 

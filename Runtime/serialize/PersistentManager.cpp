@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <new>
+#include <set>
+#include <utility>
 #include <string>
 
 #include "Runtime/core/files/File.h"
@@ -665,6 +667,58 @@ bool PersistentManager::IsObjectAvailable(int instanceID)
         return false;
     SerializedFile* file = GetReferencedFile(location.serializedFileIndex);
     return file != nullptr && CanReadObject(*file, location.localID);
+}
+
+bool PersistentManager::GetObjectFileAndLocalID(int instanceID, core::string& diskPath, int32_t& localID,
+                                                bool* fileWhole)
+{
+    ObjectFileLocation location;
+    {
+        ManagerLock lock(*this, m_Mutex);
+        if (!m_Remapper->InstanceIDToLocation(instanceID, location))
+            return false;
+        if (fileWhole != nullptr)
+        {
+            const int index = location.serializedFileIndex;
+            const SerializedFile* file = IsValidFileIndex(index) ? m_Streams[size_t(index)].stream : nullptr;
+            *fileWhole =
+                file != nullptr && !m_Streams[size_t(index)].refused && file->GetMismatchedObjectCount() == 0;
+        }
+    }
+    diskPath = ResolvePathName(FileIndexToPathName(location.serializedFileIndex));
+    localID = location.localID;
+    return true;
+}
+
+void ReportUnresolvedReference(const Object& owner, const char* ownerText, int referencedID, const char* kind,
+                               const char* consequence)
+{
+    // Once per owner and reference: an owner may be woken again (activation) with the same fields.
+    static std::set<std::pair<int, int>> s_Reported;
+    if (referencedID == 0 || !s_Reported.insert(std::make_pair(owner.GetInstanceID(), referencedID)).second)
+        return;
+    PersistentManager* manager = GetPersistentManagerPtr();
+    core::string ownerFile, targetFile;
+    int32_t ownerLocal = 0, targetLocal = 0;
+    const bool ownerInFile =
+        manager != nullptr && manager->GetObjectFileAndLocalID(owner.GetInstanceID(), ownerFile, ownerLocal);
+    bool targetFileWhole = false;
+    const bool targetInFile =
+        manager != nullptr &&
+        manager->GetObjectFileAndLocalID(referencedID, targetFile, targetLocal, &targetFileWhole);
+    // A file that is missing, refused or damaged was named when it was found so: what it should have
+    // held is not named again, one reference at a time.
+    if (targetInFile && !targetFileWhole)
+        return;
+    const std::string where =
+        ownerInFile ? FormatString(" in the file '%s'", ownerFile.c_str()) : std::string();
+    const std::string named = targetInFile
+                                  ? FormatString(" (object %d of '%s')", int(targetLocal), targetFile.c_str())
+                                  : std::string();
+    LogError(FormatString("%s%s refers to a %s that is not there%s; %s.", ownerText, where.c_str(), kind,
+                          named.c_str(), consequence)
+                 .c_str(),
+             owner.GetInstanceID());
 }
 
 Object* PersistentManager::LoadObject(int instanceID)

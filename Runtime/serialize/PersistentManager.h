@@ -124,6 +124,10 @@ public:
     // -1 when the object is not available.
     int GetClassIDFromPathAndLocalID(const core::string& path, int32_t localID);
     bool IsObjectAvailable(int instanceID);
+    // Where a file object is kept: its file's disk path and its local id, and whether that file is
+    // open with every object it holds read whole. False for an object of no file (made at run time).
+    bool GetObjectFileAndLocalID(int instanceID, core::string& diskPath, int32_t& localID,
+                                 bool* fileWhole = nullptr);
     // Main thread: the object, read and woken (load mode 1) when it was not in memory.
     Object* LoadObject(int instanceID);
     // IsObjectAvailable, then LoadObject when it holds, through one lookup; for an id the main
@@ -315,6 +319,11 @@ private:
 PersistentManager* GetPersistentManagerPtr();
 // The caller knows the manager exists.
 PersistentManager& GetPersistentManager();
+// A loaded reference of `owner` (described as, say, "Sprite 'Button'") that names an object no file
+// holds: logged once for the owner and reference, with the owner's file, what the reference names
+// and what the owner does without it ("the sprite will draw nothing"). Main thread.
+void ReportUnresolvedReference(const Object& owner, const char* ownerText, int referencedID, const char* kind,
+                               const char* consequence);
 // Start-up and clean-up of the global instance (a PathNamePersistentManager). Clean-up closes
 // every open file.
 PersistentManager& InitPersistentManager();

@@ -7,6 +7,7 @@
 #include "Runtime/objects/PPtrTransfer.h"
 #include "Runtime/objects/RegisteredClasses.h"
 #include "Runtime/objects/SerializeMacros.h"
+#include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/sprites/SpriteOutline.h"
 #include "Runtime/sprites/SpriteRenderer.h"
 
@@ -124,6 +125,10 @@ void Sprite::CheckConsistency()
 void Sprite::OnLoaded(int loadMode)
 {
     Super::OnLoaded(loadMode);
+    // A texture reference that names no texture (a damaged or mismatched file) draws nothing.
+    if (m_RD.texture.GetInstanceID() != 0 && static_cast<Texture2D*>(m_RD.texture) == nullptr)
+        ReportUnresolvedReference(*this, FormatString("Sprite '%s'", GetName()).c_str(),
+                                  m_RD.texture.GetInstanceID(), "texture", "the sprite will draw nothing");
     m_RD.UpdateUVs();
 }
 

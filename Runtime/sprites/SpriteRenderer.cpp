@@ -6,6 +6,7 @@
 
 #include "Runtime/core/math/ColorSpace.h"
 #include "Runtime/core/registries/CallbackSlots.h"
+#include "Runtime/core/strings/String.h"
 #include "Runtime/gfx/BatchGeometry.h"
 #include "Runtime/gfx/FastPropertyName.h"
 #include "Runtime/gfx/GfxDevice.h"
@@ -18,6 +19,7 @@
 #include "Runtime/objects/SerializeMacros.h"
 #include "Runtime/objects/Transform.h"
 #include "Runtime/serialize/BuiltinResources.h"
+#include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/MaterialPropertyBlock.h"
 #include "Runtime/textures/Texture2D.h"
@@ -195,6 +197,15 @@ IMPLEMENT_OBJECT_SERIALIZE(SpriteRenderer)
 void SpriteRenderer::OnLoaded(int loadMode)
 {
     Super::OnLoaded(loadMode);
+    // A sprite reference that names no sprite draws nothing.
+    if (m_Sprite.GetInstanceID() != 0 && static_cast<Sprite*>(m_Sprite) == nullptr)
+    {
+        Velto::GameObject* owner = GetGameObject();
+        ReportUnresolvedReference(
+            *this,
+            FormatString("The SpriteRenderer of '%s'", owner != nullptr ? owner->GetName() : "").c_str(),
+            m_Sprite.GetInstanceID(), "sprite", "it will draw nothing");
+    }
     MarkBoundsDirty();
     RefreshTextureProperties();
 }

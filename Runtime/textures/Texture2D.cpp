@@ -320,21 +320,29 @@ bool Texture2D::InitTexture(int width, int height, int format, int flags, int im
     return true;
 }
 
-bool Texture2D::IsSerializedLayoutValid() const
+std::string Texture2D::SerializedLayoutFault(int64_t byteSize) const
 {
-    if (m_Width < 0 || m_Height < 0 || m_Width > kTextureMaxDataSize || m_Height > kTextureMaxDataSize)
-        return false;
-    if (!IsValidTextureFormat(m_TextureFormat) || m_ImageCount < 0 || m_ImageCount > 6)
-        return false;
+    if (m_Width < 0 || m_Height < 0)
+        return FormatString("has a negative size (%d x %d)", m_Width, m_Height);
+    if (m_Width > kTextureMaxDataSize || m_Height > kTextureMaxDataSize)
+        return FormatString("is %d x %d, more than the %d pixels a side this player reads", m_Width, m_Height,
+                            int(kTextureMaxDataSize));
+    if (!IsValidTextureFormat(m_TextureFormat))
+        return FormatString("has an unknown texture format (%d)", m_TextureFormat);
+    const std::string mismatch = "has image data that does not match its size and format";
+    if (m_ImageCount < 0 || m_ImageCount > 6)
+        return mismatch;
     // A plain texture is two-dimensional (1 in files of older builds); a cubemap has its own. One with
     // no image at all may carry none.
     const bool imageless = m_Width == 0 && m_Height == 0 && m_ImageCount == 0;
     if (GetClassID() == kClassIDTexture2D && m_TextureDimension != 1 &&
         m_TextureDimension != kTextureDimension2D && !(m_TextureDimension == 0 && imageless))
-        return false;
+        return mismatch;
     const int expected = m_MipMap ? ComputeFullMipChainByteSize(m_Width, m_Height, m_TextureFormat)
                                   : ComputeImageByteSize(m_Width, m_Height, m_TextureFormat);
-    return m_CompleteImageSize == expected;
+    if (m_CompleteImageSize != expected || byteSize != int64_t(m_CompleteImageSize) * int64_t(m_ImageCount))
+        return mismatch;
+    return std::string();
 }
 
 void Texture2D::TransferImageData(BinaryReadTransfer& transfer)
@@ -345,18 +353,17 @@ void Texture2D::TransferImageData(BinaryReadTransfer& transfer)
     transfer.TransferTypeless(&byteSize, "image data", 0);
     // The stored sizes come from files and downloads: pixel code trusts them, so they must
     // describe exactly the bytes that follow.
-    const int64_t expected = int64_t(m_CompleteImageSize) * int64_t(std::max(m_ImageCount, 0));
-    if (!IsSerializedLayoutValid() || int64_t(byteSize) != expected)
+    const std::string fault = SerializedLayoutFault(int64_t(byteSize));
+    if (!fault.empty())
     {
         const CacheReaderBase* cacher = transfer.GetCachedReader().GetCacher();
         const core::string file = cacher != nullptr ? cacher->GetPathName() : core::string();
         const std::string where =
             file.empty() ? std::string() : FormatString(" in the file '%s'", file.c_str());
-        ReportTextureError(FormatString("Texture '%s'%s has image data that does not match its size and "
-                                        "format; the data is dropped",
-                                        GetName(), where.c_str())
-                               .c_str(),
-                           this);
+        ReportTextureError(
+            FormatString("Texture '%s'%s %s; the data is dropped", GetName(), where.c_str(), fault.c_str())
+                .c_str(),
+            this);
         transfer.TransferTypelessData(byteSize, nullptr);
         // What is left is an empty texture of its own kind: nothing assigned it complains again.
         m_TextureDimension = kTextureDimension2D;

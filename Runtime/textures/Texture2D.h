@@ -4,6 +4,7 @@
 // the data size, a rescaled copy goes up under the main id and a padded copy under a second,
 // unscaled id. Unreadable textures drop their pixels after the upload.
 #include <cstdint>
+#include <string>
 
 #include "Runtime/core/math/Color.h"
 #include "Runtime/textures/Texture.h"
@@ -132,8 +133,9 @@ protected:
     void FreeImageData();
     void DeleteGfxTextures();
     void ApplyPowerOfTwoAndWrapRule();
-    // False when the stored size does not match the format, size, mips and image count.
-    bool IsSerializedLayoutValid() const;
+    // Why the stored layout cannot describe byteSize bytes of pixels (its size, its format, or a
+    // byte count that does not match them), or empty when it does.
+    std::string SerializedLayoutFault(int64_t byteSize) const;
 
     uint8_t* m_TexData;
     int32_t m_Width;

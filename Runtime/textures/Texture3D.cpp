@@ -6,9 +6,11 @@
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/math/ColorSpace.h"
 #include "Runtime/core/memory/MemoryManager.h"
+#include "Runtime/core/strings/String.h"
 #include "Runtime/gfx/GfxDevice.h"
 #include "Runtime/gfx/gles/GraphicsCaps.h"
 #include "Runtime/objects/SerializeMacros.h"
+#include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/textures/TexturePixelCore.h"
 
 namespace
@@ -157,17 +159,32 @@ void Texture3D::TransferImageData(BinaryReadTransfer& transfer)
     transfer.TransferTypeless(&byteSize, "image data", 0);
     // The sizes come from a file; the pixel code trusts them, so they must describe exactly the
     // bytes that follow.
-    const bool sizesValid = IsPowerOfTwoSize(m_Width) && IsPowerOfTwoSize(m_Height) &&
-                            IsPowerOfTwoSize(m_Depth) && m_Width <= kMaxVolumeSize &&
-                            m_Height <= kMaxVolumeSize && m_Depth <= kMaxVolumeSize &&
-                            m_Format <= kTexFormatLuminanceAlpha16 && IsValidTextureFormat(m_Format);
-    const int64_t expected =
-        sizesValid ? ComputeChainByteSize(m_Width, m_Height, m_Depth, m_Format, m_MipMap) : -1;
-    if (expected < 0 || expected + GetBytesPerPixel(m_Format) > kMaxVolumeDataSize ||
-        int64_t(byteSize) != expected || int64_t(m_DataSize) != expected)
+    const bool sizesInRange = IsPowerOfTwoSize(m_Width) && IsPowerOfTwoSize(m_Height) &&
+                              IsPowerOfTwoSize(m_Depth) && m_Width <= kMaxVolumeSize &&
+                              m_Height <= kMaxVolumeSize && m_Depth <= kMaxVolumeSize;
+    const bool formatValid = m_Format <= kTexFormatLuminanceAlpha16 && IsValidTextureFormat(m_Format);
+    const int64_t expected = sizesInRange && formatValid
+                                 ? ComputeChainByteSize(m_Width, m_Height, m_Depth, m_Format, m_MipMap)
+                                 : -1;
+    std::string fault;
+    if (!sizesInRange)
+        fault = FormatString("is %d x %d x %d, where this player reads powers of two up to %d a side",
+                             m_Width, m_Height, m_Depth, kMaxVolumeSize);
+    else if (!formatValid)
+        fault = FormatString("has a format a volume cannot hold (%d)", m_Format);
+    else if (expected + GetBytesPerPixel(m_Format) > kMaxVolumeDataSize || int64_t(byteSize) != expected ||
+             int64_t(m_DataSize) != expected)
+        fault = "has image data that does not match its size and format";
+    if (!fault.empty())
     {
+        const CacheReaderBase* cacher = transfer.GetCachedReader().GetCacher();
+        const core::string file = cacher != nullptr ? cacher->GetPathName() : core::string();
+        const std::string where =
+            file.empty() ? std::string() : FormatString(" in the file '%s'", file.c_str());
         ReportTextureError(
-            "Texture3D has image data that does not match its size and format; the data is dropped", this);
+            FormatString("Texture3D '%s'%s %s; the data is dropped", GetName(), where.c_str(), fault.c_str())
+                .c_str(),
+            this);
         transfer.TransferTypelessData(byteSize, nullptr);
         m_Width = m_Height = m_Depth = 0;
         m_DataSize = 0;

@@ -34,6 +34,8 @@
 //   animtool optimize HIERARCHY [--expose PATH]...
 //                                       a generic character's hierarchy before and after optimizing,
 //                                       then after de-optimizing
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -60,6 +62,8 @@
 #include "Tools/animtool/ControllerPrinter.h"
 #include "Tools/animtool/ControllerStepper.h"
 #include "Tools/animtool/SceneTool.h"
+#include "Tools/ToolConsole.h"
+#include "Tools/ToolInput.h"
 #include "Tools/ToolUsage.h"
 
 namespace
@@ -107,6 +111,8 @@ AnimatorController* NewController()
 // The file's first controller, checked as a load checks it; null (reported) when there is none.
 AnimatorController* LoadController(const char* path)
 {
+    if (tool_input::Refused("animtool", path))
+        return nullptr;
     SerializedFile file;
     if (!file.InitializeRead(path, ResourceImageGroup(), 7168, 2, 0, 0))
     {
@@ -131,6 +137,8 @@ AnimatorController* LoadController(const char* path)
 // The file's first avatar, checked as a load checks it; null (reported) when there is none.
 Avatar* LoadAvatar(const char* path)
 {
+    if (tool_input::Refused("animtool", path))
+        return nullptr;
     SerializedFile file;
     if (!file.InitializeRead(path, ResourceImageGroup(), 7168, 2, 0, 0))
     {
@@ -176,17 +184,29 @@ bool WriteFile(const char* path, const DynamicArray<uint8_t>& bytes)
     return true;
 }
 
+// A text input whole; false, having said why, when it is not a regular file or can not be read.
+bool ReadText(const std::string& path, std::string& text)
+{
+    if (tool_input::Refused("animtool", path))
+        return false;
+    core::string bytes;
+    if (!ReadStringFromFile(bytes, path.c_str()))
+    {
+        std::fprintf(stderr, "animtool: %s could not be read\n", path.c_str());
+        return false;
+    }
+    text.assign(bytes.c_str(), bytes.size());
+    return true;
+}
+
 int Compile(const char* descriptionPath, const char* path)
 {
-    core::string text;
-    if (!ReadStringFromFile(text, descriptionPath))
-    {
-        std::fprintf(stderr, "animtool: %s could not be read\n", descriptionPath);
+    std::string text;
+    if (!ReadText(descriptionPath, text))
         return 1;
-    }
     AnimatorController* controller = NewController();
     std::string error;
-    if (controller == nullptr || !CompileController(text.c_str(), *controller, error))
+    if (controller == nullptr || !CompileController(text, *controller, error))
     {
         std::fprintf(stderr, "animtool: %s: %s\n", descriptionPath, error.c_str());
         return 1;
@@ -230,31 +250,18 @@ int RoundTrip(const char* path)
     std::printf("%s\n", same ? "identical" : "different");
     return same ? 0 : 1;
 }
-bool ReadText(const std::string& path, std::string& text)
-{
-    core::string bytes;
-    if (!ReadStringFromFile(bytes, path.c_str()))
-        return false;
-    text.assign(bytes.c_str(), bytes.size());
-    return true;
-}
 
 int BuildAvatarFile(const std::string& source, const std::string& kind, const std::string& argument,
                     const char* path)
 {
-    std::string folder;
-    std::string hierarchyPath = source;
+    // A folder holds the hierarchy as hierarchy.txt, and the human description beside it.
+    struct stat info;
+    const bool inFolder = stat(source.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    const std::string folder = inFolder ? source : std::string();
+    const std::string hierarchyPath = inFolder ? source + "/hierarchy.txt" : source;
     std::string text;
     if (!ReadText(hierarchyPath, text))
-    {
-        folder = source;
-        hierarchyPath = source + "/hierarchy.txt";
-        if (!ReadText(hierarchyPath, text))
-        {
-            std::fprintf(stderr, "animtool: %s could not be read\n", source.c_str());
-            return 1;
-        }
-    }
+        return 1;
     tarvel::Hierarchy hierarchy;
     tarvel::HumanDescription description;
     std::string error;
@@ -268,14 +275,11 @@ int BuildAvatarFile(const std::string& source, const std::string& kind, const st
     if (kind == "--human")
     {
         std::string descriptionPath = argument;
-        std::string descriptionText;
-        if (!ReadText(descriptionPath, descriptionText) && !folder.empty())
+        if (!folder.empty() && stat(descriptionPath.c_str(), &info) != 0)
             descriptionPath = folder + "/" + argument;
+        std::string descriptionText;
         if (!ReadText(descriptionPath, descriptionText))
-        {
-            std::fprintf(stderr, "animtool: %s could not be read\n", argument.c_str());
             return 1;
-        }
         if (!ParseHumanDescription(descriptionText, descriptionPath, hierarchy, description, error))
         {
             std::fprintf(stderr, "animtool: %s\n", error.c_str());
@@ -451,10 +455,7 @@ int Pack(int argc, char** argv)
     std::string controllerText, clipText;
     for (const char* path : {argv[2], argv[3]})
         if (!ReadText(path, path == argv[2] ? controllerText : clipText))
-        {
-            std::fprintf(stderr, "animtool: %s could not be read\n", path);
             return 1;
-        }
     AnimatorController* controller = NewController();
     std::string error;
     if (controller == nullptr || !CompileController(controllerText, *controller, error))
@@ -503,10 +504,7 @@ int Evaluate(int argc, char** argv)
         return Wrong(tool_usage::Missing("--clips"));
     std::string text;
     if (!ReadText(clipsPath, text))
-    {
-        std::fprintf(stderr, "animtool: %s could not be read\n", clipsPath.c_str());
         return 1;
-    }
     CompiledClips clips;
     std::string error;
     if (!CompileClips(text, clips, error))
@@ -528,6 +526,7 @@ int main(int argc, char** argv)
 {
     if (tool_usage::Help(argc, argv, kUsage))
         return 0;
+    tool_output::EngineLinesToStandardError();
     if (argc < 2)
         return Wrong(tool_usage::Missing("the command"));
     const std::string command = argv[1];

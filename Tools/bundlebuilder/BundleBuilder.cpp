@@ -36,6 +36,11 @@ bool CollectContentFiles(const core::string& input, std::vector<core::string>& p
             if (EndsWith(path, kContentFileExtension) && FileExists(path))
                 found.push_back(path);
         }
+        if (found.empty())
+        {
+            errors.push_back(std::string(input.c_str()) + ": the content folder holds no .records file");
+            return false;
+        }
         std::sort(found.begin(), found.end());
         paths.insert(paths.end(), found.begin(), found.end());
         return true;

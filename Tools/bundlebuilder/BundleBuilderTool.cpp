@@ -16,6 +16,7 @@
 #include "Runtime/player/PlayerClasses.h"
 #include "Tools/bundlebuilder/BundleBuilder.h"
 #include "Tools/contentbuilder/SpriteMeshes.h"
+#include "Tools/ToolConsole.h"
 #include "Tools/ToolUsage.h"
 
 const char kUsage[] = "usage: bundlebuilder OUTPUT_FILE CONTENT...\n";
@@ -24,6 +25,7 @@ int main(int argc, char** argv)
 {
     if (tool_usage::Help(argc, argv, kUsage))
         return 0;
+    tool_output::EngineLinesToStandardError();
     RecordMainThreadID();
     GetMemoryManager().ThreadInitialize(0);
     for (int i = 1; i < argc; ++i)

@@ -23,6 +23,7 @@
 #include "Tools/contentbuilder/ContentBuilder.h"
 #include "Tools/contentbuilder/SpriteMeshes.h"
 #include "Tools/contentbuilder/ToolScripting.h"
+#include "Tools/ToolConsole.h"
 #include "Tools/ToolUsage.h"
 
 // Sanitizer builds: what the scripting runtime's own allocator still holds at exit is the
@@ -59,6 +60,7 @@ int main(int argc, char** argv)
 {
     if (tool_usage::Help(argc, argv, kUsage))
         return 0;
+    tool_output::EngineLinesToStandardError();
     RecordMainThreadID();
     GetMemoryManager().ThreadInitialize(0);
     if (argc == 2 && std::strcmp(argv[1], "--class-ids") == 0)

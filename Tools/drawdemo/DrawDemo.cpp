@@ -12,6 +12,7 @@
 #include "Runtime/gfx/GfxDevice.h"
 #include "Runtime/gfx/gles/GfxDeviceGLESPlatform.h"
 #include "Tools/drawdemo/DrawDemoScene.h"
+#include "Tools/ToolConsole.h"
 #include "Tools/ToolUsage.h"
 
 namespace
@@ -28,6 +29,7 @@ int main(int argc, char** argv)
 {
     if (tool_usage::Help(argc, argv, kUsage))
         return 0;
+    tool_output::EngineLinesToStandardError();
     int apiLevel = 3;
     const char* out = nullptr;
     tool_usage::Arguments args(kUsage, argc, argv, 1);

@@ -4,17 +4,20 @@ of the permission dialog) and the GUISkin behaviour "GameSkin/GameSkin.guiskin" 
 every control: box, button, toggle, label, text field and area, window, both sliders and their
 thumbs, both scroll bars with their thumbs and (empty) step buttons, and the scroll view.
 
-Run from the source root; it replaces the part of "content/velto default resources.records"
-between the "game skin begins" and "game skin ends" markers (appending it the first time).
+It replaces the part of "content/velto default resources.records" (beside this script's Tools
+folder, from wherever it runs) between the "game skin begins" and "game skin ends" markers
+(appending it the first time). It takes no arguments but --help.
 Most images are a 12 x 12 RGBA32 square: a one-texel outline and a flat fill, the top three rows a
 little lighter, so that the nine slices of a 4-texel border keep a crisp frame. A toggle's image
 is its 12-texel box and a clear column that stretches under its text, an "on" box holds a light
 mark; a slider track is a 4-texel bar across the middle of a clear square."""
+import argparse
 import os
 import sys
 
 SIZE = 12
-RECORDS = os.path.join("content", "velto default resources.records")
+SOURCE_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+RECORDS = os.path.join(SOURCE_ROOT, "content", "velto default resources.records")
 BEGIN = "# game skin begins (made by Tools/guiskin/make_gui_skin.py; do not edit)\n"
 END = "# game skin ends\n"
 
@@ -200,7 +203,12 @@ def skin_record():
     )
 
 
-def main():
+def main(argv):
+    # A wrong command line (a stray word, an unknown option) ends with status 2 before anything is
+    # written.
+    argparse.ArgumentParser(
+        prog="make_gui_skin.py",
+        description="Rewrites the game skin's records in content/velto default resources.records.").parse_args(argv)
     part = BEGIN
     part += "# The game skin's images and the skin: a box, a button with hover and active states, a\n"
     part += "# label, a window whose focused frame is bluer, toggles, light text fields, slider tracks and\n"
@@ -225,4 +233,4 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(sys.argv[1:]))

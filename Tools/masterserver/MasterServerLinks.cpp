@@ -26,7 +26,7 @@ size_t Service::ReaderPlaces(size_t links)
 
 Service::Service(const std::string& bindAddress, uint16_t port, size_t links, bool readers)
 {
-    m_Throttle.SetBudget(kLogLinesPerPeriod);
+    m_Throttle->SetBudget(kLogLinesPerPeriod);
     peer.SetMessageLimits(kRequestBytes, kWaitingRequestBytes, kReplyBytes);
     m_NewcomerPlaces = ReaderPlaces(links);
     m_ReaderPlaces = readers ? m_NewcomerPlaces : 0;
@@ -90,7 +90,7 @@ void Service::Pump()
         Review(now);
         CloseIdleLinks(now);
     }
-    m_Throttle.Flush(now, log);
+    m_Throttle->Flush(now, log);
 }
 
 namespace
@@ -692,11 +692,7 @@ void Service::CloseSilentNewcomers(uint64_t now)
 
 void Service::Refuse(const SystemAddress& from, const std::string& kind, const std::string& line)
 {
-    auto link = m_Links.find(from);
-    if (link != m_Links.end() && link->second.rows > 0)
-        Tell(line);
-    else
-        Note(from, kind, line);
+    Note(from, kind, line);
     Turned(from.binaryAddress);
     Redialled(from.binaryAddress);
     // The client opened its link before it was judged: it is told why, ahead of all the link still
@@ -902,7 +898,7 @@ bool Service::Spend(const SystemAddress& from, double cost, uint64_t now, bool t
 void Service::Note(const SystemAddress& from, const std::string& kind, const std::string& line)
 {
     // Kept by address: links re-opened from new ports bring no new lines.
-    m_Throttle.Write(AddressOnly(from), kind, line, m_Now, log);
+    m_Throttle->Write(AddressOnly(from), kind, line, m_Now, log);
 }
 
 void Service::CloseIdleLinks(uint64_t now)
@@ -922,19 +918,12 @@ void Service::CloseIdleLinks(uint64_t now)
         Drop(m_Links.find(gone));
         LinkEnded(gone);
     }
-    // An address with nothing left is forgotten once its credit is whole again.
+    // An address with nothing left is forgotten once its credit is whole again (the log's throttle
+    // still remembers it: an address that comes back brings no new lines).
     for (auto it = m_Sources.begin(); it != m_Sources.end();)
     {
         const Source& s = it->second;
-        if (s.links == 0 && s.rows == 0 && now >= s.refilled + 1000)
-        {
-            SystemAddress address;
-            address.binaryAddress = it->first;
-            m_Throttle.Forget(address);
-            it = m_Sources.erase(it);
-        }
-        else
-            ++it;
+        it = s.links == 0 && s.rows == 0 && now >= s.refilled + 1000 ? m_Sources.erase(it) : std::next(it);
     }
     for (auto it = m_Networks.begin(); it != m_Networks.end();)
         it = it->second.links == 0 && it->second.rows == 0 && it->second.gameTypes == 0 ? m_Networks.erase(it)

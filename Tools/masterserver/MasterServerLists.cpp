@@ -47,7 +47,11 @@ bool MasterServer::Stalled(const Queued& q, const SystemAddress& link) const
     // wait doubles at each loss of the same datagram, and for a link that acknowledges nothing at
     // all it grows with the time since.
     const uint64_t wait = std::max(kSlowReaderMs, trips);
-    return Looked() >= q.progress + wait + std::min(wait, q.resendWait);
+    const uint64_t past = wait + std::min(wait, q.resendWait);
+    // ENet's wait grows to seconds at each loss of the same datagram: a reader heard meanwhile (its
+    // pings come every half second while it hears nothing, and `past` is at least twice that) is
+    // still reading.
+    return Looked() >= q.progress + past && (q.resendWait == 0 || Looked() >= q.heard + past);
 }
 
 void MasterServer::Review(uint64_t now)
@@ -77,6 +81,9 @@ void MasterServer::Look(Queued& q, const Peer::PendingSends& pending)
     q.handed = pending.handed;
     q.room = pending.room;
     q.resendWait = pending.resendWait;
+    if (pending.incoming > 0 && pending.incoming != q.incoming)
+        q.heard = Looked();
+    q.incoming = pending.incoming;
     // The link's part of the peer's growth that its count holds: at most what the count holds past
     // its first room. A room larger than what its list has left holds the rest for nothing here;
     // the rest is counted with the growth not looked at, so it stays counted once the room gives it
@@ -382,6 +389,7 @@ bool MasterServer::Reply(const std::string& table, const SystemAddress& to, bool
     {
         q.since = m_Now;
         q.acknowledged = q.seen = now.acknowledged;
+        q.arrived = now.arrived;
         Progress(queued, Looked());
         // Its room's first burst is wanted at once: asks between looks wait for it as for the
         // others' growth.
@@ -484,8 +492,9 @@ void MasterServer::RefreshQueued()
         const Peer::PendingSends now = found == pending.end() ? Peer::PendingSends() : found->second;
         Queued& q = it->second;
         // Progress is a piece fewer waiting, or more bytes read: a sliced list hands new pieces as
-        // the old are read.
-        if (now.pieces < q.pieces || now.acknowledged > q.seen)
+        // the old are read, and what follows a datagram lost on the way is read while ENet's wait to
+        // send it again grows (to seconds, it doubles at each loss).
+        if (now.pieces < q.pieces || now.acknowledged > q.seen || now.arrived > q.arrived)
         {
             Progress(it, Looked());
             m_AddressMoved[it->first.binaryAddress] = m_NetworkMoved[NetworkOf(it->first.binaryAddress)] =
@@ -494,6 +503,7 @@ void MasterServer::RefreshQueued()
         if (now.acknowledged > q.seen)
             q.read = m_Now;
         q.seen = std::max(q.seen, now.acknowledged);
+        q.arrived = std::max(q.arrived, now.arrived);
         Look(q, now);
         q.own = std::min(q.own, now.pieces * kPieceBytes);
         Recount(it, Counted(q));

@@ -353,9 +353,9 @@ bool MasterServer::RoomForGameType(const SystemAddress& from)
         return true;
     if (!MayPush(from))
         return false;
-    // A settled game type whose every network holds more types than the newcomer's goes, all its
-    // rows with it: of those, the one whose networks hold most types, then of fewest rows, then the
-    // youngest (by its first row); never one of the types that have stood longest. Types of several
+    // A settled game type whose every network would still hold more types than the newcomer's holds
+    // now goes, all its rows with it: of those, the one whose networks hold most types, then of fewest rows,
+    // then the youngest (by its first row); never one of the types that have stood longest. Types of several
     // rows count too, so that networks pairing their rows cannot fill every type.
     const size_t newcomer = m_Networks[NetworkOf(from.binaryAddress)].gameTypes;
     std::vector<uint32_t> firsts;
@@ -374,7 +374,7 @@ bool MasterServer::RoomForGameType(const SystemAddress& from)
             held = Settled(row.since)
                        ? std::min(held, m_Networks[NetworkOf(row.owner.binaryAddress)].gameTypes)
                        : 0;
-        if (held <= newcomer)
+        if (held <= newcomer + 1)
             continue;
         if (pick == tables.end() || held > pickHeld ||
             (held == pickHeld &&
@@ -410,13 +410,14 @@ bool MasterServer::RoomForRow(const std::string& table, const SystemAddress& fro
         return false;
     auto mine = holders->second.find(NetworkOf(from.binaryAddress));
     const size_t newcomer = mine == holders->second.end() ? 0 : mine->second;
-    // The youngest settled row of the networks holding most of the game type goes, while they hold
-    // more than the newcomer's; the rows that have stood longest (the type's rows are in the order
-    // they came) never go. One host at most makes room: a newcomer whose row needs more is refused.
+    // The youngest settled row of the networks holding most of the game type goes, while they would
+    // still hold more than the newcomer's holds now (so that equals never push each other out in
+    // turns); the rows that have stood longest (the type's rows are in the order they came) never
+    // go. One host at most makes room: a newcomer whose row needs more is refused.
     std::vector<Row>& rows = found->second;
     if (rows.size() < limits.rowsPerGameType && m_TypeBytes[table] + bytes <= limits.rowBytesPerGameType)
         return true;
-    size_t at = rows.size(), most = newcomer;
+    size_t at = rows.size(), most = newcomer + 1;
     for (size_t i = rows.size() / 4 * kKeptQuarters; i < rows.size(); ++i)
     {
         const size_t held = holders->second[NetworkOf(rows[i].owner.binaryAddress)];
@@ -446,8 +447,9 @@ bool MasterServer::RoomForBytes(const SystemAddress& from, size_t bytes)
     const size_t newcomer = m_Networks[NetworkOf(from.binaryAddress)].rows;
     if (m_RowBytes + bytes <= limits.rowBytes)
         return true;
-    // The youngest settled row of the networks holding most rows, of any game type; never one of the
-    // rows that have stood longest. One host at most makes room, as for a game type's rows.
+    // The youngest settled row of the networks holding most rows, while they would still hold more
+    // than the newcomer's holds now, of any game type; never one of the rows that have stood longest. One
+    // host at most makes room, as for a game type's rows.
     std::vector<uint32_t> ids;
     for (const auto& t : tables)
         for (const Row& r : t.second)
@@ -461,7 +463,7 @@ bool MasterServer::RoomForBytes(const SystemAddress& from, size_t bytes)
         {
             const Row& r = t.second[i];
             const size_t held = m_Networks[NetworkOf(r.owner.binaryAddress)].rows;
-            if (!Settled(r.since) || r.id < keptBelow || held <= newcomer || held < most ||
+            if (!Settled(r.since) || r.id < keptBelow || held <= newcomer + 1 || held < most ||
                 (held == most && r.id < youngest))
                 continue;
             most = held;

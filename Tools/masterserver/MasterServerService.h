@@ -60,6 +60,9 @@ struct Service
     // One packet of a link (or the peer's own event about it) heard at `now` (ms).
     void Handle(const PeerPacket& packet, uint64_t now);
     void CloseIdleLinks(uint64_t now);
+    // Writes to the other service's log budget: two services writing one log (the tool's master and
+    // tester) keep one budget between them.
+    void ShareLogBudget(Service& with) { m_Throttle = with.m_Throttle; }
     // The time it was not pumped, past a look's period between two pumps (see m_Away).
     uint64_t Away() const { return m_Away; }
     // Links open in all, and those of one address (network byte order).
@@ -146,8 +149,8 @@ protected:
         // When it was last told a request of its was dropped.
         uint64_t toldAt = 0;
     };
-    // A line about a link that holds a row, or about a row: written whatever the log's budget, so
-    // that no registered host goes without a line.
+    // A line about a row that goes (its link ended, or it was pushed out): written whatever the log's
+    // budget, so that no registered host goes without a line.
     void Tell(const std::string& line);
     // Tells a link's client a line of text (message 202, which the game's client logs) without
     // closing its link.
@@ -208,7 +211,8 @@ protected:
     void InUse(const SystemAddress& link, bool busy);
     // A link opened (either way); false when it was refused and closed.
     bool Admit(const SystemAddress& from, uint64_t now);
-    // Closes a link the server will not keep, with the line, after telling its client why: message
+    // Closes a link the server will not keep, with the line (within the log's budget: what the link
+    // held gets lines of its own as it goes), after telling its client why: message
     // 18 ("not accepting new connections", which the game's client logs) and the line as a string.
     // The reason goes ahead of all the link still holds, which goes; the link, no longer the
     // server's, goes once the reason is acknowledged or kRefusalMs has passed (see
@@ -299,7 +303,7 @@ private:
     size_t m_ReaderPlaces = 0, m_NewcomerPlaces = 0;
     std::set<SystemAddress> m_Readers;
     std::set<std::pair<uint64_t, SystemAddress>> m_JudgeBy;
-    LogThrottle m_Throttle;
+    std::shared_ptr<LogThrottle> m_Throttle = std::make_shared<LogThrottle>();
     PushRecords m_LinkPushes, m_AddressPushes, m_NetworkPushes;
     // When each address was last refused or closed a link, and the addresses by it.
     std::map<uint32_t, uint64_t> m_TurnedAt;
@@ -433,10 +437,11 @@ private:
     // Takes row `at` out of the game type and out of its link's, address's and network's counts.
     void Forget(const std::string& table, size_t at);
     // A full server makes room for a newcomer's game type (a settled type of fewest rows whose
-    // networks all hold more types than the newcomer's goes), a full game type for its row, and full
-    // row bytes for its bytes (the youngest settled row of the network holding most, if it holds more
-    // than the newcomer's: one row, and false when that one leaves too little room for the
-    // newcomer's). Each costs the newcomer a push (see MayPush); false without room.
+    // networks would all still hold more types than the newcomer's holds goes), a full game type for
+    // its row, and full row bytes for its bytes (the youngest settled row of the network holding most,
+    // if it would still hold more than the newcomer's holds: one row, and false when that one leaves
+    // too little room for the newcomer's). Equals so never push each other out in turns. Each costs
+    // the newcomer a push (see MayPush); false without room.
     bool RoomForGameType(const SystemAddress& from);
     bool RoomForRow(const std::string& table, const SystemAddress& from, size_t bytes);
     bool RoomForBytes(const SystemAddress& from, size_t bytes);
@@ -582,11 +587,17 @@ private:
         size_t acknowledged = 0;
         uint64_t since = 0;
         uint64_t progress = 0;
-        // The bytes it had acknowledged when last looked at, and when it last read some.
+        // The bytes it had acknowledged when last looked at (in order, and in whatever order: what a
+        // lossy link has on its way moves while ENet waits to send a lost datagram again), and when
+        // it last read some.
         size_t seen = 0;
+        size_t arrived = 0;
         uint64_t read = 0;
-        // ENet's wait to send again what it lost on the way, as last looked at.
+        // ENet's wait to send again what it lost on the way, and when its link was last heard from
+        // (an acknowledgement, a ping), as last looked at.
         uint64_t resendWait = 0;
+        uint64_t heard = 0;
+        uint32_t incoming = 0;
         // Its lists went on a newcomer's ask (and no other since): they read at the newcomers' pace.
         bool newcomer = false;
         // Of the link's part of the peer's growth, what its count holds.
@@ -597,10 +608,13 @@ private:
     // its own lists' bytes.
     size_t PiecesCounted(const Queued& q) const;
     size_t Counted(const Queued& q) const;
-    // Whether the reader's lists have made no progress for kSlowReaderMs and kStalledTrips of its
+    // Whether the reader's lists have made no progress (a piece fewer waiting, or bytes acknowledged in
+    // whatever order) for kSlowReaderMs and kStalledTrips of its
     // link's mean round trips, and past ENet's wait to send again what was lost on the way, up to as
-    // long again (a lossy reader's datagram lost twice waits twice as long): it may then be closed
-    // for the lists' bytes, and is no longer in use.
+    // long again (a lossy reader's datagram lost twice waits twice as long), unless, while ENet waits
+    // to send that again, the link is still heard within that time (the reader services its link:
+    // its pings come while what it was sent is lost): it may then be closed for the lists' bytes, and
+    // is no longer in use.
     bool Stalled(const Queued& q, const SystemAddress& link) const;
     // A list that would take more pieces than may wait for the link; false (after a note) when it
     // may go.

@@ -20,6 +20,7 @@
 
 #include "Host/peerkit/ServiceEndpoints.h"
 #include "Tools/masterserver/MasterServerService.h"
+#include "Tools/ToolConsole.h"
 #include "Tools/ToolUsage.h"
 
 namespace
@@ -65,6 +66,7 @@ int main(int argc, char** argv)
 {
     if (tool_usage::Help(argc, argv, kUsage))
         return 0;
+    tool_output::EngineLinesToStandardError();
     std::string address = "127.0.0.1";
     uint16_t port = kDefaultMasterServerPort;
     uint16_t testerPort = GetServiceEndpoint(kConnectionTesterService).port;
@@ -142,6 +144,8 @@ int main(int argc, char** argv)
     }
     master.log = &Print;
     tester.log = &Print;
+    // One log, one budget of lines for both.
+    tester.ShareLogBudget(master);
     // Neither keeps what it heard: a flood's packets are handled and let go.
     master.keepSeen = tester.keepSeen = false;
     signal(SIGINT, &Stop);

@@ -31,6 +31,7 @@
 #include "Runtime/navigation/core/OffMeshLinks.h"
 #include "Runtime/navigation/crowd/CrowdSimulation.h"
 #include "Tools/navmesh/NavMeshDescription.h"
+#include "Tools/ToolConsole.h"
 #include "Tools/ToolUsage.h"
 
 namespace
@@ -428,6 +429,7 @@ int main(int argc, char** argv)
 {
     if (tool_usage::Help(argc, argv, kUsage))
         return 0;
+    tool_output::EngineLinesToStandardError();
     if (argc < 2)
         return Wrong(tool_usage::Missing("the command (build, dump, query or crowd)"));
     const std::string command = argv[1];

@@ -34,6 +34,7 @@
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/RegisteredClasses.h"
 #include "Runtime/objects/Transform.h"
+#include "Tools/ToolConsole.h"
 #include "Tools/ToolUsage.h"
 
 namespace
@@ -271,6 +272,7 @@ int main(int argc, char** argv)
 {
     if (tool_usage::Help(argc, argv, kUsage))
         return 0;
+    tool_output::EngineLinesToStandardError();
     Options o;
     const int wrong = ParseOptions(argc, argv, o);
     if (wrong >= 0)

@@ -25,6 +25,7 @@
 #include "Runtime/physics/Rigidbody.h"
 #include "Runtime/physics/SpringJoint.h"
 #include "Runtime/physics/WheelCollider.h"
+#include "Tools/ToolConsole.h"
 #include "Tools/ToolUsage.h"
 
 namespace
@@ -90,6 +91,7 @@ int main(int argc, char** argv)
 {
     if (tool_usage::Help(argc, argv, kUsage))
         return 0;
+    tool_output::EngineLinesToStandardError();
     int steps = 150;
     tool_usage::Arguments args(kUsage, argc, argv, 1);
     while (args.Next())

@@ -18,6 +18,7 @@
 #include "Runtime/core/threads/Thread.h"
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/objects/RegisteredClasses.h"
+#include "Tools/ToolConsole.h"
 #include "Tools/ToolUsage.h"
 
 namespace
@@ -404,6 +405,7 @@ int main(int argc, char** argv)
 {
     if (tool_usage::Help(argc, argv, kUsage))
         return 0;
+    tool_output::EngineLinesToStandardError();
     RecordMainThreadID();
     GetMemoryManager().ThreadInitialize(0);
     RegisterMeshClasses();

@@ -26,6 +26,7 @@
 #include "Runtime/textures/procedural/ProceduralCache.h"
 #include "Runtime/textures/procedural/ProceduralMaterial.h"
 #include "Runtime/textures/procedural/SubstanceSystem.h"
+#include "Tools/ToolConsole.h"
 #include "Tools/ToolUsage.h"
 
 void RegisterTextureClasses();
@@ -57,6 +58,7 @@ int main(int argc, char** argv)
 {
     if (tool_usage::Help(argc, argv, kUsage))
         return 0;
+    tool_output::EngineLinesToStandardError();
     int level = 0;
     std::string packagePath, outFolder = ".", cacheFolder = "procdemo-cache";
     tool_usage::Arguments args(kUsage, argc, argv, 1);

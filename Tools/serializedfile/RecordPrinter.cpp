@@ -277,11 +277,18 @@ PrintedRecord PrintObjectRecord(const char* className, int32_t localID, const Ty
     PrintedRecord record;
     ByteCursor in(data, size);
     record.text = std::string(className) + " " + std::to_string(localID) + " {\n";
+    bool fieldBefore = false;
     for (const TypeTreeNode& child : tree.m_Children)
     {
         if (in.Failed())
             break;
-        std::string line = "    " + FieldName(child.m_Name) + " = ";
+        const std::string name = FieldName(child.m_Name);
+        // A quoted name on the line after a string would be read as more of that string: a comma ends
+        // the field before it.
+        if (fieldBefore && name[0] == '"')
+            record.text.insert(record.text.size() - 1, ",");
+        fieldBefore = true;
+        std::string line = "    " + name + " = ";
         AppendValue(line, child, in);
         record.text += line + "\n";
     }

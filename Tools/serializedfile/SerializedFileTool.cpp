@@ -36,6 +36,8 @@
 #include "Runtime/serialize/GenerateTypeTree.h"
 #include "Tools/contentbuilder/ToolScripting.h"
 #include "Tools/serializedfile/RecordPrinter.h"
+#include "Tools/ToolConsole.h"
+#include "Tools/ToolInput.h"
 #include "Tools/ToolUsage.h"
 
 // Sanitizer builds: what the scripting runtime's own allocator still holds at exit is the
@@ -241,6 +243,9 @@ bool ReadAssemblyNames(const core::string& dataFolder, std::vector<core::string>
 {
     const core::string path = JoinPath(dataFolder, "mainData");
     SerializedFile file;
+    error = tool_input::NotAFile(path.c_str());
+    if (!error.empty())
+        return false;
     if (!file.InitializeRead(path, ResourceImageGroup(), 7168, 2, 0, 0))
     {
         error = std::string(path.c_str()) + " could not be opened";
@@ -375,22 +380,13 @@ int PrintRecords(const char* path, const char* dataFolderOption)
     return dataFolderFailed ? 1 : status;
 }
 
-// The engine's errors, asserts and warnings go to standard error with the tool's own: standard
-// output holds what the tool prints (a dump, records).
-int EngineFaultsToStandardError(int level, const char* format, va_list args)
-{
-    if (level > 2)
-        return 1;
-    std::vfprintf(stderr, format, args);
-    return 0;
-}
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (tool_usage::Help(argc, argv, kUsage))
         return 0;
-    SetConsolePrintCallback(&EngineFaultsToStandardError);
+    tool_output::EngineLinesToStandardError();
     RecordMainThreadID();
     GetMemoryManager().ThreadInitialize(0);
     const std::string command = argc >= 2 ? argv[1] : "";
@@ -419,6 +415,8 @@ int main(int argc, char** argv)
             continue;
         return args.Wrong();
     }
+    if (command != "write" && tool_input::Refused("serializedfile", path))
+        return 1;
     if (command == "dump")
         return Dump(path);
     if (command == "records")

@@ -20,6 +20,7 @@
 #include "Runtime/gfx/ShaderErrors.h"
 #include "Runtime/shaders/shaderlab/ShaderKeywords.h"
 #include "Runtime/shaders/shaderlab/ShaderParser.h"
+#include "Tools/ToolConsole.h"
 #include "Tools/ToolUsage.h"
 
 using namespace ShaderLab;
@@ -262,6 +263,7 @@ int main(int argc, char** argv)
 {
     if (tool_usage::Help(argc, argv, kUsage))
         return 0;
+    tool_output::EngineLinesToStandardError();
     RecordMainThreadID();
     GetMemoryManager().ThreadInitialize(0);
 

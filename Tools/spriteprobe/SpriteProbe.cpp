@@ -20,6 +20,8 @@
 #include "Runtime/textures/ImageCodecs.h"
 #include "Runtime/textures/images/Image.h"
 #include "Runtime/textures/images/TextureFormat.h"
+#include "Tools/ToolConsole.h"
+#include "Tools/ToolInput.h"
 #include "Tools/ToolUsage.h"
 
 namespace
@@ -82,6 +84,7 @@ int main(int argc, char** argv)
 {
     if (tool_usage::Help(argc, argv, kUsage))
         return 0;
+    tool_output::EngineLinesToStandardError();
     if (argc < 2 || !tool_usage::IsPath(argv[1]))
         return tool_usage::Wrong(
             kUsage, argc < 2 ? tool_usage::Missing("the picture")
@@ -115,6 +118,8 @@ int main(int argc, char** argv)
 
     int width = 0, height = 0;
     std::vector<ColorRGBAByte> picture;
+    if (tool_input::Refused("spriteprobe", input))
+        return 1;
     if (!ReadPicture(input, width, height, picture))
     {
         std::fprintf(stderr, "spriteprobe: %s is not a PNG picture that can be read\n", input);

@@ -16,6 +16,8 @@
 #include <lzma/LzmaEnc.h>
 
 #include "Runtime/network/WebStreamFile.h"
+#include "Tools/ToolConsole.h"
+#include "Tools/ToolInput.h"
 #include "Tools/ToolUsage.h"
 
 namespace
@@ -42,6 +44,9 @@ ISzAlloc s_Allocator = {&Allocate, &Free};
 
 bool ReadWholeFile(const std::string& path, Bytes& bytes, std::string& error)
 {
+    error = tool_input::NotAFile(path);
+    if (!error.empty())
+        return false;
     FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr)
     {
@@ -341,6 +346,7 @@ int main(int argc, char** argv)
 {
     if (tool_usage::Help(argc, argv, kUsage))
         return 0;
+    tool_output::EngineLinesToStandardError();
     const std::string command = argc >= 2 ? argv[1] : "";
     if (command != "pack" && command != "list")
         return tool_usage::Wrong(kUsage, argc < 2 ? tool_usage::Missing("the command (pack or list)")

@@ -21,6 +21,7 @@
 #include "Runtime/serialize/PreloadManager.h"
 #include "Tools/bundlebuilder/BundleBuilder.h"
 #include "tests/Mono/support/ScriptingTestEnvironment.h"
+#include "tests/support/TempRoot.h"
 
 namespace
 {
@@ -94,7 +95,7 @@ protected:
             m_OwnManager = new PathNamePersistentManager();
             m_OwnManager->InitInstanceIDCounters();
         }
-        char folder[] = "/tmp/velto_bundle_script_test_XXXXXX";
+        test_support::TempName folder("velto_bundle_script_test_XXXXXX");
         ASSERT_NE(nullptr, mkdtemp(folder));
         m_Folder = folder;
         m_Bundle = BuildScriptedBundle();

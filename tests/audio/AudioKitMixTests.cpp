@@ -16,6 +16,7 @@
 
 #include "Host/app/AtomicFile.h"
 #include "Host/audiokit/AudioKit.h"
+#include "tests/support/TempRoot.h"
 
 namespace
 {
@@ -120,7 +121,7 @@ protected:
         audiokit::DeviceConfig config;
         if (writeWav)
         {
-            char name[] = "/tmp/velto_audio_mix_XXXXXX";
+            test_support::TempName name("velto_audio_mix_XXXXXX");
             const int fd = mkstemp(name);
             ASSERT_GE(fd, 0);
             close(fd);

@@ -38,10 +38,13 @@ def skip(reason):
 
 
 class Server:
-    """A PulseAudio server on a socket of its own, with one null sink and one null source."""
+    """A PulseAudio server on a socket of its own, with one null sink and one null source (or the
+    sources given)."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, sources=("module-null-source source_name=mic",), auth="auth-anonymous=1"):
         self.folder = folder
+        self.sources = sources
+        self.auth = auth
         self.socket = os.path.join(folder, "native")
         self.env = dict(os.environ)
         for name in ("PULSE_SERVER", "PULSE_SINK", "PULSE_SOURCE", "SDL_AUDIODRIVER"):
@@ -49,11 +52,17 @@ class Server:
         self.env.update({"HOME": folder, "PULSE_RUNTIME_PATH": os.path.join(folder, "runtime"),
                          "PULSE_STATE_PATH": os.path.join(folder, "state"), "PULSE_SERVER": "unix:" + self.socket})
         self.log = open(os.path.join(folder, "server.log"), "w")
-        self.process = subprocess.Popen(
-            ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-             "--log-target=stderr", "-L", "module-native-protocol-unix socket=%s auth-anonymous=1" % self.socket,
-             "-L", "module-null-sink sink_name=only", "-L", "module-null-source source_name=mic"],
-            stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT, env=self.env)
+        self.start()
+
+    def start(self):
+        """The server (again, after it was killed) on the same socket with the same devices."""
+        args = ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+                "--log-target=stderr", "-L", "module-native-protocol-unix socket=%s %s" % (self.socket, self.auth),
+                "-L", "module-null-sink sink_name=only"]
+        for source in self.sources:
+            args += ["-L", source]
+        self.process = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT,
+                                        env=self.env)
 
     def started(self):
         deadline = time.monotonic() + 30

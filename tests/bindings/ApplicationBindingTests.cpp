@@ -23,6 +23,7 @@
 #include "Runtime/player/UserAuthorization.h"
 #include "tests/Mono/support/MonoLogCapture.h"
 #include "tests/bindings/BindingTestSupport.h"
+#include "tests/support/TempRoot.h"
 
 namespace
 {
@@ -105,7 +106,7 @@ TEST_F(BindingSceneTest, AThreadedHandlerHearsAnEngineThread)
 
 TEST_F(BindingSceneTest, ScreenshotsGoToDocumentsWithTheSuperSizeClamped)
 {
-    char home[] = "/tmp/velto-screenshot-XXXXXX";
+    test_support::TempName home("velto-screenshot-XXXXXX");
     ASSERT_NE(mkdtemp(home), nullptr);
     ASSERT_TRUE(SetupSandbox(home));
     ClearPendingScreenshot();

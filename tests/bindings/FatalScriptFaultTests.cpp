@@ -20,6 +20,7 @@
 #include "Host/app/Sandbox.h"
 #include "bindings/BindingRegistration.h"
 #include "tests/support/ChildStart.h"
+#include "tests/support/TempRoot.h"
 
 namespace
 {
@@ -46,7 +47,7 @@ TEST(FatalScriptFaultChild, RunsTheNativeHandler)
 
 TEST(FatalScriptFault, TheNativeHandlerOnTheMainThreadLeavesACrashReport)
 {
-    char pattern[] = "/tmp/velto-script-fault-XXXXXX";
+    test_support::TempName pattern("velto-script-fault-XXXXXX");
     const std::string home = mkdtemp(pattern);
     const std::string self = std::filesystem::read_symlink("/proc/self/exe");
     const std::string log = home + "/child.log";

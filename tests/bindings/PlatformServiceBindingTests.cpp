@@ -44,6 +44,7 @@
 #include "bindings/NotificationBindings.h"
 #include "tests/Mono/support/MonoLogCapture.h"
 #include "tests/Mono/support/ScriptingTestEnvironment.h"
+#include "tests/support/TempRoot.h"
 
 namespace
 {
@@ -130,7 +131,7 @@ protected:
     {
         ASSERT_TRUE(mono_test::EnsureScriptingRuntime());
         mono_test::GetLoadedMonoManager();
-        char pattern[] = "/tmp/velto-gamecenter-XXXXXX";
+        test_support::TempName pattern("velto-gamecenter-XXXXXX");
         ASSERT_NE(nullptr, mkdtemp(pattern));
         m_Folder = pattern;
         s_Calls.clear();

@@ -778,10 +778,10 @@ TEST_F(PlayerProbeRun, ThreeDimensionalPhysicsFromScriptsClampsQueriesAndRefusal
         {"wheelvalues", "0|1|2|0.3|0"},
         // In the air the caller's record is left as it was; on the road the hit names it.
         {"wheelhit", "False|7|null|False|0|True|Road|True|True|(0.00,1.00,0.00)"},
-        // Bending 1.5 and -1 clamp to 1 and 0; thickness 0, stretching -1 and density 0 keep
-        // what was there (0.2, 0.5, 2) rather than store a value their rule forbids; damping and
-        // friction clamp to 1, pressure to 0; an idle cloth has no vertices or normals.
-        {"cloth", "1|0|0.2|0.5|2|1|1|0|0|0|False|null"},
+        // Bending 1.5 and -1 clamp to 1 and 0; thickness 0, stretching -1 and density 0 each log
+        // and store 0, as the component's own setters do; damping and friction clamp to 1,
+        // pressure to 0; an idle cloth has no vertices or normals.
+        {"cloth", "1|0|0|0|0|1|1|0|0|0|False|null"},
         // Added from a script a cloth starts enabled; coefficients of the wrong count are refused.
         {"skinned", "0|0|True|True|True|0.25|True"},
         // SetEnabledFading(false) still enabled 20 frames on, disabled after 0.5 s; with a

@@ -27,6 +27,7 @@
 #include "bindings/ScriptValueBindings.h"
 #include "tests/Mono/support/MonoLogCapture.h"
 #include "tests/bindings/BindingTestSupport.h"
+#include "tests/support/TempRoot.h"
 
 namespace
 {
@@ -213,7 +214,7 @@ TEST_F(BindingSceneTest, RandomFollowsTheSeededSequence)
 
 TEST_F(BindingSceneTest, PreferencesMapKeysAndSaveToThePlist)
 {
-    char folder[] = "/tmp/velto-bindings-prefs-XXXXXX";
+    test_support::TempName folder("velto-bindings-prefs-XXXXXX");
     ASSERT_NE(mkdtemp(folder), nullptr);
     ASSERT_TRUE(SetStandardUserDefaultsLocation(folder, "com.velto.bindingstest"));
     EXPECT_EQ(CallProbe("Preferences"), "3|default|True");

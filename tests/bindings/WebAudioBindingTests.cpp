@@ -31,6 +31,7 @@
 #include "tests/Mono/support/MonoLogCapture.h"
 #include "tests/bindings/BindingTestSupport.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/TempRoot.h"
 
 namespace
 {
@@ -179,7 +180,8 @@ TEST_F(WebAudioBindingTest, ClipsFromADownloadStreamedWhileItArrivesAndDecodedOn
 
 TEST_F(WebAudioBindingTest, OggVorbisDownloadsDecodeWholeAndRefuseToStream)
 {
-    const std::string ogg = MakeOgg("/tmp/velto-web-audio-" + std::to_string(getpid()) + ".ogg");
+    const std::string ogg =
+        MakeOgg(test_support::TempPath("velto-web-audio-") + std::to_string(getpid()) + ".ogg");
     ASSERT_FALSE(ogg.empty());
     LoopbackServer server(
         [&ogg](const Request&)
@@ -201,7 +203,7 @@ TEST_F(WebAudioBindingTest, OggVorbisDownloadsDecodeWholeAndRefuseToStream)
 
 TEST_F(WebAudioBindingTest, CachedRequestsGiveNoClip)
 {
-    const std::string home = "/tmp/velto-web-audio-cache-" + std::to_string(getpid());
+    const std::string home = test_support::TempPath("velto-web-audio-cache-") + std::to_string(getpid());
     SetApplicationFolders(core::string((home + "/bundle").c_str()),
                           core::string((home + "/Documents").c_str()),
                           core::string((home + "/Library/Caches").c_str()));
@@ -292,7 +294,7 @@ protected:
     void SetUp() override
     {
         BindingSceneTest::SetUp();
-        m_Home = "/tmp/velto-web-index-" + std::to_string(getpid());
+        m_Home = test_support::TempPath("velto-web-index-") + std::to_string(getpid());
         SetApplicationFolders(core::string((m_Home + "/bundle").c_str()),
                               core::string((m_Home + "/Documents").c_str()),
                               core::string((m_Home + "/Library/Caches").c_str()));

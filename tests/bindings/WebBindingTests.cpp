@@ -23,6 +23,7 @@
 #include "tests/Mono/support/MonoLogCapture.h"
 #include "tests/bindings/BindingTestSupport.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/TempRoot.h"
 
 namespace
 {
@@ -207,7 +208,7 @@ TEST_F(BindingSceneTest, ATextureDownloadedWithoutPermissionStopsScreenReads)
 
 TEST_F(BindingSceneTest, CachingSettingsFromScripts)
 {
-    const std::string home = "/tmp/velto-web-bindings-" + std::to_string(getpid());
+    const std::string home = test_support::TempPath("velto-web-bindings-") + std::to_string(getpid());
     SetApplicationFolders(core::string((home + "/bundle").c_str()),
                           core::string((home + "/Documents").c_str()),
                           core::string((home + "/Library/Caches").c_str()));

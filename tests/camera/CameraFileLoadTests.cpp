@@ -10,6 +10,7 @@
 #include "Runtime/serialize/PersistentManager.h"
 #include "Tools/contentbuilder/ContentBuilder.h"
 #include "tests/camera/CameraTestSupport.h"
+#include "tests/support/TempRoot.h"
 
 namespace
 {
@@ -57,7 +58,7 @@ protected:
     void SetUp() override
     {
         CameraTest::SetUp();
-        char folder[] = "/tmp/velto_camera_load_XXXXXX";
+        test_support::TempName folder("velto_camera_load_XXXXXX");
         ASSERT_NE(nullptr, mkdtemp(folder));
         m_Folder = folder;
         m_PreviousBaseFolder = GetBaseFolder();

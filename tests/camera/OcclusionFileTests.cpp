@@ -13,6 +13,7 @@
 #include "Tools/contentbuilder/ContentBuilder.h"
 #include "Tools/occlusionwriter/OcclusionWriter.h"
 #include "tests/camera/CameraTestSupport.h"
+#include "tests/support/TempRoot.h"
 
 namespace
 {
@@ -22,7 +23,7 @@ protected:
     void SetUp() override
     {
         CameraTest::SetUp();
-        char folder[] = "/tmp/velto_occlusion_test_XXXXXX";
+        test_support::TempName folder("velto_occlusion_test_XXXXXX");
         ASSERT_NE(nullptr, mkdtemp(folder));
         m_Root = folder;
         InitPersistentManager();

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,6 +34,31 @@ std::string ReadAll(const std::string& path)
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// The methods `list` names, each once.
+size_t DistinctMethods(const std::string& list)
+{
+    std::set<std::string> methods;
+    for (const std::string& line : test_support::Lines(list))
+        if (line.rfind("method ", 0) == 0)
+            methods.insert(line);
+    return methods.size();
+}
+
+// The count's methods held until a static constructor had run are among those the thread compiled,
+// each counted once however often the list names it (of `distinct` methods it names).
+void ExpectHeldAmongCompiled(const std::string& output, size_t distinct)
+{
+    const size_t at = output.find(kAside);
+    ASSERT_NE(std::string::npos, at) << output;
+    int compiled = -1, listed = -1, held = -1;
+    ASSERT_EQ(3, std::sscanf(output.c_str() + at + sizeof kAside - 1, "%d of %d listed (%d held", &compiled,
+                             &listed, &held))
+        << output.substr(at, 160);
+    EXPECT_LE(held, compiled) << output.substr(at, 160);
+    EXPECT_LE(size_t(held), distinct) << output.substr(at, 160);
+    EXPECT_LE(compiled, listed) << output.substr(at, 160);
 }
 
 class CompileListPlayerRun : public ::testing::Test, protected test_support::PlayerBundle
@@ -98,6 +124,7 @@ TEST_F(CompileListPlayerRun, AStartWithTheListCompilesItsMethodsAsideAndDrawsThe
     const size_t at = second.output.find(kAside);
     ASSERT_NE(std::string::npos, at) << second.output;
     EXPECT_GT(std::atoi(second.output.c_str() + at + sizeof kAside - 1), 0) << second.output.substr(at, 80);
+    ExpectHeldAmongCompiled(second.output, DistinctMethods(list));
     const std::string asideLine = second.output.substr(at, second.output.find('\n', at) - at);
     EXPECT_NE(std::string::npos, asideLine.find(kFromTheStart)) << asideLine;
     // Found as it was: not written again.
@@ -154,6 +181,22 @@ TEST_F(CompileListPlayerRun, ADamagedOrForeignListIsSetAsideAndWrittenAnew)
         snprintf(line, sizeof line, "method VeltoGame 06%06x\n", row);
         everyRow += line;
     }
+    // The engine demo's: its engine module and the class library, none of the game's own.
+    std::string demo;
+    for (const std::string& line : test_support::Lines(list))
+    {
+        std::istringstream words(line);
+        std::string kind, module;
+        words >> kind >> module;
+        if (kind == "velto-compile-list" || module == "VeltoEngine" || module == "mscorlib")
+            demo += line + "\n";
+    }
+    // Every method listed eight times (a list of the longest read): the later ones find their code
+    // made, held or not, and count for nothing.
+    std::string eightTimes;
+    for (const std::string& line : test_support::Lines(list))
+        for (int copy = 0; copy < (line.rfind("method ", 0) == 0 ? 8 : 1); ++copy)
+            eightTimes += line + "\n";
     // A class-library module the start loads after the game's modules (System's), named as another
     // build: the list is used, its module checked again at the first frame and the list written anew.
     std::string laterModule = list;
@@ -166,20 +209,29 @@ TEST_F(CompileListPlayerRun, ADamagedOrForeignListIsSetAsideAndWrittenAnew)
         const char* make; // the file made in the list's place
         bool used;        // read and used
         bool kept;        // not written again
+        const char* why;  // the reason it is set aside, said once (none when kept)
     } cases[] = {
-        {"garbage", std::string("\x01\xff\x00 not a list", 15), nullptr, false, false},
-        {"cut short", truncated, nullptr, false, false},
-        {"another build of the game", foreign, nullptr, false, false},
-        {"the class library of another build", otherLibrary, nullptr, false, false},
-        {"another game's", otherGame, nullptr, false, false},
-        {"a module named after the methods", moduleAfterMethods, nullptr, false, false},
-        {"a line with a word too many", extraWord, nullptr, false, false},
-        {"past the largest list", huge, nullptr, false, false},
-        {"a method token past the module's table", unknownToken, nullptr, true, true},
-        {"every row of the game's method table", everyRow, nullptr, true, true},
-        {"a module loaded after the game's, of another build", laterModule, nullptr, true, false},
-        {"a folder in its place", "", "mkdir", false, false},
-        {"a pipe in its place", "", "mkfifo", false, false},
+        {"garbage", std::string("\x01\xff\x00 not a list", 15), nullptr, false, false, "it is damaged"},
+        {"cut short", truncated, nullptr, false, false, "it is damaged"},
+        {"another build of the game", foreign, nullptr, false, false,
+         "it was made with another build of VeltoGame"},
+        {"the class library of another build", otherLibrary, nullptr, false, false,
+         "it was made with another build of mscorlib"},
+        {"the engine demo's", demo, nullptr, false, false,
+         "it was made for another game (it names no MySerializer)"},
+        {"another game's", otherGame, nullptr, false, false,
+         "it was made for another game (it names no VeltoGame)"},
+        {"a module named after the methods", moduleAfterMethods, nullptr, false, false, "it is damaged"},
+        {"a line with a word too many", extraWord, nullptr, false, false, "it is damaged"},
+        {"past the largest list", huge, nullptr, false, false,
+         "it is larger than a list can be (1 MiB), so damaged"},
+        {"a method token past the module's table", unknownToken, nullptr, true, true, nullptr},
+        {"every row of the game's method table", everyRow, nullptr, true, true, nullptr},
+        {"every method listed eight times", eightTimes, nullptr, true, true, nullptr},
+        {"a module loaded after the game's, of another build", laterModule, nullptr, true, false,
+         "it was made with another build of System"},
+        {"a folder in its place", "", "mkdir", false, false, "it is no plain file"},
+        {"a pipe in its place", "", "mkfifo", false, false, "it is no plain file"},
     };
     int n = 0;
     for (const auto& c : cases)
@@ -191,6 +243,16 @@ TEST_F(CompileListPlayerRun, ADamagedOrForeignListIsSetAsideAndWrittenAnew)
         ASSERT_EQ(0, run.status) << run.output;
         EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output));
         EXPECT_EQ(c.used, run.output.find(kAside) != std::string::npos) << run.output;
+        // Said once, with the file and the reason, or not at all for a list kept.
+        const std::vector<std::string> said = test_support::LinesWith(run.output, "The compile list '");
+        if (c.why == nullptr)
+            EXPECT_EQ(std::vector<std::string>(), said);
+        else
+            EXPECT_EQ(std::vector<std::string>{ListOf(m_Folder + "/" + tag) +
+                                               "' is set aside and made anew: " + c.why + "."},
+                      said);
+        if (c.used)
+            ExpectHeldAmongCompiled(run.output, DistinctMethods(c.text));
         if (c.make != nullptr && !folder)
         {
             ASSERT_EQ(0, system(("test -f '" + ListOf(m_Folder + "/" + tag) + "'").c_str()))

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "tests/support/ChildRun.h"
 
@@ -85,6 +87,36 @@ void OverwriteWrittenName(const std::string& path, const std::string& name)
     ASSERT_EQ(metadata.size() - 1 - begin, bytes.size()) << path;
     ASSERT_EQ(0, fseek(file, 20 + long(begin), SEEK_SET));
     ASSERT_EQ(bytes.size(), fwrite(bytes.data(), 1, bytes.size(), file));
+    fclose(file);
+}
+// Rewrites, in the object whose name is `name`, the first bytes after the name that equal `from` with
+// `to` (of the same length): a field of that object, found by its value.
+void RewriteAfterName(const std::string& path, const std::string& name, const std::vector<int32_t>& from,
+                      const std::vector<int32_t>& to)
+{
+    FILE* file = fopen(path.c_str(), "r+b");
+    ASSERT_NE(nullptr, file) << path;
+    std::vector<char> bytes;
+    char block[65536];
+    for (size_t got; (got = fread(block, 1, sizeof(block), file)) > 0;)
+        bytes.insert(bytes.end(), block, block + got);
+    const auto pack = [](const std::vector<int32_t>& values)
+    {
+        std::string packed(values.size() * 4, '\0');
+        std::memcpy(&packed[0], values.data(), packed.size());
+        return packed;
+    };
+    const std::string all(bytes.begin(), bytes.end());
+    std::string key = pack({int32_t(name.size())}) + name;
+    const size_t at = all.find(key);
+    ASSERT_NE(std::string::npos, at) << name << " in " << path;
+    ASSERT_EQ(std::string::npos, all.find(key, at + 1)) << name << " twice in " << path;
+    const size_t field = all.find(pack(from), at + key.size());
+    ASSERT_NE(std::string::npos, field) << name << " in " << path;
+    ASSERT_LT(field - at, 1024u) << name << " in " << path;
+    const std::string written = pack(to);
+    ASSERT_EQ(0, fseeko(file, off_t(field), SEEK_SET));
+    ASSERT_EQ(written.size(), fwrite(written.data(), 1, written.size(), file));
     fclose(file);
 }
 } // namespace
@@ -190,9 +222,9 @@ TEST_F(DataFileCheckRun, EachDamagedSwappedOrReplacedFileIsNamedOnceAndHeldAsMis
 }
 
 // Zeros over the first texture of the images file (its object starts at 6176): the texture is refused
-// once, naming the file, beside the file's one report of an object read short, and the game plays on.
-// Its empty texture is of its own kind: the materials and sprites it was assigned to say nothing
-// (it was a texture of no kind, and each assignment of it logged an error naming no file).
+// once, naming the file and its zeroed format, beside the file's one report of an object read short, and the
+// game plays on. Its empty texture is of its own kind: the materials and sprites it was assigned to say
+// nothing (it was a texture of no kind, and each assignment of it logged an error naming no file).
 TEST_F(DataFileCheckRun, ATextureWithZeroedBytesIsRefusedOnceNamingTheFile)
 {
     ZeroBytes(In("images.assets"), 6176, 4096);
@@ -203,11 +235,60 @@ TEST_F(DataFileCheckRun, ATextureWithZeroedBytesIsRefusedOnceNamingTheFile)
         "In the file '" +
             In("images.assets") + "', object 1000; later ones in this file are not reported.",
         "Texture '' in the file '" + In("images.assets") +
-            "' has image data that does not match its size and format; the data is dropped"};
+            "' has an unknown texture format (0); the data is dropped"};
     std::vector<std::string> errors = Entries(run.output, "[error]");
     std::sort(errors.begin(), errors.end());
     EXPECT_EQ(expected, errors) << run.output.substr(0, 4000);
     EXPECT_EQ(std::string::npos, run.output.find("Error assigning")) << run.output.substr(0, 4000);
+}
+
+// The menu's atlas (256 x 96, RGBA32) given another size: one whose pixels would still fill its data but
+// wider than the 10000 a side the Player reads is refused for its size, as is one a pixel past that;
+// at 10000 its data no longer matches. Each says so once, naming the file, and the game plays on.
+TEST_F(DataFileCheckRun, AnAtlasOfAnotherSizeIsRefusedForThatSizeOnce)
+{
+    const std::string file = In("images.assets");
+    const std::string mismatch = "has image data that does not match its size and format";
+    const struct
+    {
+        int32_t width, height;
+        std::string reason;
+    } cases[] = {{24576, 1, "is 24576 x 1, more than the 10000 pixels a side this player reads"},
+                 {10001, 1, "is 10001 x 1, more than the 10000 pixels a side this player reads"},
+                 {1, 10001, "is 1 x 10001, more than the 10000 pixels a side this player reads"},
+                 {10000, 1, mismatch}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        RewriteAfterName(file, "UIAtlas", {256, 96}, {c.width, c.height});
+        const ChildRun run = RunPlayer({"--frames", "60"});
+        EXPECT_EQ(0, run.status) << run.output.substr(0, 4000);
+        const std::vector<std::string> expected = {"Texture 'UIAtlas' in the file '" + file + "' " +
+                                                   c.reason + "; the data is dropped"};
+        EXPECT_EQ(expected, Entries(run.output, "[error]")) << run.output.substr(0, 4000);
+        RestoreData();
+    }
+}
+
+// A sprite whose texture reference names no object, and a sprite renderer whose sprite reference names
+// none: each draws nothing and says so once, naming its file and what it refers to.
+TEST_F(DataFileCheckRun, ReferencesToNoObjectAreNamedOnceWithTheirFiles)
+{
+    RewriteAfterName(In("images.assets"), "UIAtlas/Button", {0, 1000}, {0, 999});
+    // The menu's missions panel: a renderer of the menu scene, its sprite in the images file (file 2).
+    RewriteAfterName(In("level0"), "Missions Panel", {2, 1017}, {2, 998});
+    const ChildRun run = RunPlayer({"--frames", "120"});
+    EXPECT_EQ(0, run.status) << run.output.substr(0, 4000);
+    std::vector<std::string> errors = Entries(run.output, "[error]");
+    std::sort(errors.begin(), errors.end());
+    const std::vector<std::string> expected = {
+        "Sprite 'UIAtlas/Button' in the file '" + In("images.assets") +
+            "' refers to a texture that is not there (object 999 of '" + In("images.assets") +
+            "'); the sprite will draw nothing.",
+        // A scene's objects are no longer file objects once woken: the sprite's file is named.
+        "The SpriteRenderer of 'Missions Panel' refers to a sprite that is not there (object 998 of '" +
+            In("images.assets") + "'); it will draw nothing."};
+    EXPECT_EQ(expected, errors) << run.output.substr(0, 4000);
 }
 
 // The same damage on the title screen: the sprites of the refused atlas (the panels and buttons)

@@ -15,9 +15,11 @@
 
 #include "tests/game/DrawTrace.h"
 #include "tests/game/GameFlow.h"
+#include "tests/game/GameReplay.h"
 #include "tests/game/GameSandbox.h"
 #include "tests/game/LogFaults.h"
 #include "tests/game/LogScreen.h"
+#include "tests/game/ReplayInput.h"
 #include "tests/support/ChildRun.h"
 
 #if defined(VELTO_GAME_APP_DIR) && defined(VELTO_GAME_PROTO_DIR)
@@ -348,6 +350,101 @@ TEST_F(FocusPlayerRun, TheBackgroundAndAMemoryWarningLeaveEveryStateAsAFocusLoss
         EXPECT_EQ(flows[0], flows[2]) << "a warning in the background";
         EXPECT_EQ(flows[3], flows[4]) << "a warning while active";
     }
+}
+
+// A finger held down through a resign and let go unmoved after the return taps nothing, as a phone's
+// system cancels the touches at a resign: held in the ride where the paused screen's resume button
+// (187, 393) comes up, or from before the crash onto the run over screen's button (187, 583), through a
+// focus lost, a background, or a background with a memory warning, at 1/60, 1/30 and 0.25 s a frame.
+// The paused ride stays paused and the run over screen stays up; a tap of the button after the lift
+// goes on. The kit let go of the held press at the resign and met the touch still down after the
+// return as a new press of what was under it, which its release tapped.
+TEST_F(FocusPlayerRun, APressHeldThroughAResignTapsNothingWhenLetGo)
+{
+    struct Screen
+    {
+        const char* name;
+        std::string recorded; // the play, in 1/60 s frames
+        int away, up, tap, end;
+        const char* x;
+        const char* y;
+        const char* stateWhenAway;
+        std::vector<std::string> tapped; // the flow after the return with the tap
+        std::vector<std::string> untapped;
+    };
+    const Screen screens[] = {
+        // The press is a jump in the ride; the return pauses the run.
+        {"the paused ride",
+         "105 tap 187 483\n240 down 0 187 393\n",
+         250,
+         280,
+         340,
+         600,
+         "187",
+         "393",
+         "GameState Playing",
+         kCountedIn,
+         {"GameState Paused"}},
+        // The pit ends first-run near frame 574; its own tap of the button is left out.
+        {"the run over screen",
+         Script("replays/first-run.txt", "560 down 0 187 583\n", 585, 585),
+         600,
+         620,
+         660,
+         720,
+         "187",
+         "583",
+         "GameState RunOver",
+         {"GameState Results"},
+         {}},
+    };
+    const int kAway = 20; // display frames away
+    for (const Screen& screen : screens)
+        for (const char* dt : {"0.0166667", "0.0333334", "0.25"})
+            for (const char* away : {"focus lost", "focus background", "focus background, memory warning"})
+                for (const bool tapped : {false, true})
+                {
+                    SCOPED_TRACE(std::string(screen.name) + " at " + dt + " s a frame, " + away +
+                                 (tapped ? ", then tapped" : ""));
+                    game_replay::FrameTiming timing;
+                    timing.fixedDt = dt;
+                    timing.seconds = game_replay::FrameTiming::GameStep(dt);
+                    // As the replays at any rate lay their touches, by the time of their recorded frame, and
+                    // a quarter of a second later (15 ride steps, so the ride is the same), which the
+                    // menu's coming at 0.25 s a frame needs before the play tap.
+                    const double slack = timing.Slack() - game_replay::kRecordedSlack + 0.25 + 0.5 / 60.0;
+                    const auto frameAt = [&](int recorded)
+                    { return int(std::ceil((recorded / 60.0 + slack) / timing.seconds)); };
+                    const std::string tag = "held" + std::to_string(&screen - screens) + "-" + dt + "-" +
+                                            std::to_string(std::strlen(away)) + (tapped ? "t" : "");
+                    const std::string recorded = m_Folder + "/" + tag + "-recorded.txt";
+                    std::ofstream(recorded)
+                        << screen.recorded << screen.up << " up 0 " << screen.x << " " << screen.y << "\n"
+                        << (tapped ? std::to_string(screen.tap) + " tap " + screen.x + " " + screen.y + "\n"
+                                   : "");
+                    const int lost = frameAt(screen.away);
+                    std::string focus = std::to_string(lost) + " " +
+                                        (std::strchr(away, ',') != nullptr ? "focus background" : away) +
+                                        "\n";
+                    if (std::strstr(away, "memory") != nullptr)
+                        focus += std::to_string(lost + 5) + " memory warning\n";
+                    focus += std::to_string(lost + kAway) + " focus gained\n";
+                    const std::string script =
+                        game_test::RelaidInput(recorded, [slack](int frame)
+                                               { return game_test::AtRecordedTime(frame, slack); }) +
+                        focus;
+                    const ChildRun run = Play(tag, script, frameAt(screen.end) + kAway, "", {}, dt);
+                    ASSERT_EQ(0, run.status) << run.output;
+                    EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output));
+                    std::string when;
+                    const std::vector<std::string> flow = FlowAfterReturn(run.output, &when);
+                    EXPECT_EQ(screen.stateWhenAway, when) << script << run.output;
+                    // Untapped, nothing after the return; tapped, the button's way on first.
+                    const std::vector<std::string>& expected = tapped ? screen.tapped : screen.untapped;
+                    const size_t shown = tapped ? std::min(flow.size(), expected.size()) : flow.size();
+                    EXPECT_EQ(expected, std::vector<std::string>(flow.begin(), flow.begin() + long(shown)))
+                        << script << run.output;
+                }
 }
 
 // The game's sound plays on after a return: the music through the menu, a ride and its paused screen,

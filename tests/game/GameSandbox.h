@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Host/app/Sandbox.h"
+#include "tests/support/TempRoot.h"
 
 namespace game_test
 {
@@ -51,7 +52,7 @@ inline void EnsureSandbox()
     static Folder folder;
     if (!folder.path.empty() || !GetSandboxHome().empty())
         return;
-    char pattern[] = "/tmp/velto-game-home-XXXXXX";
+    test_support::TempName pattern("velto-game-home-XXXXXX");
     if (mkdtemp(pattern) == nullptr)
         return;
     folder.path = pattern;

@@ -134,13 +134,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values("Easing", "Helpers", "Ranges", "SceneSingleton", "Clock", "Fader", "Grid", "Preset",
                       "RecordBytes", "RecordBadMessages", "RecordReadRules", "RecordTextForm", "StatRefs",
                       "Runs", "SoundLibrary", "KitClock", "Pool", "ProfileNames", "ProfileReads",
-                      "ProfileMerges", "ProfileDescents", "ProfileSchedules", "ProfileSchedulesMore", "Shop",
-                      "DeviceProfiles", "Track", "GroundQueries", "GroundPoints", "TrimDuringATutorial",
-                      "TerrainStyles", "DeviceSetup", "GrowListTypes", "EffectFactors", "EffectTracks",
-                      "EffectSteps", "Pages", "Interface", "Dialog", "PopupPool", "Tiers", "Counters", "Rows",
-                      "ProfileApply", "Goals", "CameraViews", "StripLayout", "BlurRates", "LevelBits",
-                      "SpriteFrames", "DropShadows", "MeshRibbon", "MeshTrail", "LightningStroke",
-                      "ParticleFieldTiles", "SkyDays", "SkyWeather", "SkyLightning"),
+                      "ProfileMerges", "ProfileTallyTexts", "ProfileDescents", "ProfileLineages",
+                      "ProfileOlderLineages", "ProfileTallyCut", "ProfileTallyCutOffline", "ProfileSchedules",
+                      "ProfileSchedulesMore", "Shop", "DeviceProfiles", "Track", "GroundQueries",
+                      "GroundPoints", "TrimDuringATutorial", "TerrainStyles", "DeviceSetup", "GrowListTypes",
+                      "EffectFactors", "EffectTracks", "EffectSteps", "Pages", "Interface", "Dialog",
+                      "PopupPool", "Tiers", "Counters", "Rows", "ProfileApply", "Goals", "CameraViews",
+                      "StripLayout", "BlurRates", "LevelBits", "SpriteFrames", "DropShadows", "MeshRibbon",
+                      "MeshTrail", "LightningStroke", "ParticleFieldTiles", "SkyDays", "SkyWeather",
+                      "SkyLightning"),
     [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST(GameLoggingTest, AStepWithoutATargetReportsItself)

@@ -23,3 +23,15 @@ extern "C" void enet_time_set(enet_uint32 base)
     net_test::EnetClock::s_Lag = 0;
     library(base);
 }
+
+// A wait on a socket: counted, so that a held clock tells a loop that waits on its sockets (and so
+// spins on the clock) from a long pass of a test's pumps.
+extern "C" int enet_socket_wait(ENetSocket socket, enet_uint32* condition, enet_uint32 timeout)
+{
+    static int (*const library)(ENetSocket, enet_uint32*, enet_uint32) =
+        reinterpret_cast<int (*)(ENetSocket, enet_uint32*, enet_uint32)>(
+            dlsym(RTLD_NEXT, "enet_socket_wait"));
+    if (timeout > 0)
+        ++net_test::EnetClock::s_Waits;
+    return library(socket, condition, timeout);
+}

@@ -2,6 +2,8 @@
 // turn, never dropped in silence, while what they read moves. Real links on the held clock.
 #include "tests/network/MasterServerTestSupport.h"
 
+#include <random>
+
 // In the helpers' namespace: a unity build puts other files beside these, so no using-directive.
 namespace master_test
 {
@@ -139,66 +141,79 @@ TEST_F(MasterServerTest, AReaderAskingAgainWhileItReadsIsServedOnceItHasRead)
 
 namespace master_test
 {
-// 40 readers in one network (a carrier's pool of addresses, one a reader), each 100 ms away each way
-// with one in 50 of the master's datagrams lost, ask a list of about 800 KB at once. Their network's
-// share of the lists' bytes holds only some of them at a time: the others' asks wait while the
-// network's lists move, and every reader reads its list.
+// 40 readers in one network (a carrier's pool of addresses, one a reader), each 100 ms away each way,
+// ask a list of about 800 KB at once: with one in 50 of the master's large datagrams lost, and with
+// one in 20 of every datagram lost both ways (at random, seeded). ENet's wait to send a lost datagram
+// again doubles at each loss of it, to seconds, while what follows it is read: the reader's data on
+// its way moves, and it is not closed as stalled. Their network's share of the lists' bytes holds
+// only some of them at a time: the others' asks wait while the network's lists move, and every
+// reader reads its list.
 TEST_F(MasterServerTest, ReadersOfOneNetworkOnALossyFarLinkAllRead)
 {
-    net_test::HeldLinkClock clock(20);
-    LargeListReaders large;
-    ASSERT_NO_FATAL_FAILURE(large.Make(0, 10));
-    masterserver::MasterServer& master = large.master;
-    master.keepSeen = false;
-    std::vector<std::string> lines;
-    master.log = [&](const std::string& line)
+    for (const bool everyDatagram : {false, true})
     {
-        if (line.find("dropped") != std::string::npos || line.find("closed the link") != std::string::npos)
-            lines.push_back(line);
-    };
-    std::vector<std::unique_ptr<net_test::Relay>> relays;
-    std::vector<std::unique_ptr<RawHost>> readers;
-    for (int i = 0; i < 40; ++i)
-    {
-        auto count = std::make_shared<int>(0);
-        net_test::Relay::Filter lossy = [count](const uint8_t*, size_t length)
-        { return length > 1000 && ++*count % 50 == 0; };
-        relays.emplace_back(new net_test::Relay(master.address.port, 100, nullptr, "127.0.0.1",
-                                                "127.9.0." + std::to_string(i + 1), nullptr, lossy));
-        SystemAddress to;
-        ASSERT_TRUE(SystemAddress::FromText("127.0.0.1", relays.back()->Port(), to));
-        readers.emplace_back(new RawHost(to, "127.0.0.1", size_t(16) << 20));
-    }
-    std::vector<RawHost*> all = Pointers(readers);
-    for (const auto& h : large.hosts)
-        all.push_back(h.get());
-    ASSERT_TRUE(PumpRaw(master, all, [&] { return AllConnected(Pointers(readers)); }));
-    // The network's share, a quarter of the lists' bytes, holds a few readers' rooms at a time.
-    master.limits.queuedListBytes = size_t(2) << 20;
-    for (auto& r : readers)
-        r->Query("shooter");
-    size_t waited = 0;
-    EXPECT_TRUE(PumpRaw(
-        master, all,
-        [&]
+        SCOPED_TRACE(everyDatagram ? "one in 20 of every datagram lost" : "one in 50 of the large ones lost");
+        net_test::HeldLinkClock clock(20);
+        LargeListReaders large;
+        ASSERT_NO_FATAL_FAILURE(large.Make(0, 10));
+        masterserver::MasterServer& master = large.master;
+        master.keepSeen = false;
+        std::vector<std::string> lines;
+        master.log = [&](const std::string& line)
         {
-            waited = std::max(waited, master.WaitingAsks());
-            for (const auto& r : readers)
-                if (r->Heard(kIDDatabaseQueryReply) == 0 && !r->ended)
-                    return false;
-            return true;
-        },
-        600000));
-    // Some asks did wait for the network's share.
-    EXPECT_GT(waited, 0u);
-    for (size_t i = 0; i < readers.size(); ++i)
-    {
-        EXPECT_EQ(readers[i]->Heard(kIDDatabaseQueryReply), 1)
-            << "reader " << i << ": " << RefusalOf(*readers[i]);
-        for (const std::string& m : MessagesOf(*readers[i]))
-            ADD_FAILURE() << "reader " << i << ": " << m;
+            if (line.find("dropped") != std::string::npos ||
+                line.find("closed the link") != std::string::npos)
+                lines.push_back(line);
+        };
+        std::vector<std::unique_ptr<net_test::Relay>> relays;
+        std::vector<std::unique_ptr<RawHost>> readers;
+        for (int i = 0; i < 40; ++i)
+        {
+            auto count = std::make_shared<int>(0);
+            auto random = std::make_shared<std::mt19937>(static_cast<unsigned>(i + 1));
+            net_test::Relay::Filter fromMaster = [count](const uint8_t*, size_t length)
+            { return length > 1000 && ++*count % 50 == 0; };
+            net_test::Relay::Filter fromReader = nullptr;
+            if (everyDatagram)
+                fromMaster = fromReader = [random](const uint8_t*, size_t)
+                { return std::uniform_int_distribution<int>(0, 19)(*random) == 0; };
+            relays.emplace_back(new net_test::Relay(master.address.port, 100, fromReader, "127.0.0.1",
+                                                    "127.9.0." + std::to_string(i + 1), nullptr, fromMaster));
+            SystemAddress to;
+            ASSERT_TRUE(SystemAddress::FromText("127.0.0.1", relays.back()->Port(), to));
+            readers.emplace_back(new RawHost(to, "127.0.0.1", size_t(16) << 20));
+        }
+        std::vector<RawHost*> all = Pointers(readers);
+        for (const auto& h : large.hosts)
+            all.push_back(h.get());
+        ASSERT_TRUE(PumpRaw(master, all, [&] { return AllConnected(Pointers(readers)); }));
+        // The network's share, a quarter of the lists' bytes, holds a few readers' rooms at a time.
+        master.limits.queuedListBytes = size_t(2) << 20;
+        for (auto& r : readers)
+            r->Query("shooter");
+        size_t waited = 0;
+        EXPECT_TRUE(PumpRaw(
+            master, all,
+            [&]
+            {
+                waited = std::max(waited, master.WaitingAsks());
+                for (const auto& r : readers)
+                    if (r->Heard(kIDDatabaseQueryReply) == 0 && !r->ended)
+                        return false;
+                return true;
+            },
+            600000));
+        // Some asks did wait for the network's share.
+        EXPECT_GT(waited, 0u);
+        for (size_t i = 0; i < readers.size(); ++i)
+        {
+            EXPECT_EQ(readers[i]->Heard(kIDDatabaseQueryReply), 1)
+                << "reader " << i << ": " << RefusalOf(*readers[i]);
+            for (const std::string& m : MessagesOf(*readers[i]))
+                ADD_FAILURE() << "reader " << i << ": " << m;
+        }
+        for (const std::string& line : lines)
+            ADD_FAILURE() << line;
     }
-    for (const std::string& line : lines)
-        ADD_FAILURE() << line;
 }
 } // namespace master_test

@@ -287,8 +287,9 @@ TEST_F(MasterServerTest, ANewcomersTimeToAskRunsFromWhenItsClientHasTheVerdict)
 }
 
 // Eight hosts behind one address, a port each, register at a game type full of settled rows of
-// networks that hold more of it: each is a newcomer of its own, so each pushes out a row until the
-// address holds as many as one address may; the others are told why their rows are not listed.
+// networks that hold four of it each: each is a newcomer of its own, so each pushes out a row while
+// the networks it pushes would still hold more than its own (three rows); the others are told why
+// their rows are not listed.
 TEST_F(MasterServerTest, HostsBehindOneAddressEachRegisterOrAreToldWhy)
 {
     net_test::HeldLinkClock clock(1);
@@ -332,12 +333,13 @@ TEST_F(MasterServerTest, HostsBehindOneAddressEachRegisterOrAreToldWhy)
     {
         registered += n->Heard(kIDMasterServerIdentifier);
         const std::vector<std::string> messages = MessagesOf(*n);
-        told += !messages.empty() && messages.front().find("its address holds 4 rows") != std::string::npos;
+        told +=
+            !messages.empty() && messages.front().find("the game type holds 40 rows") != std::string::npos;
         EXPECT_FALSE(n->ended) << RefusalOf(*n);
     }
-    EXPECT_EQ(registered, 4);
-    EXPECT_EQ(told, 4);
-    EXPECT_EQ(RowsOf(master, "shooter", "127.0.0.200"), 4);
+    EXPECT_EQ(registered, 3);
+    EXPECT_EQ(told, 5);
+    EXPECT_EQ(RowsOf(master, "shooter", "127.0.0.200"), 3);
     // Each row pushed out was told to its host, and has its line.
     int pushedLines = 0, pushedTold = 0;
     for (const std::string& line : lines)
@@ -345,8 +347,8 @@ TEST_F(MasterServerTest, HostsBehindOneAddressEachRegisterOrAreToldWhy)
     for (const auto& f : flood)
         for (const std::string& m : MessagesOf(*f))
             pushedTold += m.rfind("pushed out host", 0) == 0;
-    EXPECT_EQ(pushedLines, 4);
-    EXPECT_EQ(pushedTold, 4);
+    EXPECT_EQ(pushedLines, 3);
+    EXPECT_EQ(pushedTold, 3);
 }
 
 // 300 hosts, each from an address of its own, register and then end their links at once, past the
@@ -380,5 +382,220 @@ TEST_F(MasterServerTest, EveryHostLostHasItsLinePastTheLogsBudget)
         if (line.rfind("removed host", 0) == 0)
             named.insert(line.substr(0, line.find(" from")));
     EXPECT_EQ(named.size(), 300u);
+}
+
+namespace
+{
+// The id the master gave a host's row (message 201), or 0.
+uint32_t RowIdOf(const RawHost& host)
+{
+    for (const PeerPacket& p : host.heard)
+        if (!p.data.empty() && p.data[0] == kIDMasterServerIdentifier)
+        {
+            BitStream in(p.data.data(), p.data.size());
+            in.IgnoreBits(8);
+            uint32_t id = 0;
+            if (in.ReadU32(id))
+                return id;
+        }
+    return 0;
+}
+
+// Sends the host's row again as the game's client does, its id once it has one.
+void SendRow(RawHost& host, const std::string& table)
+{
+    std::vector<DatabaseCell> cells = {
+        Cell(kCellNumeric, 0),  Cell(kCellString, 0, "g"),
+        Cell(kCellNumeric, 1),  Cell(kCellNumeric, 4),
+        Cell(kCellNumeric, 0),  Cell(kCellBinary, 0, "", IPField(host.peer.GetInternalID().ToString(false))),
+        Cell(kCellNumeric, 22), Cell(kCellString, 0, "")};
+    for (DatabaseCell& c : cells)
+        c.name = "cell";
+    const uint32_t id = RowIdOf(host);
+    BitStream out;
+    WriteUpdateRowRequest(out, table, cells, id != 0, id);
+    host.peer.Send(out, kReliableOrdered, host.master, false);
+}
+
+int LinesStarting(const std::vector<std::string>& lines, const std::string& start)
+{
+    int n = 0;
+    for (const std::string& line : lines)
+        n += line.rfind(start, 0) == 0;
+    return n;
+}
+} // namespace
+
+// A full game type of settled hosts, and as many late hosts, every host sending its row every 10 s:
+// a settled host's network would hold no more than a late one's after a swap, so none is pushed out,
+// every read lists every settled host, and each late host is told why at each of its updates (message
+// 202). Settled hosts of two rows a network still make room for late hosts of none, once each: the
+// places settle, and no host is pushed out in turns. At the figures and ten times them.
+TEST_F(MasterServerTest, EqualLateHostsPushOutNoSettledHostAtAFullGameType)
+{
+    struct Case
+    {
+        size_t places;
+        int rowsPerSettled;
+        int rounds;
+    };
+    for (const Case c : {Case{10, 1, 11}, Case{100, 1, 3}, Case{10, 2, 11}})
+    {
+        SCOPED_TRACE(std::to_string(c.places) + " places, settled hosts of " +
+                     std::to_string(c.rowsPerSettled) + " rows");
+        net_test::HeldLinkClock clock(5);
+        masterserver::MasterServer::Limits limits;
+        limits.rowsPerGameType = c.places;
+        masterserver::MasterServer master("127.0.0.1", 0, limits);
+        master.keepSeen = false;
+        std::vector<std::string> lines;
+        master.log = [&](const std::string& line) { lines.push_back(line); };
+        // Each host of an address and a /24 of its own; a settled host of two rows holds two links.
+        std::vector<std::unique_ptr<RawHost>> settled, late;
+        const size_t settledNetworks = c.places / static_cast<size_t>(c.rowsPerSettled);
+        for (size_t i = 0; i < settledNetworks; ++i)
+            for (int r = 0; r < c.rowsPerSettled; ++r)
+                settled.emplace_back(new RawHost(master.address, "127.3." + std::to_string(i) + ".1"));
+        for (size_t i = 0; i < c.places; ++i)
+            late.emplace_back(new RawHost(master.address, "127.4." + std::to_string(i) + ".1"));
+        RawHost reader(master.address, "127.5.0.1", 16 << 20);
+        std::vector<RawHost*> all = Pointers(settled);
+        for (const auto& h : late)
+            all.push_back(h.get());
+        all.push_back(&reader);
+        ASSERT_TRUE(PumpRaw(master, all, [&] { return AllConnected(all); }));
+        for (auto& h : settled)
+            SendRow(*h, "shooter");
+        ASSERT_TRUE(PumpRaw(master, all, [&] { return master.tables["shooter"].size() == c.places; }));
+        Settle(master, all);
+        const uint64_t start = PeerTimeMs();
+        int fullReads = 0;
+        size_t pushedAfterFirst = 0;
+        for (int round = 0; round < c.rounds; ++round)
+        {
+            ASSERT_TRUE(PumpRaw(master, all, [&] { return PeerTimeMs() >= start + 10000u * round; }));
+            const int pushedBefore = LinesStarting(lines, "pushed out host");
+            std::vector<size_t> told(late.size());
+            for (size_t i = 0; i < late.size(); ++i)
+                told[i] = MessagesOf(*late[i]).size();
+            for (auto& h : settled)
+                SendRow(*h, "shooter");
+            for (auto& h : late)
+                SendRow(*h, "shooter");
+            // Each late host without a row hears why (or that its row was taken) for this update.
+            ASSERT_TRUE(PumpRaw(master, all,
+                                [&]
+                                {
+                                    for (size_t i = 0; i < late.size(); ++i)
+                                        if (RowIdOf(*late[i]) == 0 && MessagesOf(*late[i]).size() == told[i])
+                                            return false;
+                                    return true;
+                                }))
+                << round;
+            for (size_t i = 0; i < late.size(); ++i)
+                if (RowIdOf(*late[i]) == 0)
+                {
+                    const std::string why = MessagesOf(*late[i]).back();
+                    EXPECT_NE(why.find("refused a host row in \"shooter\""), std::string::npos) << why;
+                    EXPECT_NE(why.find("the game type holds " + std::to_string(c.places) + " rows"),
+                              std::string::npos)
+                        << why;
+                }
+            if (round > 0)
+                pushedAfterFirst +=
+                    static_cast<size_t>(LinesStarting(lines, "pushed out host") - pushedBefore);
+            // A reader lists every settled host that is still listed; with one row a network, all of them.
+            const int replies = reader.Heard(kIDDatabaseQueryReply);
+            reader.Query("shooter");
+            ASSERT_TRUE(PumpRaw(master, all, [&] { return reader.Heard(kIDDatabaseQueryReply) > replies; }));
+            std::vector<std::string> rows;
+            ASSERT_TRUE(net_test::ListedLinkAddresses(reader.heard.back().data, &rows));
+            EXPECT_EQ(rows.size(), c.places);
+            const std::set<std::string> listed(rows.begin(), rows.end());
+            size_t settledListed = 0;
+            for (size_t i = 0; i < settledNetworks; ++i)
+                settledListed += listed.count("127.3." + std::to_string(i) + ".1");
+            fullReads += settledListed == settledNetworks;
+        }
+        EXPECT_EQ(pushedAfterFirst, 0u);
+        if (c.rowsPerSettled == 1)
+        {
+            EXPECT_EQ(LinesStarting(lines, "pushed out host"), 0);
+            EXPECT_EQ(fullReads, c.rounds);
+            for (const auto& h : late)
+                EXPECT_EQ(MessagesOf(*h).size(), static_cast<size_t>(c.rounds));
+        }
+        else
+        {
+            // Each push leaves the network it came from one row of the type: never twice a network.
+            const int pushed = LinesStarting(lines, "pushed out host");
+            EXPECT_GE(pushed, 1);
+            EXPECT_LE(pushed, static_cast<int>(settledNetworks));
+            EXPECT_EQ(fullReads, c.rounds);
+        }
+    }
+}
+} // namespace master_test
+
+namespace master_test
+{
+// A master started under a crowd of 2 000 one-row networks that all dial it at once and again the
+// moment a link is refused or closed, as after a restart: in every period of its log (5 s, on the
+// held clock) it writes at most its budget of lines and one line of counts a kind besides, an
+// address's line of a kind at most once, and a line for every host row it lost.
+TEST_F(MasterServerTest, ARestartUnderARedialingCrowdKeepsTheLogWithinItsBudget)
+{
+    net_test::HeldLinkClock clock(10);
+    masterserver::MasterServer master("127.0.0.1", 0);
+    master.keepSeen = false;
+    std::vector<std::pair<uint64_t, std::string>> lines;
+    RowLedger ledger;
+    master.log = [&](const std::string& line)
+    {
+        lines.emplace_back(PeerTimeMs(), line);
+        ledger.Heard(line);
+    };
+    DiallingCrowd crowd(master.address, 0, 2000);
+    const uint64_t begin = PeerTimeMs();
+    while (PeerTimeMs() < begin + 20000)
+    {
+        master.Pump();
+        crowd.Step();
+        ledger.Look(master);
+        net_test::HeldLinkClock::Pass(0);
+    }
+    std::map<uint64_t, int> written, counts;
+    std::map<uint64_t, std::set<std::string>> kinds;
+    std::map<std::pair<uint64_t, std::string>, int> perAddress;
+    for (const auto& l : lines)
+    {
+        const uint64_t period = l.first / 5000;
+        const std::string& line = l.second;
+        if (line.rfind("also in the last ", 0) == 0)
+        {
+            ++counts[period];
+            kinds[period].insert(line.substr(line.find(": ")));
+        }
+        else if (line.rfind("removed host", 0) != 0 && line.rfind("pushed out host", 0) != 0)
+        {
+            ++written[period];
+            // The line's kind is its words up to the address, the address up to its port.
+            const size_t at = line.find("127.");
+            if (at != std::string::npos)
+                ++perAddress[{period, line.substr(0, line.find(':', at))}];
+        }
+    }
+    EXPECT_GE(written.size(), 2u);
+    for (const auto& w : written)
+    {
+        EXPECT_LE(w.second, 100) << "period " << w.first;
+        EXPECT_EQ(counts[w.first], static_cast<int>(kinds[w.first].size())) << "period " << w.first;
+    }
+    for (const auto& a : perAddress)
+        EXPECT_EQ(a.second, 1) << a.first.second << " in period " << a.first.first;
+    EXPECT_GT(crowd.told, 2000);
+    EXPECT_TRUE(ledger.untold.empty())
+        << ledger.untold.size() << " rows gone without a line, the first " << ledger.untold.front();
+    EXPECT_EQ(crowd.lostUntold, 0);
 }
 } // namespace master_test

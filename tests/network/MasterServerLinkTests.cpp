@@ -189,6 +189,54 @@ TEST_F(MasterServerTest, ManyAddressesKeepTheLogWithinItsBudget)
     }
 }
 
+// Two services writing one log (as the tool's master and tester do) keep one budget between them,
+// in each period of the clock; and an address whose links come and go, again and again, once it has
+// held nothing for longer than its credit takes to refill, brings one line of a kind, the rest
+// counted. Direct calls, on the test's own clock.
+TEST_F(MasterServerTest, ServersSharingALogAndAddressesThatComeBackKeepItsBudget)
+{
+    masterserver::MasterServer master("no socket");
+    masterserver::ConnectionTester tester("no socket");
+    tester.ShareLogBudget(master);
+    std::vector<std::pair<uint64_t, std::string>> lines;
+    uint64_t now = 0;
+    master.log = tester.log = [&](const std::string& line) { lines.emplace_back(now, line); };
+    PeerPacket p;
+    p.data = {200};
+    // 2 000 addresses ask each server something unknown, over three periods.
+    for (int i = 0; i < 2000; ++i)
+        for (masterserver::Service* service : std::initializer_list<masterserver::Service*>{&master, &tester})
+        {
+            now = 1000 + static_cast<uint64_t>(i) * 7;
+            ASSERT_TRUE(SystemAddress::FromText(
+                "10.1." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1), 40000, p.sender));
+            service->Handle(p, now);
+        }
+    std::map<uint64_t, int> written;
+    for (const auto& l : lines)
+        written[l.first / 5000] += l.second.rfind("also in the last ", 0) != 0;
+    EXPECT_EQ(written.size(), 3u);
+    for (const auto& w : written)
+        EXPECT_LE(w.second, 100) << "period " << w.first;
+
+    // One address, its link opening, asking, ending and the address forgotten, 30 times in 60 s.
+    lines.clear();
+    const SystemAddress comer = At("10.9.0.1", 40000);
+    for (int i = 0; i < 30; ++i)
+    {
+        now = 30000 + static_cast<uint64_t>(i) * 2000;
+        p.sender = comer;
+        master.Handle(p, now);
+        net_test::LinkEvent(master, comer, kIDDisconnectionNotification, now);
+        master.CloseIdleLinks(now + 1500);
+        EXPECT_EQ(master.LinksOf(comer.binaryAddress), 0u);
+    }
+    int comerLines = 0;
+    for (const auto& l : lines)
+        comerLines += l.second.find("unknown request 200 from 10.9.0.1") != std::string::npos;
+    EXPECT_EQ(comerLines, 1);
+}
+
 // Ten times a network's share of links from 20 addresses of one /24, five links each: the master
 // and the tester each hold every address's first link (a crowd in a newcomer's /24 never shuts it
 // out) and past those only the network's share; the master's rows of it are capped so too,

@@ -1093,26 +1093,30 @@ TEST_F(MasterServerTest, ANewcomersListBeingReadLendsTheRoomsHalfTheLastQuarter)
 // slices, beside readers that fill the budget: ENet sends each lost datagram again, its wait doubling
 // when the same one is lost again, so a list's last pieces may wait past eight round trips for it.
 // Each lossy reader reads on and is not closed as stalled, and its list (about 320 KB, or 1.2 MiB
-// for four far readers beside 400 near ones at one in 20) crosses within 40 of its round trips (well
+// for four far readers beside 100 near ones at one in 20) crosses within 40 of its round trips (well
 // within, on the held clock whatever the machine). Counted without ENet's wait to send again, the
-// readers losing one in 5 were closed with their last pieces unread.
+// readers losing one in 5 were closed with their last pieces unread. Beside 100 near readers a pass
+// of the held clock (a near reader's round trip) is 40 ms: what the near readers read takes most of
+// the test's real time, and a sanitizer's build runs several times slower.
 TEST_F(MasterServerTest, LossyFarReadersAreNotClosedAsStalled)
 {
     struct Case
     {
         int near, delayMs, far, hosts, dropEvery;
+        uint64_t stepMs;
     };
-    const Case cases[] = {{24, 150, 1, 4, 20},
-                          {24, 150, 1, 4, 5},
-                          {24, 500, 1, 4, 5},
-                          {400, 150, 4, 16, 20},
-                          {400, 150, 4, 4, 5}};
+    const Case cases[] = {{24, 150, 1, 4, 20, 20},
+                          {24, 150, 1, 4, 5, 20},
+                          {24, 500, 1, 4, 5, 20},
+                          {100, 150, 4, 16, 20, 40},
+                          {100, 150, 4, 4, 5, 40}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.near) + " near, " + std::to_string(c.far) + " far " +
                      std::to_string(c.delayMs) + " ms each way, one in " + std::to_string(c.dropEvery) +
                      " lost");
-        FarReadersBesideAReadingCrowd(c.near, c.delayMs, c.far, 40, c.hosts, c.dropEvery);
+        FarReadersBesideAReadingCrowd(c.near, c.delayMs, c.far, 40, c.hosts, c.dropEvery, 0, nullptr,
+                                      c.stepMs);
     }
 }
 

@@ -309,18 +309,19 @@ TEST_F(MasterServerTest, GameTypesOfSeveralRowsStillMakeRoom)
 
 // A crowd of five times as many addresses as a game type (or the server's game types) has places,
 // each on a network of its own with one link and one row, and taking its rows back whenever it loses
-// them: every honest host from a network of its own still registers in place of a settled row that
-// came after the three quarters that stood longest, no row within its first seconds is pushed out,
-// and a client lists them all.
-TEST_F(MasterServerTest, ACrowdOfNetworksWithOneRowEachLeavesRoomForHosts)
+// them: every settled row stays (no network would hold more than a newcomer's after a swap), the
+// crowd's asks again are refused, and each honest host from a network of its own is refused with the
+// reason it receives (message 202), while a client lists the rows that came first.
+TEST_F(MasterServerTest, ACrowdOfNetworksWithOneRowEachKeepsItsPlacesAndHostsAreToldWhy)
 {
     for (const bool types : {false, true})
     {
         net_test::HeldLinkClock clock(1);
         masterserver::MasterServer::Limits limits;
-        // Forty places: the thirty that have stood longest are kept, ten make room.
         (types ? limits.gameTypes : limits.rowsPerGameType) = 40;
         masterserver::MasterServer master("127.0.0.1", 0, limits);
+        std::vector<std::string> lines;
+        master.log = [&](const std::string& line) { lines.push_back(line); };
         std::vector<std::unique_ptr<RawHost>> crowd, honest;
         for (int i = 0; i < 200; ++i)
             crowd.emplace_back(new RawHost(master.address, Spread(i)));
@@ -341,8 +342,11 @@ TEST_F(MasterServerTest, ACrowdOfNetworksWithOneRowEachLeavesRoomForHosts)
         };
         crowdRegisters();
         ASSERT_EQ(types ? master.tables.size() : master.tables["shooter"].size(), 40u);
+        std::set<std::string> first;
+        for (const auto& t : master.tables)
+            for (const auto& r : t.second)
+                first.insert(r.owner.ToString(false));
         Settle(master, all);
-        // Each crowd address that lost nothing is refused; each that did pushes out a settled row.
         crowdRegisters();
         Settle(master, all);
         for (size_t h = 0; h < honest.size(); ++h)
@@ -351,32 +355,39 @@ TEST_F(MasterServerTest, ACrowdOfNetworksWithOneRowEachLeavesRoomForHosts)
                             [&]
                             {
                                 for (const auto& h : honest)
-                                    if (h->Heard(kIDMasterServerIdentifier) == 0)
+                                    if (MessagesOf(*h).empty())
                                         return false;
                                 return true;
                             }))
             << types;
-        // The crowd takes its rows back at once: the newcomers' rows, within their first seconds, stay.
-        crowdRegisters();
         for (size_t h = 0; h < honest.size(); ++h)
         {
-            const std::string type = types ? "honest" + std::to_string(h) : "shooter";
-            EXPECT_EQ(RowsOf(master, type, "127.1." + std::to_string(h) + ".1"), 1) << types << " " << h;
-            if (h == 0 || types)
-                client.Query(type);
+            EXPECT_EQ(honest[h]->Heard(kIDMasterServerIdentifier), 0) << types << " " << h;
+            const std::string why = MessagesOf(*honest[h]).front();
+            EXPECT_NE(why.find("refused a host row in"), std::string::npos) << why;
+            EXPECT_NE(why.find(types ? "40 game types are listed" : "the game type holds 40 rows"),
+                      std::string::npos)
+                << why;
         }
-        const size_t lists = types ? honest.size() : 1;
-        ASSERT_TRUE(PumpRaw(master, all, [&] { return client.Heard(kIDDatabaseQueryReply) == int(lists); }));
+        crowdRegisters();
+        std::set<std::string> kept;
+        for (const auto& t : master.tables)
+            for (const auto& r : t.second)
+                kept.insert(r.owner.ToString(false));
+        EXPECT_EQ(kept, first) << types;
+        int pushed = 0;
+        for (const std::string& line : lines)
+            pushed += line.rfind("pushed out host", 0) == 0;
+        EXPECT_EQ(pushed, 0) << types;
+        client.Query(types ? master.tables.begin()->first : "shooter");
+        ASSERT_TRUE(PumpRaw(master, all, [&] { return client.Heard(kIDDatabaseQueryReply) == 1; }));
+        std::vector<std::string> rows;
+        ASSERT_TRUE(net_test::ListedLinkAddresses(client.heard.back().data, &rows));
+        EXPECT_GE(rows.size(), 1u);
         if (!types)
         {
-            // The addresses the rows' links come from, each the first of its address cell.
-            std::vector<std::string> rows;
-            ASSERT_TRUE(net_test::ListedLinkAddresses(client.heard.back().data, &rows));
-            const std::set<std::string> listed(rows.begin(), rows.end());
-            for (size_t h = 0; h < honest.size(); ++h)
-                EXPECT_EQ(listed.count("127.1." + std::to_string(h) + ".1"), 1u) << h;
+            EXPECT_EQ(rows.size(), 40u);
         }
-        EXPECT_EQ(types ? master.tables.size() : master.tables["shooter"].size(), 40u);
     }
 }
 
@@ -576,7 +587,7 @@ TEST_F(MasterServerTest, ARowListsTheLinksAddressNotAClaimedOne)
               (std::vector<std::string>{"127.0.0.1", "10.66.66.66", "192.168.4.2"}));
 }
 
-// A game type whose rows' bytes are full of settled hosts, one a network: a newcomer's row larger
+// A game type whose rows' bytes are full of settled hosts, two a network: a newcomer's row larger
 // than any of theirs is not let in by pushing out host after host. One host at most makes room for
 // it, else it is refused and told why; a row of the usual size still takes one host's place.
 TEST_F(MasterServerTest, ALargeRowPushesOutNoMoreThanOneHost)
@@ -587,7 +598,7 @@ TEST_F(MasterServerTest, ALargeRowPushesOutNoMoreThanOneHost)
     masterserver::MasterServer master("127.0.0.1", 0, limits);
     std::vector<std::string> lines;
     master.log = [&](const std::string& line) { lines.push_back(line); };
-    std::vector<std::unique_ptr<RawHost>> hosts = Links(master.address, 2, 40, 1);
+    std::vector<std::unique_ptr<RawHost>> hosts = Links(master.address, 2, 20, 2);
     RawHost large(master.address, "127.0.200.1"), usual(master.address, "127.0.201.1");
     std::vector<RawHost*> all = Pointers(hosts);
     all.push_back(&large);

@@ -182,14 +182,15 @@ struct RawHost
     // Whether QueryOnceConnected has asked.
     bool queried = false;
     // incomingBytes: the largest message it takes (0: the peer's own), as the game's client takes
-    // host lists of up to 16 MiB.
-    explicit RawHost(const SystemAddress& to, const std::string& from = "127.0.0.1", size_t incomingBytes = 0)
+    // host lists of up to 16 MiB. port: its own (0: one the system picks).
+    explicit RawHost(const SystemAddress& to, const std::string& from = "127.0.0.1", size_t incomingBytes = 0,
+                     uint16_t port = 0)
         : master(to)
     {
         if (incomingBytes != 0)
             peer.SetMessageLimits(incomingBytes, incomingBytes, kMessageBytes);
         // A client: it takes no incoming links, so its peer holds no table for links under way.
-        peer.Startup(1, 0, from, false);
+        peer.Startup(1, port, from, false);
         peer.Connect(to.ToString(false), to.port, "");
     }
     bool Connected() const { return peer.IsConnected(master); }
@@ -318,6 +319,17 @@ inline int RowsOf(const masterserver::MasterServer& master, const std::string& t
         for (const masterserver::MasterServer::Row& r : found->second)
             n += r.owner.ToString(false) == address;
     return n;
+}
+
+// Whether a row of the table is from the port (the hosts of a test share one address).
+inline bool RowFromPort(const masterserver::MasterServer& master, const std::string& table, uint16_t port)
+{
+    auto found = master.tables.find(table);
+    if (found != master.tables.end())
+        for (const masterserver::MasterServer::Row& r : found->second)
+            if (r.owner.port == port)
+                return true;
+    return false;
 }
 
 // Address a is 127.0.a.1, each on a network of its own.

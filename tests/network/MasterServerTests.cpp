@@ -405,9 +405,9 @@ TEST_F(MasterServerTest, TheHostsLinkClosedWhileTheQueryConnectsLeavesTheQueryTo
 }
 
 // The master still holds the host's link it lost (it has not yet noticed the host is gone): the host's
-// new connect ends "already connected", and that attempt is over, so the next registration, once the
-// master has let the old link go, connects again and sends the row.
-TEST_F(MasterServerTest, AHostToldItIsAlreadyConnectedRegistersOnceTheOldLinkIsGone)
+// new connect from its port is the link its address and port names now: the old one ends and the
+// host registers at once on the new one.
+TEST_F(MasterServerTest, AHostWhoseOwnSideGaveItsLinkUpRegistersAgainAtOnce)
 {
     OneMaster master(2);
     ASSERT_TRUE(master.peer.IsActive());
@@ -415,16 +415,72 @@ TEST_F(MasterServerTest, AHostToldItIsAlreadyConnectedRegistersOnceTheOldLinkIsG
     ASSERT_EQ(server.core.InitializeServer(4, 0, false), 0);
     server.master.RegisterHost("shooter", "Arena", "come in");
     ASSERT_TRUE(PumpUntil(master, {&server}, [&] { return master.rows == 1; }));
-    const SystemAddress old = master.host;
     server.core.GetPeer().CloseConnection(master.Address(), false);
     // A registration comes no sooner than 2 s after the last.
     std::this_thread::sleep_for(std::chrono::milliseconds(2100));
     server.master.RegisterHost("shooter", "Arena", "come in");
-    ASSERT_TRUE(
-        PumpUntil(master, {&server}, [&] { return server.Has("OnFailedToConnectToMasterServer 16"); }));
-    master.peer.CloseConnection(old, false);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
-    server.master.RegisterHost("shooter", "Arena", "come in");
     EXPECT_TRUE(PumpUntil(master, {&server}, [&] { return master.rows == 2; })) << master.rows;
+    EXPECT_FALSE(server.Has("OnFailedToConnectToMasterServer 16"));
+    EXPECT_EQ(master.peer.GetConnectionCount(), 1);
+}
+
+// A host refused for want of room (its address holds the one row, or the one link, an address may
+// hold) sends its registration again on its own: an update interval after the refusal and two after
+// each later one, a line for each; once the other link of its address has gone, it is registered
+// within two update intervals. Its script hears what it heard before: each refusal of its link, and
+// the registration. On a held clock.
+TEST_F(MasterServerTest, AHostRefusedForWantOfRoomRegistersOnItsOwnOnceThereIsRoom)
+{
+    for (const bool linkRefused : {false, true})
+    {
+        SCOPED_TRACE(linkRefused ? "its link refused" : "its row refused");
+        Logged().clear();
+        net_test::HeldLinkClock clock(5);
+        masterserver::MasterServer::Limits limits;
+        (linkRefused ? limits.linksPerAddress : limits.rowsPerAddress) = 1;
+        limits.idleLinkMs = 3600000;
+        masterserver::MasterServer master("127.0.0.1", 0, limits);
+        RawHost other(master.address, "127.0.0.1");
+        ASSERT_TRUE(PumpRaw(master, {&other}, [&] { return other.Connected(); }));
+        if (!linkRefused)
+        {
+            other.Register("shooter", IPField("127.0.0.1"));
+            ASSERT_TRUE(PumpRaw(master, {&other}, [&] { return master.tables["shooter"].size() == 1; }));
+        }
+        Host host{master.address};
+        host.master.SetClock([] { return static_cast<double>(PeerTimeMs()) / 1000.0; });
+        ASSERT_EQ(host.core.InitializeServer(4, 0, false), 0);
+        const uint16_t port = host.core.GetPeer().GetBoundPort();
+        auto listed = [&] { return RowFromPort(master, "shooter", port); };
+        host.master.RegisterHost("shooter", "Arena", "come in");
+        // Refused at once, then sent again at about 10 s and 30 s.
+        PumpUntil(
+            master, {&host},
+            [&]
+            {
+                other.Drain();
+                return false;
+            },
+            45000);
+        EXPECT_FALSE(listed());
+        EXPECT_EQ(LoggedCount("Registering with the master server again (retry "), 2);
+        EXPECT_EQ(LoggedCount("(retry 1)"), 1);
+        EXPECT_EQ(LoggedCount("(retry 2)"), 1);
+        other.peer.CloseConnection(master.address, true);
+        const uint64_t freed = net_test::HeldLinkClock::WaitMs();
+        ASSERT_TRUE(PumpUntil(
+            master, {&host},
+            [&]
+            {
+                other.Drain();
+                return listed();
+            },
+            30000));
+        EXPECT_LE(net_test::HeldLinkClock::WaitMs() - freed, 2 * 10000u + 1000u);
+        // What the script heard: a failure for each refused link, then the registration.
+        std::vector<std::string> expected(linkRefused ? 3 : 0, "OnFailedToConnectToMasterServer 18");
+        expected.push_back("OnMasterServerEvent 3");
+        EXPECT_EQ(host.events, expected);
+    }
 }
 } // namespace master_test

@@ -22,6 +22,7 @@
 #include "tests/network/LiveChild.h"
 #include "Tools/masterserver/MasterServerService.h"
 #include "tests/support/ChildRun.h"
+#include "tests/support/TempRoot.h"
 
 using test_support::ChildRun;
 using test_support::RunChild;
@@ -53,7 +54,7 @@ std::vector<std::string> Probe(const char* mode, int port, const std::string& ho
 
 TEST(NetProbeRun, ClientJoinsAndSeesTheServerShutDown)
 {
-    char home[] = "/tmp/netprobe_XXXXXX";
+    test_support::TempName home("netprobe_XXXXXX");
     ASSERT_NE(mkdtemp(home), nullptr);
     int port = 0;
     std::string failed;
@@ -79,7 +80,7 @@ TEST(NetProbeRun, ClientJoinsAndSeesTheServerShutDown)
 
 TEST(NetProbeRun, MovedObjectCallsAndInstantiationReachTheClient)
 {
-    char home[] = "/tmp/netprobe_XXXXXX";
+    test_support::TempName home("netprobe_XXXXXX");
     ASSERT_NE(mkdtemp(home), nullptr);
     int port = 0;
     std::string failed;
@@ -110,7 +111,7 @@ TEST(NetProbeRun, MovedObjectCallsAndInstantiationReachTheClient)
 
 TEST(NetProbeRun, WrongPasswordIsRefusedAndNeverPrinted)
 {
-    char home[] = "/tmp/netprobe_XXXXXX";
+    test_support::TempName home("netprobe_XXXXXX");
     ASSERT_NE(mkdtemp(home), nullptr);
     int port = 0;
     std::string failed;
@@ -139,7 +140,7 @@ TEST(NetProbeRun, WrongPasswordIsRefusedAndNeverPrinted)
 #ifdef VELTO_NETPROBE_PATH
 TEST(NetProbeRun, ServerRegistersWithTheMasterServerAndClientListsIt)
 {
-    char home[] = "/tmp/netprobe_XXXXXX";
+    test_support::TempName home("netprobe_XXXXXX");
     ASSERT_NE(mkdtemp(home), nullptr);
     masterserver::MasterServer stub;
     std::atomic<bool> stop{false};

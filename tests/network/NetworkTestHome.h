@@ -13,12 +13,13 @@
 #include "Runtime/core/files/FileSystem.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/network/DownloadCache.h"
+#include "tests/support/TempRoot.h"
 
 struct NetworkTestHome
 {
     explicit NetworkTestHome(const std::string& name)
     {
-        path = "/tmp/velto-network-home-" + std::to_string(getpid()) + "-" + name;
+        path = test_support::TempPath("velto-network-home-") + std::to_string(getpid()) + "-" + name;
         RemovePath(core::string(path.c_str()));
         CreateDirectoryRecursive(core::string((path + "/Library/Caches").c_str()));
         CreateDirectoryRecursive(core::string((path + "/Documents").c_str()));

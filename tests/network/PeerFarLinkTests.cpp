@@ -5,11 +5,13 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Host/peerkit/BitStream.h"
@@ -169,6 +171,29 @@ Crossing Cross(int delayMs, size_t size, const net_test::Relay::Filter& drop = n
 // is lost, and the slices go paced, so a megabyte crosses a far link in two round trips (three at
 // most), at 300 ms and at 1 s; four megabytes in a few more, the room held at a megabyte. ENet's own
 // window of 64 KiB took 17 round trips for the megabyte, 65 for four.
+// The held clock the far links run on moves on its own only where a loop spins on it while waiting
+// on its sockets (a peer's shutdown waiting for its goodbyes): a pass of the test's pumps that reads
+// it many times and takes over a second of a slow or busy machine's time leaves it where it was, so
+// no stall or resend window passes in it.
+TEST(PeerFarLink, TheHeldClockMovesOnItsOwnOnlyInALoopWaitingOnItsSockets)
+{
+    net_test::HeldLinkClock clock(1);
+    Peer peer;
+    ASSERT_TRUE(peer.Startup(1, 0, "127.0.0.1", false));
+    net_test::HeldLinkClock::Pass(0);
+    const uint64_t at = PeerTimeMs();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    for (int i = 0; i < 1000; ++i)
+        PeerTimeMs();
+    EXPECT_EQ(PeerTimeMs(), at);
+    for (int i = 0; i < 200; ++i)
+    {
+        peer.WaitForTraffic(1);
+        PeerTimeMs();
+    }
+    EXPECT_GT(PeerTimeMs(), at);
+}
+
 TEST(PeerFarLink, AMegabyteCrossesAFarLinkInAFewRoundTrips)
 {
     struct Case

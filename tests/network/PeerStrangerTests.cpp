@@ -1696,3 +1696,66 @@ TEST_F(PlayerStrangerRun, AClientJoinsBesideUnusedAnswers)
     EXPECT_NE(server.output.find(" links under way, the most one address may hold"), std::string::npos);
 }
 #endif
+
+// A link under way from an address and port (a proven connect whose ENet host then goes silent, as a
+// client killed mid-join) and a new client's link from the same address and port are kept apart: the
+// new connect takes the place of the one under way, opens and is judged, and once the old link's hold
+// is long past (kLinkHeldMs), nothing of it has taken anything from the new link. On a held clock.
+TEST(PeerStrangers, ALinkUnderWayAndANewLinkFromItsPortAreKeptApart)
+{
+    net_test::HeldLinkClock clock(1);
+    Peer server;
+    ASSERT_TRUE(server.Startup(4, 0, "127.0.0.1"));
+    server.SetMaximumIncomingConnections(2);
+    std::vector<PeerPacket> seen;
+    auto pumpServer = [&]
+    {
+        while (std::unique_ptr<PeerPacket> p = server.Receive())
+            seen.push_back(*p);
+    };
+    std::unique_ptr<LinkHolder> holder(new LinkHolder("127.0.0.1", server.GetBoundPort(), 1));
+    ASSERT_NE(holder->host, nullptr);
+    sockaddr_in bound{};
+    socklen_t length = sizeof bound;
+    ASSERT_EQ(getsockname(holder->host->socket, reinterpret_cast<sockaddr*>(&bound), &length), 0);
+    const uint16_t port = ntohs(bound.sin_port);
+    ASSERT_TRUE(net_test::PumpUntil(
+        [&]
+        {
+            pumpServer();
+            holder->Service();
+        },
+        [&] { return holder->connected && server.GetLinksUnderWay() == 1; }));
+    holder.reset();
+
+    Peer client;
+    ASSERT_TRUE(client.Startup(1, port, "127.0.0.1", false));
+    SystemAddress to, at;
+    ASSERT_TRUE(SystemAddress::FromText("127.0.0.1", server.GetBoundPort(), to));
+    ASSERT_TRUE(SystemAddress::FromText("127.0.0.1", port, at));
+    ASSERT_TRUE(client.Connect("127.0.0.1", to.port, ""));
+    auto pump = [&]
+    {
+        pumpServer();
+        while (client.Receive())
+        {
+        }
+    };
+    ASSERT_TRUE(net_test::PumpUntil(pump, [&] { return client.IsConnected(to) && server.IsConnected(at); }));
+    EXPECT_EQ(server.GetLinksUnderWay(), 0);
+    const uint64_t end = net_test::HeldLinkClock::WaitMs() + 2 * kLinkHeldMs;
+    net_test::PumpUntil(
+        pump, [&] { return net_test::HeldLinkClock::WaitMs() >= end; }, 3 * kLinkHeldMs);
+    EXPECT_TRUE(client.IsConnected(to));
+    EXPECT_TRUE(server.IsConnected(at));
+    EXPECT_EQ(server.GetPeersInUse(), 1);
+    EXPECT_EQ(server.GetLinksUnderWay(), 0);
+    int arrived = 0, ended = 0;
+    for (const PeerPacket& p : seen)
+    {
+        arrived += p.local && p.data[0] == kIDNewIncomingConnection;
+        ended += p.local && (p.data[0] == kIDConnectionLost || p.data[0] == kIDDisconnectionNotification);
+    }
+    EXPECT_EQ(arrived, 1);
+    EXPECT_EQ(ended, 0);
+}

@@ -22,6 +22,8 @@ struct EnetClock
 {
     static inline std::atomic<bool> s_Held{false};
     static inline std::atomic<uint32_t> s_At{0}, s_Lag{0};
+    // Waits on a socket with a timeout, counted (see EnetTestClock.cpp).
+    static inline std::atomic<uint64_t> s_Waits{0};
 };
 
 // The peers' clock and ENet's held still together from construction until destruction, moved only
@@ -69,6 +71,7 @@ struct HeldLinkClock
         }
         held->Advance(held->m_Step);
         held->m_Readings = 0;
+        held->m_WaitsAtPass = EnetClock::s_Waits;
         held->m_PassedAt = std::chrono::steady_clock::now();
         for (const auto& c : held->m_Carried)
             c.second();
@@ -96,22 +99,29 @@ struct HeldLinkClock
 
 private:
     // A wait that spins on the clock between two passes (a peer's shutdown waiting for its goodbyes
-    // to leave) would never end on a clock held still: past kSpunReadings readings and a second
-    // without a pass, each reading on the test's thread moves it on by kSpunStepMs.
+    // to leave, its socket waited on meanwhile) would never end on a clock held still: past
+    // kSpunReadings readings and a second without a pass, with a wait on a socket since it, each
+    // reading on the test's thread moves it on by kSpunStepMs. A pass of many links that takes long
+    // on a slow or busy machine waits on no socket, and its clock stays where it is (past
+    // kSpunAnywayS without a pass, a spin that waits on none moves it too).
     static constexpr int kSpunReadings = 100;
     static constexpr uint64_t kSpunStepMs = 5;
+    static constexpr int kSpunAnywayS = 60;
     static uint64_t Read()
     {
         HeldLinkClock* held = s_Held;
         if (held && std::this_thread::get_id() == held->m_Thread && ++held->m_Readings > kSpunReadings)
         {
-            if (std::chrono::steady_clock::now() > held->m_PassedAt + std::chrono::seconds(1))
+            const auto since = std::chrono::steady_clock::now() - held->m_PassedAt;
+            if ((since > std::chrono::seconds(1) && EnetClock::s_Waits != held->m_WaitsAtPass) ||
+                since > std::chrono::seconds(kSpunAnywayS))
                 held->Advance(kSpunStepMs);
         }
         return s_At.load();
     }
     std::thread::id m_Thread = std::this_thread::get_id();
     int m_Readings = 0;
+    uint64_t m_WaitsAtPass = EnetClock::s_Waits;
     std::chrono::steady_clock::time_point m_PassedAt = std::chrono::steady_clock::now();
     uint64_t m_Step;
     std::vector<std::pair<const void*, std::function<void()>>> m_Carried;

@@ -6,10 +6,12 @@
 
 #include <csignal>
 #include <cstdio>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -21,6 +23,8 @@
 #include "tests/network/LiveChild.h"
 #include "tests/network/LoopbackRelay.h"
 #include "tests/network/MasterRefusal.h"
+#include "tests/network/PeerTestTiming.h"
+#include "Tools/masterserver/MasterServerService.h"
 #include "tests/support/ChildRun.h"
 
 #if defined(VELTO_SESSION_SCRIPTS_DLL) && defined(VELTO_MASTERSERVER_PATH)
@@ -121,7 +125,202 @@ struct FillerHosts
     std::vector<std::unique_ptr<Peer>> peers;
     std::vector<bool> asked, heard, gone;
 };
+// The master server and the tester in the test's process, serviced on a thread of their own as the
+// master tool services them. Their links' clock (ENet's) may be held still for a while, and their own
+// clock moved on.
+struct MasterInProcess
+{
+    MasterInProcess()
+    {
+        s_Ahead = 0;
+        SetPeerClock(&Clock);
+        master.reset(new masterserver::MasterServer("127.0.0.1", 0));
+        tester.reset(new masterserver::ConnectionTester("127.0.0.1", 0));
+        master->keepSeen = tester->keepSeen = false;
+        master->log = [this](const std::string& line)
+        {
+            std::lock_guard<std::mutex> hold(m_Lines);
+            m_Log.push_back(line);
+        };
+        m_Pump = std::thread(
+            [this]
+            {
+                while (!m_Stop)
+                {
+                    {
+                        std::lock_guard<std::mutex> hold(m_Services);
+                        master->Pump();
+                        tester->Pump();
+                    }
+                    Peer::WaitForTrafficOnEither(master->peer, tester->peer, 2);
+                }
+            });
+    }
+    ~MasterInProcess()
+    {
+        m_Stop = true;
+        m_Pump.join();
+        ReleaseLinks();
+        master.reset();
+        tester.reset();
+        SetPeerClock(nullptr);
+    }
+    std::vector<std::string> Options() const
+    {
+        return {"--master-server", master->address.ToString(), "--connection-tester",
+                tester->address.ToString()};
+    }
+    void HoldLinks()
+    {
+        std::lock_guard<std::mutex> hold(m_Services);
+        net_test::EnetClock::s_At = enet_time_get();
+        net_test::EnetClock::s_Held = true;
+    }
+    // ENet's clock goes on from where it was held.
+    void ReleaseLinks()
+    {
+        std::lock_guard<std::mutex> hold(m_Services);
+        if (!net_test::EnetClock::s_Held)
+            return;
+        net_test::EnetClock::s_Held = false;
+        net_test::EnetClock::s_Lag = 0;
+        net_test::EnetClock::s_Lag = enet_time_get() - net_test::EnetClock::s_At;
+    }
+    // Held, ENet's clock moves on by ms.
+    void MoveLinksOn(uint32_t ms)
+    {
+        std::lock_guard<std::mutex> hold(m_Services);
+        net_test::EnetClock::s_At += ms;
+    }
+    void MoveOn(int64_t ms)
+    {
+        std::lock_guard<std::mutex> hold(m_Services);
+        s_Ahead += ms;
+    }
+    int PeersInUse()
+    {
+        std::lock_guard<std::mutex> hold(m_Services);
+        return master->peer.GetPeersInUse();
+    }
+    // The ids of the game type's rows from the port.
+    std::vector<uint32_t> RowsFrom(const std::string& type, int port)
+    {
+        std::lock_guard<std::mutex> hold(m_Services);
+        std::vector<uint32_t> ids;
+        for (const auto& row : master->tables[type])
+            if (row.owner.port == port)
+                ids.push_back(row.id);
+        return ids;
+    }
+    int Logged(const std::string& line)
+    {
+        std::lock_guard<std::mutex> hold(m_Lines);
+        return static_cast<int>(std::count(m_Log.begin(), m_Log.end(), line));
+    }
+    std::string Log()
+    {
+        std::lock_guard<std::mutex> hold(m_Lines);
+        std::string all;
+        for (const std::string& line : m_Log)
+            all += line + "\n";
+        return all;
+    }
+
+    std::unique_ptr<masterserver::MasterServer> master;
+    std::unique_ptr<masterserver::ConnectionTester> tester;
+
+private:
+    static uint64_t Clock()
+    {
+        using namespace std::chrono;
+        return static_cast<uint64_t>(
+            duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() + s_Ahead);
+    }
+    static inline std::atomic<int64_t> s_Ahead{0};
+    std::mutex m_Services, m_Lines;
+    std::vector<std::string> m_Log;
+    std::atomic<bool> m_Stop{false};
+    std::thread m_Pump;
+};
 } // namespace
+
+// A host Player killed (SIGKILL) and started again on its port 2 s later: while the master still holds
+// its old link open (the master's link clock is held from the kill until the host is back, as a crash
+// has it: the new connect comes before the old link's loss), and once the master has given the old
+// link up (its link clock moved on past ENet's wait for a silent link). It is registered again at
+// once, the master's log says the old link's row went as its connection ended, the master's peer
+// holds the new link alone, and 60 s on (the master's clock moved on) it is still listed; three
+// client Players find it and join it.
+TEST_F(PlayerMasterServerRun, AHostKilledAndStartedAgainOnItsPortIsListedAndFound)
+{
+    for (const bool lossFirst : {false, true})
+    {
+        SCOPED_TRACE(lossFirst ? "the old link's loss first" : "the new connect first");
+        MasterInProcess services;
+        ASSERT_TRUE(services.master->Started() && services.tester->Started());
+        const std::vector<std::string> options = services.Options();
+        std::string failed;
+        int gamePort = 0;
+        std::unique_ptr<net_test::LiveChild> first = net_test::StartOnFreePort(
+            [&](int at) { return Side("server-stays " + std::to_string(at), options); },
+            "master: event RegistrationSucceeded", gamePort, failed);
+        ASSERT_NE(nullptr, first) << failed;
+        const std::string port = std::to_string(gamePort);
+        const std::string oldGone =
+            "removed host 1 of 127.0.0.1:" + port + " from \"velto-test\": its connection ended";
+        ASSERT_EQ(services.RowsFrom("velto-test", gamePort), std::vector<uint32_t>{1});
+        services.HoldLinks();
+        kill(first->pid, SIGKILL);
+        first->Finish();
+        if (lossFirst)
+        {
+            // Half a second of the links' clock at a time, the master serviced between.
+            for (int step = 0; step < 120 && services.Logged(oldGone) == 0; ++step)
+            {
+                services.MoveLinksOn(500);
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            ASSERT_EQ(services.Logged(oldGone), 1) << services.Log();
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        net_test::LiveChild second(Side("server-stays " + port, options));
+        const bool back = second.WaitFor("master: event RegistrationSucceeded");
+        services.ReleaseLinks();
+        ASSERT_TRUE(back) << second.output << services.Log();
+        EXPECT_EQ(services.Logged(oldGone), 1) << services.Log();
+        // The old link is not left to end later: the master's peer holds the new link alone (bounded
+        // by ENet's longest wait for a silent link).
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+        while (services.PeersInUse() > 1 && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(services.PeersInUse(), 1);
+        EXPECT_EQ(services.RowsFrom("velto-test", gamePort), std::vector<uint32_t>{2}) << services.Log();
+        services.MoveOn(60000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_EQ(services.RowsFrom("velto-test", gamePort), std::vector<uint32_t>{2}) << services.Log();
+
+        std::vector<std::unique_ptr<net_test::LiveChild>> clients;
+        for (int i = 1; i <= 3; ++i)
+            clients.emplace_back(new net_test::LiveChild(Side("client" + std::to_string(i), options)));
+        for (auto& client : clients)
+        {
+            EXPECT_EQ(client->Finish(), 0) << client->output;
+            net_test::ExpectInOrder(client->output, {"master: event HostListReceived",
+                                                     "master: found \"Test Game\" \"come in\" port " + port,
+                                                     "master: client start NoError"});
+            EXPECT_EQ(LinesWith(client->output, "master: connected as player").size(), 1u) << client->output;
+            EXPECT_TRUE(LinesWith(client->output, "Unkown game type").empty()) << client->output;
+        }
+        EXPECT_EQ(services.Logged("removed host 2 of 127.0.0.1:" + port +
+                                  " from \"velto-test\": its connection ended"),
+                  0)
+            << services.Log();
+        EXPECT_EQ(services.RowsFrom("velto-test", gamePort), std::vector<uint32_t>{2}) << services.Log();
+        kill(second.pid, SIGTERM);
+        second.Finish();
+        EXPECT_EQ(LinesWith(second.output, "master: player ").size(), 6u) << second.output;
+    }
+}
 
 TEST_F(PlayerMasterServerRun, HostAndClientMeetAtTheConfiguredMasterServer)
 {

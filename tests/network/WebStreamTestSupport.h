@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TempRoot.h"
+
 namespace webtest
 {
 typedef std::vector<uint8_t> Bytes;
@@ -55,7 +57,7 @@ inline Bytes MakeData(const std::vector<File>& files)
 
 inline std::string TempPath(const std::string& name)
 {
-    return "/tmp/velto-network-" + std::to_string(getpid()) + "-" + name;
+    return test_support::TempPath("velto-network-") + std::to_string(getpid()) + "-" + name;
 }
 
 inline void WriteFile(const std::string& path, const Bytes& bytes)

@@ -12,6 +12,7 @@
 #include "Runtime/network/WebStreamFile.h"
 #include "tests/network/WebStreamTestSupport.h"
 #include "tests/support/ChildRun.h"
+#include "tests/support/TempRoot.h"
 
 #if defined(VELTO_WEBSTREAM_PATH)
 using namespace webtest;
@@ -25,7 +26,7 @@ class WebStreamTool : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/velto-webstream-XXXXXX";
+        test_support::TempName pattern("velto-webstream-XXXXXX");
         ASSERT_NE(nullptr, mkdtemp(pattern));
         m_Folder = pattern;
     }

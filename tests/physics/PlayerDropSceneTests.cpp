@@ -31,6 +31,7 @@
 #include "Tools/contentbuilder/ContentBuilder.h"
 #include "tests/physics/PlayerSceneSupport.h"
 #include "tests/support/ChildRun.h"
+#include "tests/support/TempRoot.h"
 
 namespace
 {
@@ -153,7 +154,7 @@ TEST(PhysicsPlayerDropScene, TheSphereFallsThroughTheGateAndRestsOnTheMeshFloor)
         RunPlayer(bundle);
         return;
     }
-    char folder[] = "/tmp/velto-physics-drop-XXXXXX";
+    test_support::TempName folder("velto-physics-drop-XXXXXX");
     ASSERT_NE(mkdtemp(folder), nullptr);
     setenv(kBundleVariable, folder, 1);
     const test_support::ChildRun run = test_support::RunChild(

@@ -27,6 +27,7 @@
 #include "Tools/contentbuilder/ContentBuilder.h"
 #include "tests/physics/PlayerSceneSupport.h"
 #include "tests/support/ChildRun.h"
+#include "tests/support/TempRoot.h"
 
 namespace
 {
@@ -89,7 +90,7 @@ TEST(PhysicsPlayerHingeScene, TheLoadedHingeKeepsTheBodyOnItsCircle)
         RunPlayer(bundle);
         return;
     }
-    char folder[] = "/tmp/velto-physics-hinge-XXXXXX";
+    test_support::TempName folder("velto-physics-hinge-XXXXXX");
     ASSERT_NE(mkdtemp(folder), nullptr);
     setenv(kBundleVariable, folder, 1);
     const test_support::ChildRun run = test_support::RunChild(

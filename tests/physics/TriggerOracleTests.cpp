@@ -74,6 +74,17 @@ Velto::GameObject* BodyObjectOf(Velto::GameObject* object)
     return nullptr;
 }
 
+// Where a collider is on the x axis: with its body where the body is (a sleeping body teleported
+// through the Rigidbody keeps its transform where it was), else where its transform is.
+float PlaceOf(Velto::GameObject* object)
+{
+    const float own = object->GetTransform()->GetPosition().x;
+    Velto::GameObject* bodyObject = BodyObjectOf(object);
+    if (bodyObject == nullptr)
+        return own;
+    return BodyOn(bodyObject)->GetPosition().x + (own - bodyObject->GetTransform()->GetPosition().x);
+}
+
 typedef std::pair<std::string, std::string> ListenerKey; // receiver, argument (game object names)
 
 class TriggerOracle3DTest : public physics_test::KitTest
@@ -172,10 +183,13 @@ protected:
             return {};
         Velto::GameObject* triggerBody = BodyObjectOf(trigger);
         Velto::GameObject* otherBody = BodyObjectOf(other);
-        // The kit pairs shapes of two actors, one of them moving.
+        // The kit pairs shapes of two actors, one of them moving, neither with its collisions off.
         if ((triggerBody == nullptr && otherBody == nullptr) || triggerBody == otherBody)
             return {};
-        const float apart = trigger->GetTransform()->GetPosition().x - other->GetTransform()->GetPosition().x;
+        for (Velto::GameObject* body : {triggerBody, otherBody})
+            if (body != nullptr && !BodyOn(body)->GetDetectCollisions())
+                return {};
+        const float apart = PlaceOf(trigger) - PlaceOf(other);
         if (!(std::abs(apart) <
               static_cast<SphereCollider*>(t)->GetRadius() + static_cast<SphereCollider*>(o)->GetRadius()))
             return {};
@@ -212,6 +226,8 @@ protected:
         int switching = 0;
         bool switched = false;
         bool switchedInStep = false;
+        // A body was teleported among the step's changes: a second step is waited for.
+        bool teleported = false;
     };
     // What moves a zone or post: the body it hangs on, else its own object.
     static Velto::GameObject* MovedWith(Velto::GameObject* fixture);
@@ -282,8 +298,13 @@ void TriggerOracle3DTest::ChangeWhileHeard(SeedScene& scene)
     scene.holding.insert(holding.begin(), holding.end());
     scene.switched = scene.switchedInStep = true;
     Velto::GameObject* piece = scene.pieces[size_t(scene.Pick(kOraclePieces))];
-    const int change = scene.Pick(3);
-    if (change == 1 || piece == nullptr)
+    const int change = scene.Pick(4);
+    if (change == 3 && piece != nullptr)
+    {
+        if (Rigidbody* body = BodyOn(BodyObjectOf(piece) != nullptr ? BodyObjectOf(piece) : piece))
+            body->SetDetectCollisions(!body->GetDetectCollisions());
+    }
+    else if (change == 1 || piece == nullptr)
     {
         const int s = scene.Pick(kOracleSpares);
         if (ColliderOn(scene.spares[size_t(s)]) == nullptr)
@@ -461,6 +482,33 @@ void TriggerOracle3DTest::ApplyChange(SeedScene& scene, int kind, int p, int h, 
     case 19:
         MakeOrDestroySpare(scene, scene.Pick(kOracleSpares));
         break;
+    case 20: // collisions of the piece's body, a holder's, a zone's or a post's switched off or on
+    {
+        Velto::GameObject* moved = scene.Pick(3) == 0   ? MovedWith(fixture)
+                                   : scene.Pick(2) == 0 ? piece
+                                                        : holder;
+        if (Rigidbody* body = moved != nullptr ? BodyOn(BodyObjectOf(moved)) : nullptr)
+            body->SetDetectCollisions(!body->GetDetectCollisions());
+        break;
+    }
+    case 21: // a body teleported and woken, one that no other body hangs on: written back to its transform
+             // after the step (carrying its colliders along), which the next step's pairs see. (A body
+             // below it would follow it a step later, or later still as it falls asleep.)
+        if (Rigidbody* body = BodyOn(scene.Pick(2) == 0 ? piece : holder))
+        {
+            for (Velto::GameObject* other : scene.pieces)
+                for (Transform* at =
+                         other != nullptr && other != body->GetGameObject() && BodyOn(other) != nullptr
+                             ? other->GetTransform()->GetParent()
+                             : nullptr;
+                     at != nullptr; at = at->GetParent())
+                    if (at == body->GetGameObject()->GetTransform())
+                        return;
+            body->SetPosition(Vector3f(scene.Place(), 0, 0));
+            body->WakeUp();
+            scene.teleported = true;
+        }
+        break;
     default: // a body made elsewhere
         if (piece == nullptr)
             MakePiece(scene, p);
@@ -475,7 +523,7 @@ void TriggerOracle3DTest::MakeRandomChanges(SeedScene& scene)
     for (int change = scene.Pick(5); change > 0; --change)
     {
         const int p = scene.Pick(kOraclePieces), h = scene.Pick(kOracleHolders), f = scene.Pick(4);
-        const int kind = scene.Pick(20);
+        const int kind = scene.Pick(22);
         scene.changes += " " + std::to_string(kind) + "/" + std::to_string(p) + "/" + std::to_string(h) +
                          "/" + std::to_string(f);
         if (scene.pieces[size_t(p)] == nullptr && kind < 14)
@@ -497,10 +545,14 @@ std::string TriggerOracle3DTest::StepAndCountMessages(SeedScene& scene, int step
     const std::map<ListenerKey, int> openBefore = scene.inside;
     std::set<ListenerKey> ended;
     scene.endedAndBegun.clear();
-    scene.switchedInStep = false;
     // What a listener changed takes effect in the next step: a step after its last change is
-    // waited for.
-    for (int settle = 0; settle < 1 || (scene.switched && settle < 8); ++settle)
+    // waited for. So is one after a body's teleport, which is written back to its transform after the
+    // step, carrying the kinematic bodies that hang on it along; over those two steps a pair may end
+    // and begin again, as over a listener's change.
+    const int least = scene.teleported ? 2 : 1;
+    scene.switchedInStep = scene.teleported;
+    scene.teleported = false;
+    for (int settle = 0; settle < least || (scene.switched && settle < 8); ++settle)
     {
         scene.switched = false;
         RecordedMessages().clear();
@@ -607,6 +659,25 @@ std::string TriggerOracle3DTest::RunSeed(unsigned seed, int steps)
         if (!fault.empty())
             return fault;
     }
+    // The final sweep: every piece, holder, zone, post and spare moved apart. A pair a listener
+    // still holds open after that step never heard its exit.
+    std::vector<Velto::GameObject*> everything(scene.holders);
+    for (const std::vector<Velto::GameObject*>* list : {&scene.fixtures, &scene.pieces, &scene.spares})
+        everything.insert(everything.end(), list->begin(), list->end());
+    for (Velto::GameObject* fixture : scene.fixtures)
+        everything.push_back(MovedWith(fixture));
+    scene.holding = PiecesHolding(scene);
+    scene.changes = " the sweep apart";
+    trigger_oracle::MoveAllApart(everything);
+    std::string fault = StepAndCountMessages(scene, steps);
+    if (fault.empty())
+    {
+        fault = CheckOpenCountsAgainstOverlaps(scene, steps);
+        if (!fault.empty())
+            return "a lost exit: " + fault;
+    }
+    if (!fault.empty())
+        return fault;
     DestroyScene(scene);
     return std::string();
 }

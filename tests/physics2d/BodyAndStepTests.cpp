@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Runtime/core/math/Matrix3x3.h"
+#include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/physics2d/BoxCollider2D.h"
 #include "Runtime/physics2d/CircleCollider2D.h"
 #include "Runtime/physics2d/Rigidbody2D.h"
@@ -107,6 +108,49 @@ TEST_F(BodyTest, InertiaScalesWithTheSetMassAndCustomValuesWin)
     const b2Vec2 center = body->GetBody()->GetLocalCenter();
     EXPECT_NEAR(0.0F, body->GetBody()->GetInertia() - 10.0F * b2Dot(center, center), 1e-5F);
     EXPECT_FLOAT_EQ(10.0F, body->GetBody()->GetMass());
+}
+
+// Colliders far from their body (a child thousands of units off): the inertia about the origin grows
+// with the distance squared, and Box2D's own recomputation, which rounding can leave at or below 0
+// about the centre, would abort. Fixtures are made and destroyed, the body switched kinematic and
+// back and its rotation fixed and freed: the body keeps the set mass and a positive inertia.
+TEST_F(BodyTest, CollidersFarFromTheirBodyKeepItsMassRule)
+{
+    for (const float distance : {1000.0F, 3000.0F, 5000.0F, 12345.6F, 40000.0F, 1.0e6F})
+    {
+        SCOPED_TRACE(distance);
+        Velto::GameObject* holder = MakeObject("Holder");
+        Rigidbody2D* body = Add<Rigidbody2D>(holder);
+        body->SetMass(2.0F);
+        Velto::GameObject* near = MakeObject("Near", Vector3f(0.5F, 0.0F, 0.0F));
+        near->GetTransform()->SetParent(holder->GetTransform());
+        BoxCollider2D* nearBox = Add<BoxCollider2D>(near);
+        nearBox->SetSize(Vector2f(0.8F, 0.8F));
+        Velto::GameObject* far = MakeObject("Far", Vector3f(distance, 0.0F, 0.0F));
+        far->GetTransform()->SetParent(holder->GetTransform());
+        BoxCollider2D* farBox = Add<BoxCollider2D>(far);
+        farBox->SetSize(Vector2f(0.8F, 0.8F));
+        const auto keepsItsRule = [&]()
+        {
+            EXPECT_FLOAT_EQ(2.0F, body->GetBody()->GetMass());
+            EXPECT_TRUE(body->GetInertia() > 0.0F && std::isfinite(body->GetInertia())) << body->GetInertia();
+        };
+        keepsItsRule();
+        Add<CircleCollider2D>(far)->SetRadius(0.3F);
+        keepsItsRule();
+        body->SetIsKinematic(true);
+        body->SetIsKinematic(false);
+        keepsItsRule();
+        body->SetFixedAngle(true);
+        body->SetFixedAngle(false);
+        keepsItsRule();
+        far->GetTransform()->SetPosition(Vector3f(-distance, 0.0F, 0.0F));
+        keepsItsRule();
+        DestroyObjectChecked(nearBox);
+        keepsItsRule();
+        DestroyObjectChecked(body);
+        DestroyGameObjectHierarchy(*holder);
+    }
 }
 
 TEST_F(BodyTest, CenterOfMassWithoutABodyChangesNothing)

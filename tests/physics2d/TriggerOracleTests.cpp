@@ -595,6 +595,23 @@ protected:
             if (!fault.empty())
                 return fault;
         }
+        // The final sweep: every piece, holder, zone and spare moved apart. A pair a listener still
+        // holds open after that batch never heard its exit.
+        std::vector<Velto::GameObject*> everything(scene.zones);
+        for (const std::vector<Velto::GameObject*>* list : {&scene.holders, &scene.pieces, &scene.spares})
+            everything.insert(everything.end(), list->begin(), list->end());
+        scene.holding = scene.PiecesHolding();
+        scene.changes = " the sweep apart";
+        trigger_oracle::MoveAllApart(everything);
+        std::string fault = StepAndCountMessages(scene, batches);
+        if (fault.empty())
+        {
+            fault = CheckOpenCountsAgainstOverlaps(scene, batches);
+            if (!fault.empty())
+                return "a lost exit: " + fault;
+        }
+        if (!fault.empty())
+            return fault;
         DestroyScene(scene);
         return std::string();
     }

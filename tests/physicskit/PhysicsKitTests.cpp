@@ -16,6 +16,7 @@
 #include "Host/physicskit/BlockPool.h"
 #include "Host/physicskit/KitInternal.h"
 #include "Host/physicskit/PhysicsKit.h"
+#include "tests/physicskit/ByteStream.h"
 
 namespace
 {
@@ -45,44 +46,6 @@ public:
     int reportAssertViolation(const char*, const char*, int) override { return 0; }
     void print(const char*) override {}
     std::vector<int> codes;
-};
-
-// A byte vector stream for the cooking round trips.
-class VectorStream : public NxStream
-{
-public:
-    uint8_t readByte() const override { return Read<uint8_t>(); }
-    uint16_t readWord() const override { return Read<uint16_t>(); }
-    uint32_t readDword() const override { return Read<uint32_t>(); }
-    float readFloat() const override { return Read<float>(); }
-    double readDouble() const override { return Read<double>(); }
-    void readBuffer(void* buffer, uint32_t size) const override
-    {
-        if (position + size > bytes.size())
-            return;
-        std::memcpy(buffer, bytes.data() + position, size);
-        position += size;
-    }
-    uint64_t getBytesLeft() const override { return position < bytes.size() ? bytes.size() - position : 0; }
-    NxStream& storeByte(uint8_t v) override { return storeBuffer(&v, 1); }
-    NxStream& storeWord(uint16_t v) override { return storeBuffer(&v, 2); }
-    NxStream& storeDword(uint32_t v) override { return storeBuffer(&v, 4); }
-    NxStream& storeFloat(float v) override { return storeBuffer(&v, 4); }
-    NxStream& storeDouble(double v) override { return storeBuffer(&v, 8); }
-    NxStream& storeBuffer(const void* buffer, uint32_t size) override
-    {
-        const uint8_t* p = static_cast<const uint8_t*>(buffer);
-        bytes.insert(bytes.end(), p, p + size);
-        return *this;
-    }
-    template <class T> T Read() const
-    {
-        T value{};
-        readBuffer(&value, sizeof(T));
-        return value;
-    }
-    std::vector<uint8_t> bytes;
-    mutable size_t position = 0;
 };
 
 CountingAllocator s_Allocator;
@@ -368,9 +331,9 @@ TEST_F(PhysicsKitTest, ShapesKeepTheirSettingsThroughResizesAndReleases)
 // are reported.
 TEST_F(PhysicsKitTest, CookedCountsPastTheStreamAndShortReadsGiveNoMesh)
 {
-    struct ClaimingStream : VectorStream
+    struct ClaimingStream : ByteStream
     {
-        uint64_t getBytesLeft() const override { return VectorStream::getBytesLeft() + claimed; }
+        uint64_t getBytesLeft() const override { return ByteStream::getBytesLeft() + claimed; }
         uint64_t claimed = 0;
     };
     // 28 bytes: a triangle-mesh header of 3 vertices and 100 000 triangles, then the closing magic.
@@ -416,7 +379,7 @@ TEST_F(PhysicsKitTest, CookedMeshesRoundTripAndDamagedStreamsGiveNone)
     desc.triangles = triangles;
     desc.triangleStrideBytes = 6;
     desc.flags = NX_MF_16_BIT_INDICES;
-    VectorStream stream;
+    ByteStream stream;
     ASSERT_TRUE(NxCookTriangleMesh(desc, stream));
     NxTriangleMesh* mesh = sdk->createTriangleMesh(stream);
     ASSERT_NE(mesh, nullptr);
@@ -452,7 +415,7 @@ TEST_F(PhysicsKitTest, CookedMeshesRoundTripAndDamagedStreamsGiveNone)
     std::memcpy(&badIndex[badIndex.size() - 8], &nine, 4); // the last index, before the closing magic
     for (const std::vector<uint8_t>* bytes : {&cut, &huge, &badIndex})
     {
-        VectorStream damaged;
+        ByteStream damaged;
         damaged.bytes = *bytes;
         EXPECT_EQ(sdk->createTriangleMesh(damaged), nullptr);
     }
@@ -461,14 +424,14 @@ TEST_F(PhysicsKitTest, CookedMeshesRoundTripAndDamagedStreamsGiveNone)
     convex.numVertices = 4;
     convex.points = points;
     convex.flags = NX_CF_COMPUTE_CONVEX;
-    VectorStream flat;
+    ByteStream flat;
     EXPECT_FALSE(NxCookConvexMesh(convex, flat));
     std::vector<float> cube;
     for (int c = 0; c < 8; ++c)
         cube.insert(cube.end(), {float(c & 1), float((c >> 1) & 1), float((c >> 2) & 1)});
     convex.numVertices = 8;
     convex.points = cube.data();
-    VectorStream solid;
+    ByteStream solid;
     ASSERT_TRUE(NxCookConvexMesh(convex, solid));
     NxConvexMesh* hull = sdk->createConvexMesh(solid);
     ASSERT_NE(hull, nullptr);
@@ -786,7 +749,7 @@ TEST(PhysicsKitRelease, ReleasingTheKitFreesTheMeshesItStillHolds)
         desc.triangles = triangles;
         desc.triangleStrideBytes = 6;
         desc.flags = NX_MF_16_BIT_INDICES;
-        VectorStream stream;
+        ByteStream stream;
         ASSERT_TRUE(NxCookTriangleMesh(desc, stream));
         NxTriangleMesh* used = sdk->createTriangleMesh(stream);
         stream.position = 0;
@@ -804,7 +767,7 @@ TEST(PhysicsKitRelease, ReleasingTheKitFreesTheMeshesItStillHolds)
         convex.numVertices = 5;
         convex.points = points;
         convex.flags = NX_CF_COMPUTE_CONVEX;
-        VectorStream convexStream;
+        ByteStream convexStream;
         ASSERT_TRUE(NxCookConvexMesh(convex, convexStream));
         EXPECT_NE(sdk->createConvexMesh(convexStream), nullptr);
         NxSimpleTriangleMesh skeleton;

@@ -16,6 +16,7 @@
 #include "Runtime/serialize/MemoryCacheWriter.h"
 #include "Runtime/serialize/MemoryCacherReadBlocks.h"
 #include "tests/serialize/TransferTestUtility.h"
+#include "tests/support/TempRoot.h"
 
 namespace
 {
@@ -342,7 +343,7 @@ class FileCacherReadTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char name[] = "/tmp/velto_cacher_XXXXXX";
+        test_support::TempName name("velto_cacher_XXXXXX");
         const int fd = mkstemp(name);
         ASSERT_GE(fd, 0);
         close(fd);
@@ -460,11 +461,11 @@ TEST_F(FileCacherReadTest, MappedFileIsOneBlockReadInPlace)
 TEST(MappedFileCacherRead, MissingOrEmptyFileIsNotMapped)
 {
     EXPECT_EQ(MappedFileCacherRead::Map("/tmp/velto_no_such_file_for_cacher"), nullptr);
-    char name[] = "/tmp/velto_empty_cacher_XXXXXX";
+    test_support::TempName name("velto_empty_cacher_XXXXXX");
     const int fd = mkstemp(name);
     ASSERT_GE(fd, 0);
     close(fd);
-    EXPECT_EQ(MappedFileCacherRead::Map(name), nullptr);
+    EXPECT_EQ(MappedFileCacherRead::Map(core::string(name)), nullptr);
     std::remove(name);
     EXPECT_EQ(MappedFileCacherRead::Map("/tmp"), nullptr);
 }

@@ -20,7 +20,7 @@ namespace scene_file_test
 class SceneFileWriter
 {
 public:
-    // `nameTemplate` is a mkstemp template such as "/tmp/velto_scene_XXXXXX".
+    // `nameTemplate` is a mkstemp template such as test_support::TempPath("velto_scene_XXXXXX").
     explicit SceneFileWriter(const char* nameTemplate)
     {
         std::vector<char> name(nameTemplate, nameTemplate + std::strlen(nameTemplate) + 1);

@@ -17,6 +17,7 @@
 #include "bindings/ReportedPlatform.h"
 #include "tests/Mono/support/ManagedCheckGroup.h"
 #include "tests/Mono/support/ScriptingTestEnvironment.h"
+#include "tests/support/TempRoot.h"
 
 namespace
 {
@@ -25,7 +26,7 @@ struct TestSandbox
 {
     TestSandbox()
     {
-        char pattern[] = "/tmp/velto-services-XXXXXX";
+        test_support::TempName pattern("velto-services-XXXXXX");
         if (mkdtemp(pattern) != nullptr && SetupSandbox(pattern))
             folder = pattern;
     }

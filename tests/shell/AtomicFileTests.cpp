@@ -19,6 +19,7 @@
 #include "Host/app/AtomicFile.h"
 #include "Host/app/Sandbox.h"
 #include "tests/support/ChildStart.h"
+#include "tests/support/TempRoot.h"
 
 namespace
 {
@@ -27,7 +28,7 @@ class AtomicFileTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/velto-atomic-XXXXXX";
+        test_support::TempName pattern("velto-atomic-XXXXXX");
         ASSERT_NE(nullptr, mkdtemp(pattern));
         m_Folder = pattern;
     }

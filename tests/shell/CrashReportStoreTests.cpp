@@ -11,6 +11,7 @@
 
 #include "Host/app/CrashReportStore.h"
 #include "Host/app/Sandbox.h"
+#include "tests/support/TempRoot.h"
 
 namespace
 {
@@ -22,7 +23,7 @@ bool Exists(const std::string& path)
 
 TEST(CrashReportStore, ListsReadsAndRemovesReportsOnlyInsideItsFolder)
 {
-    char pattern[] = "/tmp/velto-crash-store-XXXXXX";
+    test_support::TempName pattern("velto-crash-store-XXXXXX");
     ASSERT_NE(nullptr, mkdtemp(pattern));
     const std::string root = pattern;
     const std::string previousHome = GetSandboxHome();

@@ -15,6 +15,7 @@
 #include "Classes/GameCenterBridge.h"
 #include "Host/app/Sandbox.h"
 #include "Host/services/GameCenterEmulation.h"
+#include "tests/support/TempRoot.h"
 
 extern "C"
 {
@@ -48,7 +49,7 @@ class GameCenterBridgeTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/velto-gc-bridge-XXXXXX";
+        test_support::TempName pattern("velto-gc-bridge-XXXXXX");
         ASSERT_NE(nullptr, mkdtemp(pattern));
         m_Folder = pattern;
         ASSERT_TRUE(SetupSandbox(m_Folder + "/home"));

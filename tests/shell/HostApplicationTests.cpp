@@ -19,12 +19,13 @@
 #include "Host/app/PngWriter.h"
 #include "Host/app/RunLoop.h"
 #include "Host/app/Sandbox.h"
+#include "tests/support/TempRoot.h"
 
 namespace
 {
 std::string MakeTempFolder()
 {
-    char pattern[] = "/tmp/velto-shell-XXXXXX";
+    test_support::TempName pattern("velto-shell-XXXXXX");
     const char* folder = mkdtemp(pattern);
     return folder != nullptr ? folder : "";
 }
@@ -726,7 +727,7 @@ TEST(HostOptionsTest, FakeCameraTakesASizeAndRepeats)
 // those of the same file only.
 TEST(PngWriterTest, AWriteRemovesWhatKilledWritersOfTheSameFileLeft)
 {
-    char pattern[] = "/tmp/velto-png-XXXXXX";
+    test_support::TempName pattern("velto-png-XXXXXX");
     ASSERT_NE(nullptr, mkdtemp(pattern));
     const std::string shot = std::string(pattern) + "/shot.png";
     const std::string deadTemporary = shot + ".atomic-Ab12Cd.tmp";

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Host/input/HostInput.h"
+#include "tests/support/TempRoot.h"
 
 namespace
 {
@@ -30,7 +31,7 @@ protected:
     {
         if (m_Folder.empty())
         {
-            char pattern[] = "/tmp/velto-input-script-XXXXXX";
+            test_support::TempName pattern("velto-input-script-XXXXXX");
             EXPECT_NE(nullptr, mkdtemp(pattern));
             m_Folder = pattern;
         }

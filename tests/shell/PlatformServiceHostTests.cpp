@@ -15,6 +15,7 @@
 
 #include "Host/services/GameCenterEmulation.h"
 #include "Host/services/NotificationServices.h"
+#include "tests/support/TempRoot.h"
 
 namespace
 {
@@ -23,7 +24,7 @@ class GameCenterEmulationTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/velto-gc-host-XXXXXX";
+        test_support::TempName pattern("velto-gc-host-XXXXXX");
         ASSERT_NE(nullptr, mkdtemp(pattern));
         m_Folder = pattern;
     }

@@ -24,6 +24,7 @@
 #include "Host/gl/GLESContext.h"
 #include "Runtime/core/files/ApplicationFolders.h"
 #include "Runtime/core/files/FileSystem.h"
+#include "tests/support/TempRoot.h"
 
 namespace player_child
 {
@@ -56,7 +57,7 @@ inline int RunPlayerUntilFirstFrame(const std::vector<std::string>& options,
                                     const std::function<void()>& check,
                                     const std::string& bundle = BundleFolder())
 {
-    char pattern[] = "/tmp/velto-player-child-XXXXXX";
+    test_support::TempName pattern("velto-player-child-XXXXXX");
     const char* home = mkdtemp(pattern);
     std::vector<const char*> argv = {"Player"};
     for (const std::string& option : options)

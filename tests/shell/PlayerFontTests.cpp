@@ -32,6 +32,7 @@
 #include "Runtime/text/OSFont.h"
 #include "Runtime/textures/Texture2D.h"
 #include "Runtime/textures/images/TextureFormat.h"
+#include "tests/support/TempRoot.h"
 
 namespace
 {
@@ -119,7 +120,7 @@ TEST(PlayerFontTest, TheBuiltinFontRendersAndTheBundleFontsAreIndexed)
 
 TEST(PlayerFontTest, TheFontRootOptionNamesTheFoldersTheIndexLists)
 {
-    char pattern[] = "/tmp/velto-font-root-XXXXXX";
+    test_support::TempName pattern("velto-font-root-XXXXXX");
     ASSERT_NE(nullptr, mkdtemp(pattern));
     const std::string root = pattern;
     const std::string folder = root + "/System/Library/Fonts/AppFonts";

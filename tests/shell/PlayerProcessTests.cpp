@@ -24,6 +24,7 @@
 
 #include "tests/support/ChildRun.h"
 #include "tests/support/RefusedFileRun.h"
+#include "tests/support/TempRoot.h"
 
 // The built Player on the built Data folder, run as a child process with its own sandbox.
 namespace
@@ -154,7 +155,7 @@ private:
 
 std::string MakeTempFolder()
 {
-    char pattern[] = "/tmp/velto-player-XXXXXX";
+    test_support::TempName pattern("velto-player-XXXXXX");
     const char* folder = mkdtemp(pattern);
     return folder != nullptr ? folder : "";
 }
@@ -452,6 +453,37 @@ TEST_F(PlayerProcessTest, WithoutMainDataStartUpFailsWithStatusOne)
     EXPECT_NE(std::string::npos, run.output.find("   engine intialization failed\n")) << run.output;
 }
 
+// The demo scene's box with its mesh reference turned to an object the built-in resources do not hold:
+// the box draws nothing, and the start says so once, naming the object and its file.
+TEST_F(PlayerProcessTest, AMeshReferenceToNoObjectIsNamedOnce)
+{
+    const std::string bundle = m_Temp + "/bundle";
+    const std::string player = VELTO_PLAYER_PATH;
+    ASSERT_EQ(0, system(("cp -r '" + player.substr(0, player.rfind('/')) + "' '" + bundle + "'").c_str()));
+    // In the box's MeshFilter, just after the box, the reference (file 1, object 10202) becomes 10299.
+    const std::string mainData = bundle + "/Data/mainData";
+    std::ifstream in(mainData, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const auto pack = [](std::vector<int32_t> values)
+    { return std::string(reinterpret_cast<const char*>(values.data()), values.size() * 4); };
+    const std::string name = pack({3}) + "Box";
+    const size_t at = bytes.find(name);
+    ASSERT_NE(std::string::npos, at);
+    const size_t reference = bytes.find(pack({1, 10202}), at);
+    ASSERT_LT(reference - at, 1024u);
+    bytes.replace(reference, 8, pack({1, 10299}));
+    std::ofstream(mainData, std::ios::binary | std::ios::trunc) << bytes;
+
+    const PlayerRun run = Run({"--frames", "3"}, bundle + "/Player");
+    EXPECT_EQ(0, run.status) << run.output;
+    const std::string said = "The MeshFilter of 'Box' refers to a mesh that is not there (object 10299 of '" +
+                             bundle + "/Data/velto default resources'); its renderer will draw nothing.\n";
+    const size_t first = run.output.find(said);
+    EXPECT_NE(std::string::npos, first) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find(said, first + 1)) << run.output;
+}
+
 // A start that fails after the engine's statics exist tears them down in order: a clean status 1
 // (under the sanitizers too, which see any use of a heap already gone, and with their leak checks
 // on, as the engine frees all it made as on a quit).
@@ -705,6 +737,22 @@ TEST_F(PlayerProcessTest, ASandboxHeldThroughAnotherMountIsRefusedAndAStaleLockN
     const pid_t ended = test_support::ChildCommand({"true"}).Start();
     ASSERT_GT(ended, 0);
     ASSERT_EQ(ended, waitpid(ended, nullptr, 0));
+    // A process that has ended but that its parent has not waited for yet (a container whose first
+    // process reaps nothing): it still answers kill(0) until it is reaped.
+    const pid_t unreaped = test_support::ChildCommand({"true"}).Start();
+    ASSERT_GT(unreaped, 0);
+    std::string unreapedStart;
+    for (int look = 0; look < 2000; ++look)
+    {
+        const std::string stat = ReadTrimmed(("/proc/" + std::to_string(unreaped) + "/stat").c_str());
+        if (stat.size() > stat.rfind(')') + 2 && stat[stat.rfind(')') + 2] == 'Z')
+        {
+            unreapedStart = StartOf(unreaped);
+            break;
+        }
+        usleep(5 * 1000);
+    }
+    ASSERT_FALSE(unreapedStart.empty());
     struct Case
     {
         const char* what;
@@ -727,62 +775,76 @@ TEST_F(PlayerProcessTest, ASandboxHeldThroughAnotherMountIsRefusedAndAStaleLockN
          inUse + "4242 on another machine named " + host + " (through another mount of its folder)\n"},
         {"an earlier boot", Holder(self, host, "earlier-boot", processes, StartOf(self), 1), false, ""},
         {"a process that ended", Holder(ended, host, boot, processes, "1", 1), false, ""},
+        {"a process that ended, not yet waited for",
+         Holder(unreaped, host, boot, processes, unreapedStart, 1), false, ""},
         {"a process id taken again", Holder(self, host, boot, processes, "1", 1), false, ""},
         {"an empty lock", "", false, ""},
         {"a torn lock", Holder(4242, "far-host", "b0", "pid:[1]", "7", 1).substr(0, 12), false, ""},
         {"a garbage lock", "\x01\x02garbage\n\xff", false, ""},
         {"an older Player's lock", std::to_string(self) + "\n", false, ""},
     };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        std::ofstream(lock, std::ios::trunc) << c.text;
-        volatile bool beating = c.beating;
-        std::thread beat;
-        if (c.beating)
-            beat = std::thread(
-                [&]
-                {
-                    for (long n = 2; beating; ++n)
-                    {
-                        std::string text = c.text;
-                        text.replace(text.rfind("beat "), std::string::npos,
-                                     "beat " + std::to_string(n) + "\n");
-                        // In place, as a holder beats: a reader never finds the record empty.
-                        const int fd = open(lock.c_str(), O_WRONLY | O_CLOEXEC);
-                        if (fd >= 0)
-                        {
-                            if (pwrite(fd, text.data(), text.size(), 0) == ssize_t(text.size()))
-                            {
-                                EXPECT_EQ(0, ftruncate(fd, off_t(text.size())));
-                            }
-                            close(fd);
-                        }
-                        usleep(100 * 1000);
-                    }
-                });
-        const PlayerRun run = Run({"--frames", "1"});
-        beating = false;
-        if (beat.joinable())
-            beat.join();
-        if (c.refusal.empty())
+    // Each holder written in "Player.lock" (as older Players write it), then as the highest claim
+    // (a claim copied with the folder, or left by a holder that died) beside an empty "Player.lock".
+    for (const std::string& written : {lock, home + "/Library/Player.lock.7"})
+        for (const Case& c : cases)
         {
-            EXPECT_EQ(0, run.status) << run.output;
-            EXPECT_EQ(std::string::npos, run.output.find("is in use by")) << run.output;
-            // A record the test beats on may be written again after the Player's clean end took its
-            // own away, so the clean end is read where nothing else writes the lock.
-            if (!c.beating)
+            SCOPED_TRACE(c.what + std::string(" in ") + written);
+            ASSERT_EQ(0, system(("rm -f '" + home + "/Library/Player.lock'*").c_str()));
+            std::ofstream(lock, std::ios::trunc);
+            std::ofstream(written, std::ios::trunc) << c.text;
+            // The claim the start makes: the first, or the one above the highest.
+            const std::string claim =
+                home + (written == lock ? "/Library/Player.lock.1" : "/Library/Player.lock.8");
+            volatile bool beating = c.beating;
+            std::thread beat;
+            if (c.beating)
+                beat = std::thread(
+                    [&]
+                    {
+                        for (long n = 2; beating; ++n)
+                        {
+                            std::string text = c.text;
+                            text.replace(text.rfind("beat "), std::string::npos,
+                                         "beat " + std::to_string(n) + "\n");
+                            // In place, as a holder beats: a reader never finds the record empty.
+                            const int fd = open(written.c_str(), O_WRONLY | O_CLOEXEC);
+                            if (fd >= 0)
+                            {
+                                if (pwrite(fd, text.data(), text.size(), 0) == ssize_t(text.size()))
+                                {
+                                    EXPECT_EQ(0, ftruncate(fd, off_t(text.size())));
+                                }
+                                close(fd);
+                            }
+                            usleep(100 * 1000);
+                        }
+                    });
+            const PlayerRun run = Run({"--frames", "1"});
+            beating = false;
+            if (beat.joinable())
+                beat.join();
+            if (c.refusal.empty())
             {
-                EXPECT_EQ("", ReadTrimmed(lock.c_str())) << "a clean end leaves no holder";
+                EXPECT_EQ(0, run.status) << run.output;
+                EXPECT_EQ(std::string::npos, run.output.find("is in use by")) << run.output;
+                // A record the test beats on may be written again after the Player's clean end took its
+                // own away, so the clean end is read where nothing else writes the lock.
+                if (!c.beating)
+                {
+                    EXPECT_EQ("", ReadTrimmed(lock.c_str())) << "a clean end leaves no holder";
+                    EXPECT_EQ("ended", ReadTrimmed(claim.c_str()))
+                        << "the start took the claim above the highest, and its clean end says so";
+                }
+            }
+            else
+            {
+                EXPECT_EQ(1, run.status) << run.output;
+                EXPECT_NE(std::string::npos, run.output.find(c.refusal)) << run.output;
+                EXPECT_EQ(std::string::npos, run.output.find("applicationDidFinishLaunching")) << run.output;
+                EXPECT_NE(0, access(claim.c_str(), F_OK)) << "a refused start claims nothing";
             }
         }
-        else
-        {
-            EXPECT_EQ(1, run.status) << run.output;
-            EXPECT_NE(std::string::npos, run.output.find(c.refusal)) << run.output;
-            EXPECT_EQ(std::string::npos, run.output.find("applicationDidFinishLaunching")) << run.output;
-        }
-    }
+    waitpid(unreaped, nullptr, 0);
 }
 
 namespace
@@ -911,6 +973,59 @@ TEST_F(PlayerProcessTest, AHolderInAnotherProcessNamespaceIsFoundRunningOrStoppe
     waitpid(outer, nullptr, 0);
 }
 
+// A copy of the sandbox made as hard links (cp -al) shares its "Player.lock" with the original until a
+// Player takes one of them: that Player gives its folder a file of its own, so a Player on the copy
+// neither blocks the original nor is blocked by it once the copy's claims are its own.
+TEST_F(PlayerProcessTest, AHardLinkedCopyOfTheSandboxKeepsItsOwnHolder)
+{
+    const std::string home = m_Temp + "/home";
+    const std::string copy = m_Temp + "/copy";
+    EXPECT_EQ(0, Run({"--frames", "1"}).status);
+    ASSERT_EQ(0, system(("cp -al '" + home + "' '" + copy + "'").c_str()));
+    PlayerProcess onCopy(VELTO_PLAYER_PATH, {"--home", copy});
+    ASSERT_TRUE(onCopy.WaitFor("-> applicationDidBecomeActive()\n", 120.0));
+    const PlayerRun original = Run({"--frames", "1"});
+    EXPECT_EQ(0, original.status) << original.output;
+    EXPECT_EQ(std::string::npos, original.output.find("is in use by")) << original.output;
+    onCopy.Signal(SIGTERM);
+    EXPECT_EQ(0, onCopy.Finish(60.0).status);
+}
+
+// A holder whose claim is gone from the folder (a copy or a snapshot of the sandbox put back over it,
+// from before the holder started) says so once and claims the sandbox again above the highest claim
+// there, so a newcomer that judges that highest claim's dead holder cannot take the sandbox beside it.
+TEST_F(PlayerProcessTest, AHolderWhoseClaimIsGoneClaimsTheSandboxAgain)
+{
+    const std::string home = m_Temp + "/home";
+    const std::string library = home + "/Library/";
+    PlayerProcess holder(VELTO_PLAYER_PATH, {"--home", home});
+    ASSERT_TRUE(holder.WaitFor("-> applicationDidBecomeActive()\n", 120.0));
+    ASSERT_EQ(0, access((library + "Player.lock.1").c_str(), F_OK));
+    // As a snapshot from before the start puts it back: no claim of the holder's, and the last one
+    // a holder that ended.
+    ASSERT_EQ(0, rename((library + "Player.lock.1").c_str(), (library + "moved").c_str()));
+    const std::string said =
+        "Player: the sandbox claim " + library +
+        "Player.lock.1 is gone (a copy or a snapshot of the sandbox put back over it?): this "
+        "Player claims the sandbox again as " +
+        library + "Player.lock.1\n";
+    ASSERT_TRUE(holder.WaitFor(said, 120.0));
+    // Its record is in the claim from the next beat on (looked for a bounded number of times).
+    std::string first;
+    for (int look = 0; look < 600 && first != std::to_string(holder.Pid()); ++look)
+    {
+        usleep(50 * 1000);
+        first = ReadTrimmed((library + "Player.lock.1").c_str());
+    }
+    EXPECT_EQ(std::to_string(holder.Pid()), first);
+    holder.Signal(SIGTERM);
+    const PlayerRun run = holder.Finish(60.0);
+    EXPECT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(1u, CountOf(run.output, said)) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("saves nothing more")) << run.output;
+    EXPECT_EQ("ended", ReadTrimmed((library + "Player.lock.1").c_str()));
+}
+
 // A "Player.lock" the Player may not write (immutable, or of mode 0444 to its owner) keeps no
 // holder, and the warning says so and nothing more: the game's saves are kept. A live holder it still
 // names refuses the start.
@@ -1032,9 +1147,10 @@ TEST_F(PlayerProcessTest, AFileSizeLimitFailsTheWritesWithTheirReason)
         EXPECT_EQ(0, run.status) << run.output;
         if (bytes == 0)
         {
-            EXPECT_NE(std::string::npos, run.output.find("Player: the sandbox lock " + home +
-                                                         "/Library/Player.lock could not be written (File "
-                                                         "too large)"))
+            EXPECT_NE(std::string::npos,
+                      run.output.find("Player: the sandbox lock " + home +
+                                      "/Library/Player.lock and its claim " + home +
+                                      "/Library/Player.lock.1 could not be written (File too large)"))
                 << run.output;
             // The game's own saves name their file and the same reason.
             EXPECT_NE(std::string::npos,

@@ -23,6 +23,7 @@
 #include "Runtime/camera/RenderManager.h"
 #include "Runtime/core/log/Log.h"
 #include "tests/support/ChildStart.h"
+#include "tests/support/TempRoot.h"
 
 namespace
 {
@@ -123,7 +124,7 @@ class CrashReportTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/velto-crash-XXXXXX";
+        test_support::TempName pattern("velto-crash-XXXXXX");
         m_Home = mkdtemp(pattern);
         std::string error;
         ASSERT_TRUE(SetupSandbox(m_Home, &error)) << error;

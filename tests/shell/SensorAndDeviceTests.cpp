@@ -9,6 +9,7 @@
 #include "Host/app/Sandbox.h"
 #include "Host/app/UserDefaults.h"
 #include "tests/shell/InputTestFixture.h"
+#include "tests/support/TempRoot.h"
 
 using shell_input_test::ShellInputTest;
 
@@ -226,7 +227,7 @@ TEST(ShellDevice, TheDeviceIdSettingReplacesTheStoredIdentifier)
 TEST(ShellDevice, DamagedPreferencesKeepTheDeviceIdentifier)
 {
     const std::string previousHome = GetSandboxHome();
-    char pattern[] = "/tmp/velto-device-id-XXXXXX";
+    test_support::TempName pattern("velto-device-id-XXXXXX");
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string home = pattern;
     ASSERT_TRUE(SetupSandbox(home));
@@ -258,7 +259,7 @@ TEST(ShellDevice, DamagedPreferencesKeepTheDeviceIdentifier)
 TEST(ShellDevice, AnIdentifierFileThatCannotBeOpenedIsNotWrittenOver)
 {
     const std::string previousHome = GetSandboxHome();
-    char pattern[] = "/tmp/velto-device-id-XXXXXX";
+    test_support::TempName pattern("velto-device-id-XXXXXX");
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string home = pattern;
     ASSERT_TRUE(SetupSandbox(home));

@@ -11,6 +11,7 @@
 #include "Host/app/Sandbox.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/registries/StartupCleanup.h"
+#include "tests/support/TempRoot.h"
 
 namespace
 {
@@ -44,7 +45,7 @@ TEST(ShellStartupTest, SystemVersionFlagsCompareNumerically)
 
 TEST(ShellStartupTest, EarlyInitPointsTheConfigurationFolderAtDocumentsEvenWhenSetBefore)
 {
-    char pattern[] = "/tmp/velto-home-XXXXXX";
+    test_support::TempName pattern("velto-home-XXXXXX");
     ASSERT_NE(nullptr, mkdtemp(pattern));
     ASSERT_TRUE(SetupSandbox(pattern));
     setenv("XDG_CONFIG_HOME", "/somewhere/else", 1);

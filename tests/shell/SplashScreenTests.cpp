@@ -13,6 +13,7 @@
 #include "Host/app/Bundle.h"
 #include "Host/app/Device.h"
 #include "Host/app/Views.h"
+#include "tests/support/TempRoot.h"
 
 namespace
 {
@@ -21,7 +22,7 @@ class SplashScreenTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/splash_bundle_XXXXXX";
+        test_support::TempName pattern("splash_bundle_XXXXXX");
         ASSERT_NE(nullptr, mkdtemp(pattern));
         m_Folder = pattern;
     }

@@ -14,6 +14,7 @@
 
 #include "Classes/UrlOpener.h"
 #include "tests/Mono/support/MonoLogCapture.h"
+#include "tests/support/TempRoot.h"
 
 namespace
 {
@@ -28,7 +29,7 @@ class UrlOpenerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/velto-url-opener-XXXXXX";
+        test_support::TempName pattern("velto-url-opener-XXXXXX");
         ASSERT_NE(nullptr, mkdtemp(pattern));
         m_Folder = pattern;
         m_Program = m_Folder + "/record";

@@ -407,9 +407,13 @@ def check_tools(source, build):
             faults.append('%s --no-such-option ended with %d' % (tool, wrong.returncode))
     faults += check_bad_inputs(source, build)
     faults += check_mistyped_script(source, build)
+    faults += check_input_slots(source, build)
+    faults += check_data_output(source, build)
+    faults += check_scripts(source)
     if faults:
         sys.exit('\n'.join(faults))
-    print('%d tools answer --help and %d bad inputs' % (len(tools), len(BAD_INPUTS)))
+    print('%d tools answer --help, %d bad inputs, %d input slots refuse a fifo and a folder' % (
+        len(tools), len(BAD_INPUTS), len(INPUT_SLOTS)))
 
 
 # (tool, arguments, expected status, output that must not be written, what a wrong command line's
@@ -635,6 +639,241 @@ def check_bad_inputs(source, build):
     return faults
 
 
+# Every place a tool reads a file whole, with @ for it: handed a fifo with no writer or a folder, the
+# tool ends with status 1 at once, saying "'@' is not a regular file" on the first line of standard
+# error that names it. In the other arguments, as in BAD_INPUTS, EMPTY is an empty file, OUT an unwritten
+# path, CONTROLLER the game's compiled Locomotion controller, CLIPS its clips, MANNEQUIN the folder of
+# the mannequin's hierarchy, HIERARCHY that hierarchy and HOME an empty folder. The last column is
+# where a folder is an answer of its own: "folder" when the slot takes a folder (it is then refused or
+# read as one, naming it), "fifo" too when it takes a folder in place of a file (a fifo is refused
+# as neither).
+# netprobe takes its password file as part of its command line: one it can not read ends it with 2.
+INPUT_SLOTS = [
+    ('animtool', ['compile', '@', 'OUT'], None),
+    ('animtool', ['dump', '@'], None),
+    ('animtool', ['roundtrip', '@'], None),
+    ('animtool', ['step', '@'], None),
+    ('animtool', ['evaluate', '@', '--clips', 'CLIPS'], None),
+    ('animtool', ['evaluate', 'CONTROLLER', '--clips', '@'], None),
+    ('animtool', ['evaluate', 'CONTROLLER', '--clips', 'CLIPS', '--avatar', '@'], None),
+    ('animtool', ['pack', '@', 'EMPTY', 'OUT'], None),
+    ('animtool', ['pack', 'EMPTY', '@', 'OUT'], None),
+    ('animtool', ['avatar', '@'], None),
+    ('animtool', ['build-avatar', '@', '--generic', 'Root', 'OUT'], 'folder'),
+    ('animtool', ['build-avatar', 'HIERARCHY', '--human', '@', 'OUT'], None),
+    ('animtool', ['build-avatar', 'MANNEQUIN', '--human', '@', 'OUT'], None),
+    ('animtool', ['ik', '@', '--goal', 'LeftFoot=1,2,3'], None),
+    ('animtool', ['play', '@', 'CLIPS'], None),
+    ('animtool', ['play', 'EMPTY', '@'], None),
+    ('animtool', ['override', '@', 'CLIPS', '--set', 'Walk=Run'], None),
+    ('animtool', ['override', 'EMPTY', '@', '--set', 'Walk=Run'], None),
+    ('animtool', ['optimize', '@'], None),
+    ('bundlebuilder', ['OUT', '@'], 'fifo'),
+    ('contentbuilder', ['@', 'OUT'], 'fifo'),
+    ('navmesh', ['build', '@', 'OUT'], None),
+    ('navmesh', ['dump', '@'], None),
+    ('navmesh', ['query', '@', 'edge', '1', '2'], None),
+    ('navmesh', ['crowd', '@'], None),
+    ('netprobe', ['server', '--port', '45000', '--home', 'HOME', '--frames', '1', '--password-file', '@'], None),
+    ('occlusionwriter', ['--print', '@'], None),
+    ('primitivemeshes', ['--check', '@'], None),
+    ('procdemo', ['--gles', '3', '--package', '@'], None),
+    ('serializedfile', ['dump', '@'], None),
+    ('serializedfile', ['records', '@'], None),
+    ('serializedfile', ['records', 'MAINDATA', '--data', '@'], 'fifo'),
+    ('shaderdump', ['@'], None),
+    ('spriteprobe', ['@'], None),
+    ('webstream', ['list', '@'], None),
+    ('webstream', ['pack', 'OUT', '@'], None),
+    ('webstream', ['pack', 'OUT', 'EMPTY', '@'], None),
+]
+
+
+def run_beside_fifo(command, fifo, cwd):
+    """Runs the command and answers (status, output, errors, waited). A tool that opens the fifo to read
+    it waits for a writer: every 5 s one comes (opening it succeeds only while a reader has it open)
+    and goes at once, so that the tool reads an empty file and ends, and "waited" is true. A tool that
+    is only slow is waited for, up to 300 s."""
+    process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=cwd,
+                               universal_newlines=True, errors='replace')
+    waited = False
+    for _ in range(60):
+        try:
+            out, err = process.communicate(timeout=5)
+            return process.returncode, out, err, waited
+        except subprocess.TimeoutExpired:
+            pass
+        try:
+            os.close(os.open(fifo, os.O_WRONLY | os.O_NONBLOCK))
+            waited = True
+        except OSError:
+            pass
+    process.kill()
+    out, err = process.communicate()
+    return process.returncode, out, err, True
+
+
+def check_input_slots(source, build):
+    faults = []
+    with tempfile.TemporaryDirectory() as scratch:
+        places = {'EMPTY': os.path.join(scratch, 'empty'), 'OUT': os.path.join(scratch, 'out'),
+                  'HOME': os.path.join(scratch, 'home'), 'CONTROLLER': os.path.join(scratch, 'locomotion.controller'),
+                  'CLIPS': os.path.join(source, 'content', 'controllers', 'Locomotion.clips'),
+                  'MANNEQUIN': os.path.join(source, 'content', 'mannequin'),
+                  'HIERARCHY': os.path.join(source, 'content', 'mannequin', 'hierarchy.txt'),
+                  'MAINDATA': os.path.join(build, 'app', 'Data', 'mainData')}
+        open(places['EMPTY'], 'wb').close()
+        os.mkdir(places['HOME'])
+        subprocess.run([os.path.join(build, 'Tools', 'animtool', 'animtool'), 'compile',
+                        os.path.join(source, 'content', 'controllers', 'Locomotion.controller'), places['CONTROLLER']],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+        fifo, folder = os.path.join(scratch, 'fifo'), os.path.join(scratch, 'folder')
+        os.mkfifo(fifo)
+        os.mkdir(folder)
+        for tool, arguments, takes in INPUT_SLOTS:
+            program = os.path.join(build, 'Tools', tool, tool)
+            for kind, target in (('fifo', fifo), ('folder', folder)):
+                words = [target if word == '@' else places.get(word, word) for word in arguments]
+                status, out, err, waited = run_beside_fifo([program] + words, fifo, scratch)
+                line = '%s %s (a %s)' % (tool, ' '.join(arguments), kind)
+                # The first line that names it (the engine's console may speak before).
+                first = next((said for said in err.splitlines() if target in said), '')
+                own = takes == 'folder' and kind == 'folder' or takes == 'fifo'
+                said = target in first and (own or "'%s' is not a regular file" % target in first)
+                if waited:
+                    faults.append('%s waited for a writer' % line)
+                elif status != (2 if tool == 'netprobe' else 1) or not said:
+                    faults.append('%s ended with %d, saying "%s"' % (line, status, first))
+                if os.path.exists(places['OUT']):
+                    faults.append('%s wrote OUT' % line)
+                    os.remove(places['OUT'])
+        # A Data folder whose mainData is a fifo.
+        data = os.path.join(scratch, 'data')
+        os.mkdir(data)
+        os.mkfifo(os.path.join(data, 'mainData'))
+        program = os.path.join(build, 'Tools', 'serializedfile', 'serializedfile')
+        status, out, err, waited = run_beside_fifo([program, 'records', places['MAINDATA'], '--data', data],
+                                                   os.path.join(data, 'mainData'), scratch)
+        if waited or status != 1 or "'%s' is not a regular file" % os.path.join(data, 'mainData') not in err:
+            faults.append('serializedfile records with a fifo for DATA_FOLDER/mainData ended with %d%s:\n%s' % (
+                status, ' after a writer came' if waited else '', err[-400:]))
+    return faults
+
+
+# The scripts a user runs, each with a line it takes: --help answers with status 0, a wrong line
+# (an unknown option, a word too many) ends with status 2.
+SCRIPTS = [('Tools/guiskin/make_gui_skin.py', []), ('bench/run_brief.py', ['BUILD']),
+           ('content/tests/engine-demo/chime.py', [])]
+
+
+def check_scripts(source):
+    faults = []
+    with tempfile.TemporaryDirectory() as scratch:
+        for script, line in SCRIPTS:
+            program = os.path.join(source, script)
+            for words, status in ((['--help'], 0), (line + ['--no-such-option'], 2), (line + ['stray', 'words'], 2)):
+                ran = subprocess.run([sys.executable, program] + words, cwd=scratch, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE, universal_newlines=True, errors='replace', timeout=60)
+                said = ran.stdout if status == 0 else ran.stderr
+                if ran.returncode != status or 'usage: ' + os.path.basename(script) not in said:
+                    faults.append('%s %s ended with %d, not %d:\n%s' % (script, ' '.join(words), ran.returncode,
+                                                                      status, (ran.stderr or ran.stdout)[-400:]))
+        # The skin's script on a copy of its records, run from another folder: a wrong line leaves the
+        # file as it was; a right one writes the skin's part, wherever it runs.
+        records = os.path.join(source, 'content', 'velto default resources.records')
+        copy = os.path.join(scratch, 'source')
+        os.makedirs(os.path.join(copy, 'Tools', 'guiskin'))
+        os.makedirs(os.path.join(copy, 'content'))
+        shutil.copy(os.path.join(source, 'Tools', 'guiskin', 'make_gui_skin.py'), os.path.join(copy, 'Tools', 'guiskin'))
+        with open(records, encoding='utf-8') as f:
+            shipped = f.read()
+        begin = shipped.index('# game skin begins')
+        end = shipped.index('# game skin ends\n') + len('# game skin ends\n')
+        stale = shipped[:begin] + shipped[begin:shipped.index('\n', begin) + 1] + '# game skin ends\n' + shipped[end:]
+        copied = os.path.join(copy, 'content', 'velto default resources.records')
+        with open(copied, 'w', encoding='utf-8') as f:
+            f.write(stale)
+        script = os.path.join(copy, 'Tools', 'guiskin', 'make_gui_skin.py')
+        for words, status, after in ((['--help'], 0, stale), (['stray'], 2, stale), ([], 0, shipped)):
+            ran = subprocess.run([sys.executable, script] + words, cwd=scratch, stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE, universal_newlines=True, errors='replace', timeout=60)
+            with open(copied, encoding='utf-8') as f:
+                written = f.read()
+            if ran.returncode != status or written != after:
+                faults.append('make_gui_skin.py %s, run from another folder, ended with %d and %s:\n%s' % (
+                    ' '.join(words), ran.returncode, 'left the records as they were' if written == stale else
+                    'wrote other records than the shipped ones', ran.stderr[-400:]))
+    return faults
+
+
+# What the engine prints on its console as it starts and works (its physics, its scripting runtime,
+# its log's file and line): none of it belongs in a tool's data.
+ENGINE_LINES = re.compile(r'(?m)^(Physics: |Non platform assembly: |Platform assembly: )|\(Filename: ')
+
+
+def check_data_output(source, build):
+    """Each tool's data on standard output without an engine line: the records printed from a built
+    file build again with contentbuilder into a file that prints the same records."""
+    faults = []
+    tools = os.path.join(build, 'Tools')
+    with tempfile.TemporaryDirectory() as scratch:
+        content, data = os.path.join(scratch, 'content'), os.path.join(scratch, 'Data')
+        os.mkdir(content)
+        demo = os.path.join(build, 'engine-demo', 'Data')
+        shutil.copytree(os.path.join(demo, 'Managed'), os.path.join(data, 'Managed'))
+        runs = [
+            ['physicsprobe', '--steps', '2'],
+            ['serializedfile', 'records', os.path.join(demo, 'level0'), '--data', demo],
+            ['serializedfile', 'records', os.path.join(build, 'app', 'Data', 'mainData')],
+            ['serializedfile', 'dump', os.path.join(demo, 'level0')],
+            ['contentbuilder', content, data],
+            ['serializedfile', 'records', os.path.join(data, 'level0'), '--data', data],
+            ['bundlebuilder', os.path.join(scratch, 'sample.bundle'),
+             os.path.join(source, 'tests', 'serialize', 'bundles', 'fixtures', 'sample', 'CAB-sample-main.records'),
+             os.path.join(source, 'tests', 'serialize', 'bundles', 'fixtures', 'sample', 'CAB-sample-props.records')],
+            ['contentbuilder', '--class-ids'],
+        ]
+        printed = []
+        for run in runs:
+            ran = subprocess.run([os.path.join(tools, run[0], run[0])] + run[1:], stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE, universal_newlines=True, errors='replace', timeout=300)
+            line = ' '.join(run)
+            if ran.returncode != 0:
+                faults.append('%s ended with %d:\n%s' % (line, ran.returncode, ran.stderr[-400:]))
+            engine = ENGINE_LINES.search(ran.stdout)
+            if engine:
+                at = ran.stdout.rfind('\n', 0, engine.start()) + 1
+                faults.append('%s printed an engine line on standard output: "%s"' % (
+                    line, ran.stdout[at:ran.stdout.find('\n', engine.start())]))
+            if run[:2] == ['serializedfile', 'records'] and run[2].startswith(demo):
+                # Saved as a content file, for contentbuilder to build again.
+                with open(os.path.join(content, 'level0.records'), 'w', encoding='utf-8') as saved:
+                    saved.write(ran.stdout)
+            if run[:2] == ['serializedfile', 'records'] and run[-1] in (demo, data):
+                printed.append(ran.stdout)
+        if len(printed) == 2 and printed[0] != printed[1]:
+            faults.append('the records printed from the rebuilt level0 differ from those it was built from')
+        # The game's mainData printed reads back as records (its quoted field names, the tag manager's
+        # "Builtin Layer N", each a field of its own), whatever its references to other files, which
+        # the records do not name.
+        game = os.path.join(build, 'app', 'Data')
+        again = os.path.join(scratch, 'game-content')
+        os.mkdir(again)
+        with open(os.path.join(again, 'mainData.records'), 'w', encoding='utf-8') as saved:
+            saved.write(subprocess.run([os.path.join(tools, 'serializedfile', 'serializedfile'), 'records',
+                                        os.path.join(game, 'mainData'), '--data', game], stdout=subprocess.PIPE,
+                                       stderr=subprocess.DEVNULL, universal_newlines=True, errors='replace',
+                                       timeout=300).stdout)
+        shutil.copytree(os.path.join(game, 'Managed'), os.path.join(scratch, 'game-data', 'Managed'))
+        built = subprocess.run([os.path.join(tools, 'contentbuilder', 'contentbuilder'), again,
+                                os.path.join(scratch, 'game-data')], stdout=subprocess.PIPE,
+                               stderr=subprocess.STDOUT, universal_newlines=True, errors='replace', timeout=300)
+        unread = [line for line in built.stdout.splitlines() if line.startswith('error:') and 'names no file' not in line]
+        if unread:
+            faults.append('the records printed from the game\'s mainData do not read back:\n' + '\n'.join(unread[:5]))
+    return faults
+
+
 # The seams table: a row of an interface in bold, `IName` and its header, then a row for each of its
 # hooks in the header's order; or the interface's row alone, saying in its second cell what fills
 # all of its hooks alike ("all N hooks" in its first cell when it counts them).
@@ -828,11 +1067,35 @@ def check_class_ids(builder, readme):
     print('%d component class ids, the same in %s' % (len(listed), readme))
 
 
+def check_readmes(source, readme):
+    """Each folder of the README's "Where things are" table, and every subsystem under Runtime/, has a
+    README.md, as the README says."""
+    with open(readme, encoding='utf-8') as f:
+        text = f.read()
+    folders = re.findall(r'(?m)^\| `([^`]+)/` \|', text.split('## Where things are', 1)[-1])
+    if not folders:
+        sys.exit('%s has no "Where things are" table' % readme)
+    expanded = []
+    for folder in folders:
+        if folder == 'Runtime/<subsystem>':
+            runtime = os.path.join(source, 'Runtime')
+            expanded += ['Runtime/' + name for name in sorted(os.listdir(runtime))
+                         if os.path.isdir(os.path.join(runtime, name))]
+        else:
+            expanded.append(folder)
+    missing = [folder for folder in expanded if not os.path.isfile(os.path.join(source, folder, 'README.md'))]
+    if missing:
+        sys.exit('%s says every folder of its table has a README; these have none: %s' % (readme, ', '.join(missing)))
+    print('%d folders, each with a README' % len(expanded))
+
+
 def main(argv):
     if len(argv) == 4 and argv[1] == 'options':
         check_options(argv[2], argv[3])
     elif len(argv) == 4 and argv[1] == 'seams':
         check_seams(os.path.abspath(argv[2]), os.path.abspath(argv[3]))
+    elif len(argv) == 4 and argv[1] == 'readmes':
+        check_readmes(os.path.abspath(argv[2]), os.path.abspath(argv[3]))
     elif len(argv) == 4 and argv[1] == 'classids':
         check_class_ids(argv[2], argv[3])
     elif len(argv) == 4 and argv[1] == 'tools':

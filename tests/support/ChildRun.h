@@ -23,17 +23,18 @@
 #include <vector>
 
 #include "tests/support/ChildStart.h"
+#include "tests/support/TempRoot.h"
 
 namespace test_support
 {
-// A new /tmp/velto-<name>-XXXXXX folder that goes with everything in it when the object does; path()
-// is empty when it could not be made.
+// A new velto-<name>-XXXXXX folder in the temporary folder (TempRoot) that goes with everything in it
+// when the object does; path() is empty when it could not be made.
 class TemporaryFolder
 {
 public:
     explicit TemporaryFolder(const std::string& name)
     {
-        std::string pattern = "/tmp/velto-" + name + "-XXXXXX";
+        std::string pattern = test_support::TempPath("velto-") + name + "-XXXXXX";
         if (mkdtemp(&pattern[0]) != nullptr)
             m_Path = pattern;
     }
@@ -195,7 +196,8 @@ inline bool CopyFile(const std::string& from, const std::string& to)
 }
 
 // The executable at `to` as a hard link to `from` where both are on one file system, else as a
-// copy: the sanitizer builds' Player is hundreds of megabytes, and parallel runs would fill /tmp.
+// copy: the sanitizer builds' Player is hundreds of megabytes, and parallel runs would fill the
+// temporary folder.
 inline bool PlaceExecutable(const std::string& from, const std::string& to)
 {
     if (link(from.c_str(), to.c_str()) == 0)
@@ -263,10 +265,10 @@ protected:
             system(("rm -rf '" + m_Folder + "'").c_str());
     }
 
-    // A new /tmp/velto-<name>-XXXXXX with the home and homeFolder below it.
+    // A new velto-<name>-XXXXXX in the temporary folder, with the home and homeFolder below it.
     void MakeSandbox(const std::string& name, const std::string& homeFolder = std::string())
     {
-        std::string pattern = "/tmp/velto-" + name + "-XXXXXX";
+        std::string pattern = test_support::TempPath("velto-") + name + "-XXXXXX";
         ASSERT_NE(nullptr, mkdtemp(&pattern[0]));
         m_Folder = pattern;
         ASSERT_EQ(0, system(("mkdir -p '" + Home() + "/" + homeFolder + "'").c_str()));

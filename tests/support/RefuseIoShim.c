@@ -10,10 +10,11 @@
 //                          "short": the first read of such a descriptor gives one byte and the later
 //                          ones fail; "stat": stat() and lstat() of the file and fstat() of such a
 //                          descriptor fail; "write": an open for writing succeeds and every write
-//                          and sync of the descriptor fails
+//                          and sync of the descriptor fails; "sync": only its syncs fail
 //   VELTO_REFUSE_IO_NTH    only the Nth open of a refused file, from 1, is refused or has its
 //                          descriptor's calls refused (default 0: every one), as a retry after a
-//                          first good read
+//                          first good read; "N-M" the Nth to the Mth, as a disk that fills and is
+//                          freed again
 //   VELTO_REFUSE_IO_SAVE   "mkstemp", "write", "fsync" or "rename": that step of every save of the
 //                          file in one step fails (its temporary "<file>.atomic-XXXXXX.tmp" made,
 //                          written, flushed to the disk, renamed over the file); the file's own
@@ -96,7 +97,7 @@ static int RefusesReads(void)
 
 static int RefusesWrites(void)
 {
-    return RefusesCall("write");
+    return RefusesCall("write") || RefusesCall("sync");
 }
 
 static int RefusesSaves(void)
@@ -129,8 +130,10 @@ static int IsRefusedOpen(void)
 {
     const char* nth = getenv("VELTO_REFUSE_IO_NTH");
     const int wanted = nth != NULL && *nth != '\0' ? atoi(nth) : 0;
+    const char* range = nth != NULL ? strchr(nth, '-') : NULL;
+    const int last = range != NULL ? atoi(range + 1) : wanted;
     const int seen = __atomic_add_fetch(&s_Opens, 1, __ATOMIC_SEQ_CST);
-    return wanted <= 0 || seen == wanted;
+    return wanted <= 0 || (seen >= wanted && seen <= last);
 }
 
 static void Tell(const char* call, const char* path, int error)
@@ -376,7 +379,8 @@ static int RefuseWrite(int fd, const char* call)
     char path[4096];
     if (RefuseSaveStep(strcmp(call, "sync") == 0 ? "fsync" : "write", fd))
         return 1;
-    if (!RefusesWrites() || !IsTracked(fd, path, sizeof(path)))
+    if (!RefusesWrites() || (RefusesCall("sync") && strcmp(call, "sync") != 0) ||
+        !IsTracked(fd, path, sizeof(path)))
         return 0;
     return Fail(call, path);
 }

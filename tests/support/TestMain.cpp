@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,12 +12,16 @@
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "Runtime/core/memory/MemoryManager.h"
 #include "Runtime/core/threads/Thread.h"
 #include "tests/support/ChildStart.h"
+#include "tests/support/TempRoot.h"
 
 // Tests force failed allocations with sizes no system can serve; under the address sanitizer
 // those must come back as null, as they do from the C library. The sanitizer's guess at the size
@@ -210,6 +215,44 @@ void WatchTheDeadline()
     EndEveryProcess(test, watch);
     _exit(0);
 }
+// The run's temporary folder, which this process made and removes.
+std::string s_RunFolder;
+pid_t s_RunFolderOwner = 0;
+
+void RemoveTheRunFolder()
+{
+    if (s_RunFolder.empty() || getpid() != s_RunFolderOwner)
+        return;
+    std::error_code ignored;
+    std::filesystem::remove_all(s_RunFolder, ignored);
+    s_RunFolder.clear();
+}
+
+// What the tests make in the temporary folder goes into one of the run's own, named in TMPDIR for them
+// and for every process they start, which this process removes as it ends (a test that calls exit()
+// included), once the objects the tests left for the exit have gone: a sandbox's static owner, or the
+// engine saving into it as it shuts down, may write there after the tests. A death test's child, this
+// binary again with --gtest_internal_run_death_test, runs the test's set-up and ends without its
+// clean-up: it finds TMPDIR already pointing there and makes no folder of its own.
+void OwnTheTemporaryFolder(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (strncmp(argv[i], "--gtest_internal_run_death_test", 31) == 0)
+            return;
+    test_support::TempName pattern("velto-tests-XXXXXX");
+    if (mkdtemp(pattern) == nullptr)
+    {
+        fprintf(stderr, "No temporary folder of the run's own in %s: %s\n", test_support::TempRoot().c_str(),
+                strerror(errno));
+        return;
+    }
+    // Tests that run a Player as another user hand it a folder of theirs inside this one.
+    chmod(pattern, 0755);
+    s_RunFolder = pattern.str();
+    s_RunFolderOwner = getpid();
+    setenv("TMPDIR", s_RunFolder.c_str(), 1);
+    atexit(&RemoveTheRunFolder);
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -218,6 +261,7 @@ int main(int argc, char** argv)
     // process: it stays below the test, where the deadline watch finds it.
     prctl(PR_SET_CHILD_SUBREAPER, 1);
     WatchTheDeadline();
+    OwnTheTemporaryFolder(argc, argv);
     // The software GL driver rasterises on the calling thread, in this process and its children: on a
     // machine whose thread limit a parallel run reaches, the driver hangs when one of its own threads
     // cannot start.

@@ -91,6 +91,30 @@ template <class C> bool LiveCollider(C* collider)
            collider->GetGameObject()->IsActiveInHierarchy() && collider->GetEnabled();
 }
 
+// The final sweep: each object given a place of its own far from all the others, parents before their
+// children, so that no two colliders overlap any more and every pair still open has lost its exit.
+inline void MoveAllApart(std::vector<Velto::GameObject*> objects)
+{
+    const auto depth = [](Velto::GameObject* object)
+    {
+        int levels = 0;
+        for (Transform* at = object->GetTransform()->GetParent(); at != nullptr; at = at->GetParent())
+            ++levels;
+        return levels;
+    };
+    objects.erase(std::remove(objects.begin(), objects.end(), nullptr), objects.end());
+    std::sort(objects.begin(), objects.end());
+    objects.erase(std::unique(objects.begin(), objects.end()), objects.end());
+    std::stable_sort(objects.begin(), objects.end(),
+                     [&](Velto::GameObject* a, Velto::GameObject* b) { return depth(a) < depth(b); });
+    float x = 1000.0F;
+    for (Velto::GameObject* object : objects)
+    {
+        object->GetTransform()->SetPosition(Vector3f(x, 0.0F, 0.0F));
+        x += 50.0F;
+    }
+}
+
 // Inactive and active again within the step (when asked and it is active), else the other way round.
 inline void ToggleActive(Velto::GameObject* object, bool offAndOn)
 {

@@ -17,6 +17,7 @@
 #include "Runtime/terrain/TerrainData.h"
 #include "tests/physics/PlayerSceneSupport.h"
 #include "tests/support/ChildRun.h"
+#include "tests/support/TempRoot.h"
 
 namespace
 {
@@ -63,7 +64,7 @@ TEST(TerrainPlayerDropScene, TheSphereRestsOnTheTerrain)
         RunPlayer(bundle);
         return;
     }
-    char folder[] = "/tmp/velto-terrain-drop-XXXXXX";
+    test_support::TempName folder("velto-terrain-drop-XXXXXX");
     ASSERT_NE(mkdtemp(folder), nullptr);
     setenv(kBundleVariable, folder, 1);
     const test_support::ChildRun run = test_support::RunChild(

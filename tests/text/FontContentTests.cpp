@@ -11,6 +11,7 @@
 #include "Runtime/core/files/FileSystem.h"
 #include "Tools/contentbuilder/ContentBuilder.h"
 #include "tests/text/TextTestSupport.h"
+#include "tests/support/TempRoot.h"
 
 namespace
 {
@@ -20,7 +21,7 @@ protected:
     void SetUp() override
     {
         EnsureTextClassesInitialized();
-        char folder[] = "/tmp/velto_font_content_XXXXXX";
+        test_support::TempName folder("velto_font_content_XXXXXX");
         ASSERT_NE(nullptr, mkdtemp(folder));
         m_Root = folder;
         m_Files = m_Root + "/files";

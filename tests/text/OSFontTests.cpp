@@ -8,6 +8,7 @@
 
 #include "Runtime/core/files/FileSystem.h"
 #include "tests/text/TextTestSupport.h"
+#include "tests/support/TempRoot.h"
 
 namespace
 {
@@ -27,7 +28,7 @@ protected:
     void SetUp() override
     {
         EnsureTextClassesInitialized();
-        char pattern[] = "/tmp/velto-fonts-XXXXXX";
+        test_support::TempName pattern("velto-fonts-XXXXXX");
         ASSERT_NE(nullptr, mkdtemp(pattern));
         m_Root = pattern;
         m_SavedRoot = GetSystemFontRoot();

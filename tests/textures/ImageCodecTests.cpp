@@ -15,6 +15,7 @@
 #include "Runtime/textures/ImageCodecs.h"
 #include "Runtime/textures/TexturePixelCore.h"
 #include "tests/textures/TextureTestSupport.h"
+#include "tests/support/TempRoot.h"
 
 namespace
 {
@@ -81,7 +82,8 @@ std::vector<uint8_t> MakeGreyJPEG()
 
 core::string TempPath(const char* name)
 {
-    return core::string("/tmp/velto_textures_") + std::to_string(getpid()).c_str() + "_" + name;
+    return core::string(test_support::TempPath("velto_textures_").c_str()) +
+           std::to_string(getpid()).c_str() + "_" + name;
 }
 
 bool HaveTool(const char* tool)

@@ -1,5 +1,8 @@
 // Texture3D and SparseTexture: volume sizes and their limits, the whole-level pixel access, the
 // upload on devices without volumes, the serialized size checks and the sparse refusals.
+#include <cstring>
+#include <string>
+
 #include "Runtime/gfx/gles/GfxDeviceGLES.h"
 #include "Runtime/core/transfer/BinaryReadTransfer.h"
 #include "Runtime/core/transfer/BinaryWriteTransfer.h"
@@ -111,22 +114,26 @@ TEST_F(Texture3DTest, ReadingRefusesSizesThatDoNotMatchTheVolume)
         source->TransferEntry(transfer);
         transfer.GetCachedWriter().CompleteWriting();
     }
+    // Each refusal says what is wrong: a size or a format of its own words, else the bytes.
     struct Case
     {
         const char* name;
         size_t offset; // after the empty name (4 bytes): width 4, height 8, depth 12, format 16
-        uint8_t value;
-        bool accepted;
+        int32_t value;
+        const char* reason; // null: accepted
     };
-    const Case cases[] = {{"intact", 12, 4, true},
-                          {"deeper", 12, 8, false},
-                          {"not a power of two", 4, 3, false},
-                          {"compressed format", 16, 10, false}};
+    const Case cases[] = {
+        {"intact", 12, 4, nullptr},
+        {"deeper", 12, 8, "has image data that does not match its size and format"},
+        {"not a power of two", 4, 3, "is 3 x 4 x 4, where this player reads powers of two up to 1024 a side"},
+        {"a hair past the largest side", 4, 2048,
+         "is 2048 x 4 x 4, where this player reads powers of two up to 1024 a side"},
+        {"compressed format", 16, 10, "has a format a volume cannot hold (10)"}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         DynamicArray<uint8_t> changed = bytes;
-        changed[c.offset] = c.value;
+        std::memcpy(&changed[c.offset], &c.value, sizeof(c.value));
         Texture3D* copy = NewObject<Texture3D>();
         LogCapture log;
         MemoryCacheReader cacher(changed);
@@ -134,9 +141,19 @@ TEST_F(Texture3DTest, ReadingRefusesSizesThatDoNotMatchTheVolume)
         transfer.GetCachedReader().Init(&cacher, 0, changed.Size());
         copy->TransferEntry(transfer);
         transfer.GetCachedReader().EndReading();
-        EXPECT_EQ(c.accepted, copy->GetImageData() != nullptr);
-        EXPECT_EQ(c.accepted, !log.Contains("does not match its size and format")) << log.Text();
-        EXPECT_EQ(c.accepted ? 256 : 0, copy->GetDataSize());
+        const bool accepted = c.reason == nullptr;
+        EXPECT_EQ(accepted, copy->GetImageData() != nullptr);
+        size_t refusals = 0;
+        for (const ConsoleLine& line : log.Lines())
+            refusals += line.text.find("the data is dropped") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(accepted ? 0U : 1U, refusals) << log.Text();
+        if (!accepted)
+        {
+            EXPECT_TRUE(log.Contains(std::string("Texture3D '' in the file 'MemoryStream' ") + c.reason +
+                                     "; the data is dropped"))
+                << log.Text();
+        }
+        EXPECT_EQ(accepted ? 256 : 0, copy->GetDataSize());
     }
 }
 

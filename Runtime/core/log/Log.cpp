@@ -14,6 +14,8 @@ std::atomic<ConsolePrintCallback> s_ConsoleCallback(nullptr);
 std::atomic<ManagedLogCallback> s_ManagedLogCallback(nullptr);
 std::atomic<bool> s_ManagedLogThreaded(false);
 std::atomic<LogPreHook> s_PreHook(nullptr);
+// Null: standard output (not a constant, so it can not be the initial value).
+std::atomic<FILE*> s_ConsoleStream(nullptr);
 
 // Fixed slots so that logging threads read the list without a lock.
 const int kMaxLogListeners = 16;
@@ -75,8 +77,8 @@ public:
 
 FILE* ConsoleStream()
 {
-    static FILE* stream = stdout;
-    return stream;
+    FILE* stream = s_ConsoleStream.load();
+    return stream != nullptr ? stream : stdout;
 }
 
 void ConsoleVPrintf(int level, const char* format, va_list args)
@@ -94,8 +96,6 @@ void ConsoleVPrintf(int level, const char* format, va_list args)
             return;
     }
     FILE* stream = ConsoleStream();
-    if (stream == nullptr)
-        return;
     vfprintf(stream, format, args);
     fflush(stream);
 }
@@ -269,6 +269,11 @@ void ConsolePrintfError(const char* format, ...)
 void SetConsolePrintCallback(ConsolePrintCallback callback)
 {
     s_ConsoleCallback.store(callback);
+}
+
+void SetConsoleStream(FILE* stream)
+{
+    s_ConsoleStream.store(stream);
 }
 
 void SetManagedLogCallback(ManagedLogCallback callback, bool threaded)

@@ -1,6 +1,7 @@
 #pragma once
 // Central log: every engine error, warning and log line goes through LogMessage.
 #include <cstdarg>
+#include <cstdio>
 
 enum LogType
 {
@@ -33,6 +34,9 @@ void ConsolePrintfAssert(const char* format, ...) __attribute__((format(printf, 
 void ConsolePrintfError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 void SetConsolePrintCallback(ConsolePrintCallback callback);
+// Where console text goes when no callback takes it all: standard output until set. A tool sets
+// standard error, so that its standard output carries its data alone.
+void SetConsoleStream(FILE* stream);
 void SetManagedLogCallback(ManagedLogCallback callback, bool threaded);
 // False when the list (16 entries) is full.
 bool AddLogListener(LogListener listener);

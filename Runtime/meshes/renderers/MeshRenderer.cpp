@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Runtime/core/memory/MemoryLabels.h"
+#include "Runtime/core/strings/String.h"
 #include "Runtime/gfx/GfxDevice.h"
 #include "Runtime/gfx/VBO.h"
 #include "Runtime/gfx/VertexChannelBindings.h"
@@ -20,6 +21,7 @@
 #include "Runtime/objects/SerializeMacros.h"
 #include "Runtime/objects/Transform.h"
 #include "Runtime/serialize/FieldRenameRegistry.h"
+#include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/shaders/MaterialPropertyBlock.h"
 
 namespace
@@ -149,6 +151,14 @@ void MeshFilter::InitializeClass()
 void MeshFilter::OnLoaded(int loadMode)
 {
     Super::OnLoaded(loadMode);
+    // A mesh reference that names no mesh leaves the renderer nothing to draw.
+    if (m_Mesh.GetInstanceID() != 0 && static_cast<Mesh*>(m_Mesh) == nullptr)
+    {
+        Velto::GameObject* owner = GetGameObject();
+        ReportUnresolvedReference(
+            *this, FormatString("The MeshFilter of '%s'", owner != nullptr ? owner->GetName() : "").c_str(),
+            m_Mesh.GetInstanceID(), "mesh", "its renderer will draw nothing");
+    }
     AssignMeshToRenderer();
 }
 

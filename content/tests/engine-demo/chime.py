@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Prints the AudioClip record of level 0's chime: 0.3 s of two decaying partials (880 Hz and
-1320 Hz), 22050 Hz mono 8-bit PCM in a WAV file. mainData.records holds its output as is."""
+1320 Hz), 22050 Hz mono 8-bit PCM in a WAV file. mainData.records holds its output as is. It takes
+no arguments but --help."""
+import argparse
 import math
 import struct
 
@@ -25,6 +27,7 @@ def wav():
 
 
 def main():
+    argparse.ArgumentParser(description="Prints the AudioClip record of level 0's chime.").parse_args()
     data = wav()
     rows = [", ".join(str(b) for b in data[i:i + 32]) for i in range(0, len(data), 32)]
     print("AudioClip 323 {")

@@ -156,23 +156,29 @@ public static class ProfileDescent
 
     // Each install's part names its versions and their changes even once its newest has left the line:
     // a copy put back or cloned under that id is told from it by them alone. A text past its longest
-    // keeps the newest version only, first of the installs whose newest has left the line, then of all.
+    // keeps fewer of each part's newest versions, halving them until it fits, first of the installs
+    // whose newest has left the line, then of all: the versions next to a part's newest are the ones
+    // another copy's part of it most likely stopped at, and what tells how the two stand.
     private static string TallyText(Tally tally, List<uint> line)
     {
         string text = tally.Text();
         if (text.Length <= MaxTallyLength)
             return text;
-        foreach (TallyEntry entry in tally.installs.Values)
+        foreach (bool all in new[] {false, true})
         {
-            if (entry.made.Count > 1 && !line.Contains(entry.made[0]))
-                entry.Keep(1);
+            for (int kept = TallyEntry.MaxMade / 2; kept >= 1; kept /= 2)
+            {
+                foreach (TallyEntry entry in tally.installs.Values)
+                {
+                    if (entry.made.Count > kept && (all || !line.Contains(entry.made[0])))
+                        entry.Keep(kept);
+                }
+                text = tally.Text();
+                if (text.Length <= MaxTallyLength)
+                    return text;
+            }
         }
-        text = tally.Text();
-        if (text.Length <= MaxTallyLength)
-            return text;
-        foreach (TallyEntry entry in tally.installs.Values)
-            entry.Keep(1);
-        return tally.Text();
+        return text;
     }
 
     private static string LinePart(string text)
@@ -434,6 +440,96 @@ public sealed class Tally
         if (theirs != 0 && bigLine.Contains(theirs))
             return PartRelation.Counted;
         return PartRelation.Unknown;
+    }
+
+    public Tally Clone()
+    {
+        Tally copy = new Tally();
+        copy.root = new SortedDictionary<int, int>(root);
+        copy.restarted = restarted;
+        foreach (KeyValuePair<uint, TallyEntry> pair in installs)
+            copy.installs[pair.Key] = pair.Value.Clone();
+        return copy;
+    }
+
+    // An older game that cannot read a part of the tally folds every part into the values its tally
+    // starts from and counts its own changes on top. Where this tally's line names a version of a part
+    // that `other` holds and this tally does not, its root holds that part up to that version: the part
+    // comes out of the root as it stood there, so that a merge counts it once. A part whose versions
+    // the line does not name may be in a root that starts from other values than the other's (an older
+    // game's, or one started from a copy without a tally) or not: its id goes to `unknown`, unless every
+    // version of it was made after the newest version both lines hold.
+    public static Tally Unfold(Tally folded, List<uint> line, Tally other, List<uint> otherLine, List<uint> unknown)
+    {
+        // Two tallies that start from the same values hold the other's missing parts in neither root.
+        if (folded == null || other == null || folded.root.Count == 0 || folded.restarted != other.restarted ||
+            SameValues(folded.root, other.root))
+            return folded;
+        Tally copy = null;
+        foreach (KeyValuePair<uint, TallyEntry> pair in other.installs)
+        {
+            TallyEntry part = pair.Value;
+            if (folded.installs.ContainsKey(pair.Key) || part.count == 0 || part.shared > 0)
+                continue;
+            int at = 0;
+            for (int k = part.count; k >= 1 && at == 0; k--)
+            {
+                uint version = part.MadeAt(k);
+                if (version == 0)
+                    break;
+                if (line.Contains(version))
+                    at = k;
+            }
+            SortedDictionary<int, int> after = at > 0 ? part.ChangesAfter(at) : null;
+            if (after == null)
+            {
+                if (!MadeSince(part, otherLine, line) && !unknown.Contains(pair.Key))
+                    unknown.Add(pair.Key);
+                continue;
+            }
+            TallyEntry held = part.Clone();
+            int newer = part.count - at;
+            held.count = at;
+            held.made = part.made.GetRange(Math.Min(newer, part.made.Count), part.made.Count - Math.Min(newer, part.made.Count));
+            held.changes = part.changes.GetRange(Math.Min(newer, part.changes.Count),
+                                                 part.changes.Count - Math.Min(newer, part.changes.Count));
+            foreach (KeyValuePair<int, int> change in after)
+                TallyEntry.Add(held.sums, change.Key, unchecked(-change.Value));
+            if (copy == null)
+                copy = folded.Clone();
+            copy.installs[pair.Key] = held;
+            foreach (KeyValuePair<int, int> sum in held.sums)
+                TallyEntry.Add(copy.root, sum.Key, unchecked(-sum.Value));
+        }
+        return copy ?? folded;
+    }
+
+    // Whether every version of the part was made after the newest version both lines hold: a copy that
+    // holds any of them names them in its line before that one.
+    private static bool MadeSince(TallyEntry part, List<uint> partLine, List<uint> line)
+    {
+        uint first = part.MadeAt(1);
+        int at = first != 0 ? partLine.IndexOf(first) : -1;
+        if (at < 0)
+            return false;
+        for (int i = at + 1; i < partLine.Count; i++)
+        {
+            if (line.Contains(partLine[i]))
+                return true;
+        }
+        return false;
+    }
+
+    private static bool SameValues(SortedDictionary<int, int> a, SortedDictionary<int, int> b)
+    {
+        if (a.Count != b.Count)
+            return false;
+        foreach (KeyValuePair<int, int> pair in a)
+        {
+            if (Get(b, pair.Key) != pair.Value)
+                return false;
+        }
+        return true;
     }
 
     public TallyEntry Part(uint install)

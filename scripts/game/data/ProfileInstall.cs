@@ -132,7 +132,7 @@ public partial class ProfileStore
         string path = installPath != null ? installPath + MadeSuffix : null;
         try
         {
-            if (path == null || !File.Exists(path))
+            if (path == null || !Beside(path))
                 return made;
             string[] lines = fileEncoding.GetString(ReadNow(path, 16 * 1024)).Split('\n');
             if (lines[0] != id.ToString("x8", CultureInfo.InvariantCulture))
@@ -146,6 +146,7 @@ public partial class ProfileStore
         catch (Exception error)
         {
             Log("Could not read " + path + ": " + error.Message + LineEnd);
+            WarnBeside(path, "read", error, "the versions this install made are not known in this run");
         }
         return made;
     }
@@ -172,6 +173,7 @@ public partial class ProfileStore
         catch (Exception error)
         {
             Log("Could not keep the versions made in " + path + ": " + error.Message + LineEnd);
+            WarnBeside(path, "write", error, "the versions this install made are not kept");
             DeleteQuietly(path + TemporarySuffix);
         }
     }
@@ -190,7 +192,7 @@ public partial class ProfileStore
         string path = installPath != null ? installPath + FormerSuffix : null;
         try
         {
-            if (path == null || !File.Exists(path))
+            if (path == null || !Beside(path))
                 return former;
             foreach (string line in fileEncoding.GetString(ReadNow(path, 256 * 1024)).Split('\n'))
             {
@@ -202,6 +204,7 @@ public partial class ProfileStore
         catch (Exception error)
         {
             Log("Could not read " + path + ": " + error.Message + LineEnd);
+            WarnBeside(path, "read", error, "the ids this sandbox went on under before are not known in this run");
         }
         return former;
     }
@@ -242,8 +245,30 @@ public partial class ProfileStore
         catch (Exception error)
         {
             Log("Could not keep the former install id in " + path + ": " + error.Message + LineEnd);
+            WarnBeside(path, "write", error, "the id this sandbox went on under before is not kept");
             DeleteQuietly(path + TemporarySuffix);
         }
+    }
+
+    // The files beside the install file whose read or write failed in this run, each told once.
+    private static readonly HashSet<string> warnedBeside = new HashSet<string>();
+
+    // Whether a file beside the install file is there to read; throws when something else is in its place.
+    private static bool Beside(string path)
+    {
+        if (Directory.Exists(path))
+            throw new IOException("a folder of that name is in the way");
+        return File.Exists(path);
+    }
+
+    // A list beside the install file that cannot be read or kept only leaves a later merge to say a
+    // doubt it could have settled: said once a run, with the file and the reason.
+    private void WarnBeside(string path, string what, Exception error, string then)
+    {
+        if (!warnedBeside.Add(path))
+            return;
+        Debug.LogWarning("ProfileStore: could not " + what + " " + path + ": " + error.Message.TrimEnd('.') + "; " +
+                         then + ", so a later merge may say a doubt it could have settled");
     }
 
     [DllImport("__Internal", EntryPoint = "statx", SetLastError = true)]

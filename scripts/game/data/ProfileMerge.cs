@@ -40,6 +40,15 @@ public partial class ProfileStore
         // The tallies tell at any age which copy counts every version of the other.
         Tally mineTally = ProfileDescent.ReadTally(mine);
         Tally theirsTally = ProfileDescent.ReadTally(theirs);
+        // A root an older game folded the other's parts into gives them back, as far as its line tells.
+        List<uint> folded = new List<uint>();
+        if (mineTally != null && theirsTally != null && mineTally.Matches(mine) && theirsTally.Matches(theirs))
+        {
+            Tally mineUnfolded = Tally.Unfold(mineTally, mineLine, theirsTally, theirsLine, folded);
+            theirsTally = Tally.Unfold(theirsTally, theirsLine, mineTally, mineLine, folded);
+            mineTally = mineUnfolded;
+            NoteFolded(folded);
+        }
         bool tallied = mineTally != null && theirsTally != null && mineTally.Matches(mine) &&
                        theirsTally.Matches(theirs) && mineTally.SameRoot(theirsTally);
         List<uint> forks = new List<uint>();
@@ -168,6 +177,22 @@ public partial class ProfileStore
             if (id == InstallId())
                 NewInstallId();
         }
+    }
+
+    // Parts that one copy's root may hold, folded into it by an older game, where the versions kept do
+    // not tell: said once a merge, with what may count twice.
+    private void NoteFolded(List<uint> folded)
+    {
+        if (folded.Count == 0)
+            return;
+        List<string> ids = new List<string>();
+        foreach (uint id in folded)
+            ids.Add(id.ToString("x8", CultureInfo.InvariantCulture));
+        Log("Folded maybe: " + string.Join(" ", ids.ToArray()) + LineEnd);
+        Debug.LogWarning("ProfileStore: a copy of " + OwnFileName() + " that an older game merged counts from values " +
+                         "that may already hold what install id" + (ids.Count > 1 ? "s " : " ") +
+                         string.Join(", ", ids.ToArray()) + " of the other copy gained, and the versions kept do " +
+                         "not tell: those gains and spends may count twice");
     }
 
     // Parts of a fork that name the same versions where what those versions changed is not kept (a

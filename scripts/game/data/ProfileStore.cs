@@ -93,6 +93,17 @@ public partial class ProfileStore : SceneSingleton<ProfileStore>
     // The files of this run whose open or read failed, with the error: none of them is written over,
     // moved or pruned until a later start reads them.
     private readonly Dictionary<string, string> refusedReads = new Dictionary<string, string>();
+    // What a failed save left only in memory, with the file it is the profile of: a scene reload makes
+    // a new store, which reads the file again, so it is kept for the process, over every read of the
+    // file, until a save writes it.
+    private static StatProfile unsaved;
+    private static string unsavedPath;
+    // The failed save is told once until a save succeeds; the quit's loss once.
+    private static bool unsavedTold;
+    private static bool unsavedLossTold;
+    private bool quitting;
+    // Why the last write of a file failed.
+    private string writeError = "";
 
     // Where the files live and what the device and the cloud bridge answer; tests replace them.
     protected virtual string LocalFolder()
@@ -160,8 +171,14 @@ public partial class ProfileStore : SceneSingleton<ProfileStore>
 
     private void OnApplicationQuit()
     {
+        quitting = true;
         if (autoSync && loaded)
             Save();
+        if (unsaved == null || unsavedLossTold)
+            return;
+        unsavedLossTold = true;
+        Debug.LogWarning("ProfileStore: the profile could not be saved to " + unsavedPath + " before the quit (" +
+                         writeError + "); what was gained since the last save is not kept");
     }
 
     private static StatProfile Own
@@ -365,9 +382,11 @@ public partial class ProfileStore : SceneSingleton<ProfileStore>
         if (bytes == null || !WriteFile(LocalFolder(), name, bytes))
         {
             NoteFailedSave(true);
+            KeepUnsaved(record);
             return false;
         }
         NoteFailedSave(false);
+        ForgetUnsaved();
         if (IsCloudAvailable() && OwnMirrorHeld())
         {
             Log("Not copied to the cloud: a file of the profile could not be read in this run" + LineEnd);
@@ -399,6 +418,7 @@ public partial class ProfileStore : SceneSingleton<ProfileStore>
                 if (bytes == null || !WriteFile(LocalFolder(), name, bytes))
                 {
                     NoteFailedSave(true);
+                    KeepUnsaved(record);
                     return false;
                 }
                 RememberVersion(cloud);
@@ -436,6 +456,7 @@ public partial class ProfileStore : SceneSingleton<ProfileStore>
         catch (Exception error)
         {
             Log("Could not serialize the profile: " + error.Message + LineEnd);
+            writeError = "it could not be serialized: " + error.Message;
             Debug.LogError("ProfileStore: could not serialize the profile " + name + ": " + error.Message);
             return null;
         }
@@ -469,6 +490,65 @@ public partial class ProfileStore : SceneSingleton<ProfileStore>
             {
             }
         }
+    }
+
+    // The record a save could not write stays this process's profile until a save writes it: told
+    // once, with why the write failed.
+    private void KeepUnsaved(StatProfile record)
+    {
+        unsaved = record;
+        unsavedPath = OwnPath();
+        if (unsavedTold || quitting)
+            return;
+        unsavedTold = true;
+        Debug.LogWarning("ProfileStore: the profile could not be saved to " + unsavedPath + " (" + writeError +
+                         "); what was gained since the last save is kept while the game runs and saved at the " +
+                         "next save that can");
+    }
+
+    // A start of the program begins without what a failed save of an earlier start left in memory: the
+    // checks play several starts in one process.
+    protected static void ForgetEarlierStart()
+    {
+        unsaved = null;
+        unsavedPath = null;
+        unsavedTold = false;
+        unsavedLossTold = false;
+    }
+
+    private void ForgetUnsaved()
+    {
+        if (unsaved != null)
+            Debug.Log("ProfileStore: the profile is saved to " + unsavedPath + " again, with what was gained " +
+                      "while it could not be");
+        unsaved = null;
+        unsavedPath = null;
+        unsavedTold = false;
+    }
+
+    // A read of the own file while a save of this process has failed: the record not written goes on,
+    // with what the file holds that it lacks (a copy changed elsewhere that came in through the cloud).
+    private StatProfile KeptOver(StatProfile read)
+    {
+        StatProfile record = unsaved;
+        Log("Kept the profile a save could not write" + LineEnd);
+        if (read == null)
+            return record;
+        StatProfile merged;
+        bool guessed;
+        CloudRelation relation = Relate(record, read, true, out merged, out guessed);
+        if (relation == CloudRelation.Ahead)
+        {
+            CopyValues(read, record);
+        }
+        else if (relation == CloudRelation.Merged)
+        {
+            CopyValues(merged, record);
+            ProfileDescent.Settle(record);
+            Debug.Log("ProfileStore: the saved profile changed since the save that failed; the two are merged" +
+                      MergeNote(guessed));
+        }
+        return record;
     }
 
     private void ReportFailedSave()
@@ -675,7 +755,14 @@ public partial class ProfileStore : SceneSingleton<ProfileStore>
         }
         byte[] bytes = Encode(merged);
         if (bytes == null || !WriteFile(LocalFolder(), name, bytes))
+        {
+            // The merge goes on in memory (over a save of this process that failed, the next save's
+            // merge with the cloud copy takes it again).
+            NoteFailedSave(true);
+            if (unsaved == null)
+                KeepUnsaved(merged);
             return;
+        }
         CopyFile(local[0], cloudPath);
         RememberVersion(theirs);
         Debug.Log("ProfileStore: the profile changed here and in the cloud since they last agreed; the two copies " +
@@ -868,6 +955,8 @@ public partial class ProfileStore : SceneSingleton<ProfileStore>
     private void ReplaceThroughTemporary(string path, byte[] bytes)
     {
         string temporary = path + TemporarySuffix;
+        if (Directory.Exists(path))
+            throw new IOException("a folder of that name is in the way");
         // Made afresh: whatever has the temporary name (a FIFO would hold the write) is a left-over.
         DeleteQuietly(temporary);
         using (FileStream file = new FileStream(temporary, FileMode.CreateNew, FileAccess.Write))
@@ -899,10 +988,14 @@ public partial class ProfileStore : SceneSingleton<ProfileStore>
         string temporary = path + TemporarySuffix;
         Log("Writing " + (SameFolder(folder, LocalFolder()) ? "in the local folder" : "in " + folder) + LineEnd);
         if (!MayReplace(path))
+        {
+            writeError = "it could not be read in this run";
             return false;
+        }
         if (Directory.Exists(path))
         {
             Log("Not written, a folder is in the way: " + path + LineEnd);
+            writeError = "a folder of that name is in the way";
             Debug.LogError("ProfileStore: could not write " + path + ": a folder of that name is in the way");
             return false;
         }
@@ -915,6 +1008,7 @@ public partial class ProfileStore : SceneSingleton<ProfileStore>
         {
             Log("Could not write " + path + ": " + error.Message + LineEnd);
             Debug.LogError("ProfileStore: could not write " + path + ": " + error.Message);
+            writeError = error.Message;
             DeleteQuietly(temporary);
             return false;
         }
@@ -932,11 +1026,17 @@ public partial class ProfileStore : SceneSingleton<ProfileStore>
         int copied;
         if (!loaded)
         {
-            ReportFailedSave();
+            // A save of this process that failed is no loss yet: its record goes on.
+            if (unsaved == null || unsavedPath != OwnPath())
+                ReportFailedSave();
             ReportFailedBases();
             RemoveLeftoverTemporaries();
             List<StatProfile> own = LoadProfiles(CollectFiles(true, out copied), true);
-            if (own.Count == 1)
+            if (unsaved != null && unsavedPath == OwnPath())
+            {
+                Own = KeptOver(own.Count > 0 ? own[0] : null);
+            }
+            else if (own.Count == 1)
             {
                 Own = own[0];
                 Log("Loaded the own profile" + LineEnd);
@@ -956,11 +1056,11 @@ public partial class ProfileStore : SceneSingleton<ProfileStore>
                 Own = new StatProfile(DeviceModel(), DeviceIdentifier());
                 Log("Created a new profile" + LineEnd);
             }
-            if (Own != null && ProfileDescent.Dropped(Own))
+            if (Own != null && Own != unsaved && ProfileDescent.Dropped(Own))
                 Debug.LogWarning("ProfileStore: the tally of installs in " + OwnPath() + " is past what is kept or " +
                                  "damaged; it starts again from the values, and a merge with a copy changed " +
                                  "elsewhere goes by the versions the two share, which may not keep every coin");
-            if (Own != null && (own.Count > 0 || Own == recovered))
+            if (Own != null && Own != unsaved && (own.Count > 0 || Own == recovered))
                 ProfileDescent.Settle(Own);
             Log("Own profile ready" + LineEnd);
             PrintLoaded(Own);

@@ -17,6 +17,7 @@
 #include "Runtime/player/PlayerStartup.h"
 #include "Tools/contentbuilder/ContentBuilder.h"
 #include "tests/Mono/support/ScriptingTestEnvironment.h"
+#include "tests/support/TempRoot.h"
 
 namespace mono_test
 {
@@ -57,7 +58,7 @@ ChildRun RunTestInChild(const char* variable, const std::string& value, const ch
 
 ChildRun RunTestInChildWithFolder(const char* variable, const char* folderPrefix, const char* testName)
 {
-    std::string pattern = std::string("/tmp/") + folderPrefix + "-XXXXXX";
+    std::string pattern = test_support::TempPath("") + folderPrefix + "-XXXXXX";
     if (mkdtemp(&pattern[0]) == nullptr)
     {
         ChildRun run;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "Host/gl/GLESContext.h"
 #include "tests/gfx/host_gl/GLTestContext.h"
@@ -87,6 +89,110 @@ TEST_P(GLESContextOnLevel, AnUndrawnScreenKeepsItsPixelsWhileTexturesAreDrawn)
 
     gl.DeleteFramebuffers(1, &target);
     gl.DeleteTextures(1, &texture);
+    gl.DeleteFramebuffers(1, &screen);
+    gl.DeleteRenderbuffers(1, &screenColor);
+    GLESContext::SetCurrent(nullptr);
+}
+
+namespace
+{
+// The host's fence calls as a present makes them, passed on to the driver.
+struct FenceLog
+{
+    GLsync (*fenceSync)(GLenum, GLbitfield) = nullptr;
+    GLenum (*clientWaitSync)(GLsync, GLbitfield, GLuint64) = nullptr;
+    void (*deleteSync)(GLsync) = nullptr;
+    std::vector<GLsync> made;
+    std::vector<GLsync> waited;
+    std::vector<GLsync> deleted;
+};
+FenceLog s_Fences;
+
+GLsync LoggedFenceSync(GLenum condition, GLbitfield flags)
+{
+    GLsync sync = s_Fences.fenceSync(condition, flags);
+    s_Fences.made.push_back(sync);
+    return sync;
+}
+
+GLenum LoggedClientWaitSync(GLsync sync, GLbitfield flags, GLuint64 timeout)
+{
+    s_Fences.waited.push_back(sync);
+    return s_Fences.clientWaitSync(sync, flags, timeout);
+}
+
+void LoggedDeleteSync(GLsync sync)
+{
+    s_Fences.deleted.push_back(sync);
+    s_Fences.deleteSync(sync);
+}
+
+// Presents twelve frames through `present`, each cleared, with the host's fence calls logged: every
+// present waits for the fence the present before made (the first, when the context presented before,
+// for one made then), and gives it back.
+void ExpectEachPresentWaitsForTheOneBefore(GLDispatch& host, const std::function<bool()>& present,
+                                           bool presentedBefore)
+{
+    ASSERT_FALSE(IsGLDispatchEntryUnavailable(host, kGLEntry_FenceSync));
+    s_Fences = FenceLog();
+    s_Fences.fenceSync = host.FenceSync;
+    s_Fences.clientWaitSync = host.ClientWaitSync;
+    s_Fences.deleteSync = host.DeleteSync;
+    host.FenceSync = &LoggedFenceSync;
+    host.ClientWaitSync = &LoggedClientWaitSync;
+    host.DeleteSync = &LoggedDeleteSync;
+    GLDispatch& gl = GetGLDispatch();
+    for (int frame = 0; frame < 12; ++frame)
+    {
+        gl.ClearColor(float(frame % 2), 0.0f, 0.0f, 1.0f);
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+        ASSERT_TRUE(present());
+        ASSERT_EQ(size_t(frame + 1), s_Fences.made.size()) << "frame " << frame;
+        ASSERT_EQ(size_t(frame) + (presentedBefore ? 1 : 0), s_Fences.waited.size()) << "frame " << frame;
+        if (frame > 0)
+        {
+            EXPECT_EQ(s_Fences.made[size_t(frame) - 1], s_Fences.waited.back()) << "frame " << frame;
+        }
+        // One fence is left at a time.
+        EXPECT_EQ(s_Fences.waited, s_Fences.deleted) << "frame " << frame;
+    }
+    host.FenceSync = s_Fences.fenceSync;
+    host.ClientWaitSync = s_Fences.clientWaitSync;
+    host.DeleteSync = s_Fences.deleteSync;
+}
+} // namespace
+
+// Every present waits for the frame presented before it to be drawn, so the driver never holds more
+// than the frame being drawn and the one before: a software driver keeps the memory of as many
+// frames as it ever had queued at once, and an unpaced run once queued frame after frame (the Player's
+// resident size grew over a game's first 15 minutes). Both present paths: a layer's renderbuffer,
+// and the context's own back buffer.
+TEST_P(GLESContextOnLevel, APresentWaitsForTheFramePresentedBefore)
+{
+    std::unique_ptr<GLESContext> context(GLESContext::Create(GetParam()));
+    ASSERT_TRUE(context) << GetLastGLContextError();
+    ASSERT_TRUE(GLESContext::SetCurrent(context.get()));
+    GLDispatch& gl = GetGLDispatch();
+    GLESLayer layer;
+    layer.SetBoundsSize(256.0f, 256.0f);
+    GLuint screen = 0, screenColor = 0;
+    gl.GenRenderbuffers(1, &screenColor);
+    gl.BindRenderbuffer(GL_RENDERBUFFER, screenColor);
+    ASSERT_TRUE(context->RenderbufferStorageFromDrawable(GL_RENDERBUFFER, &layer));
+    gl.GenFramebuffers(1, &screen);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, screen);
+    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, screenColor);
+    GLContext& own = context->GetGLContext();
+    ExpectEachPresentWaitsForTheOneBefore(
+        own.GetHostDispatch(), [&] { return context->PresentRenderbuffer(GL_RENDERBUFFER); }, false);
+    ExpectEachPresentWaitsForTheOneBefore(
+        own.GetHostDispatch(),
+        [&]
+        {
+            own.Present();
+            return true;
+        },
+        true);
     gl.DeleteFramebuffers(1, &screen);
     gl.DeleteRenderbuffers(1, &screenColor);
     GLESContext::SetCurrent(nullptr);

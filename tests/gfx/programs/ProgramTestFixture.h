@@ -14,6 +14,7 @@
 #include "Runtime/gfx/gles/ProgramBinaryCache.h"
 #include "Runtime/gfx/ShaderErrors.h"
 #include "tests/gfx/gles/GLESDeviceFixture.h"
+#include "tests/support/TempRoot.h"
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TemporaryFolder
@@ -21,7 +22,7 @@ class TemporaryFolder
 public:
     TemporaryFolder()
     {
-        char pattern[] = "/tmp/velto-glsl-XXXXXX";
+        test_support::TempName pattern("velto-glsl-XXXXXX");
         const char* made = mkdtemp(pattern);
         m_Path = made != nullptr ? made : "";
     }

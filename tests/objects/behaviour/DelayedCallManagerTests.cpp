@@ -344,21 +344,57 @@ TEST_F(DelayedCallTest, WithoutAManagerTheUserDataIsReleased)
     EXPECT_TRUE(log.Contains("no DelayedCallManager"));
 }
 
-TEST_F(DelayedCallTest, NestedPassIsRefused)
+// A pass asked for from a callback (the level-loaded pass of a level integrated while a call waits
+// for the loading thread) runs once the running pass is done, without a word: the outer pass goes
+// on in queue order, and what the callback queued for the asked pass runs there.
+TEST_F(DelayedCallTest, NestedPassRunsAfterTheOuterPass)
 {
     ScheduleDelayedCall(
-        [](Object*, void*)
+        [](Object* target, void*)
         {
             s_Runs.push_back({1, s_Pass});
-            GetDelayedCallManager().Update(2);
+            ScheduleDelayedCall(&Record, target, 0.0f, Tag(3), 0.0f, nullptr, 16);
+            GetDelayedCallManager().Update(16);
+            GetDelayedCallManager().Update(16);
         },
         m_Target, 0.0f, nullptr, 0.0f, nullptr, 2);
     ScheduleDelayedCall(&Record, m_Target, 0.0f, Tag(2), 0.0f, nullptr, 2);
+    ScheduleDelayedCall(&Record, m_Target, 0.0f, Tag(4), 0.0f, nullptr, 16 | 2);
     LogCapture log;
     Pass(2, "update");
-    EXPECT_TRUE(log.Contains("recursively"));
-    ASSERT_EQ(2u, s_Runs.size());
-    EXPECT_EQ(2, s_Runs[1].tag);
+    EXPECT_EQ("", log.Text());
+    std::vector<intptr_t> order;
+    for (const CallRun& run : s_Runs)
+        order.push_back(run.tag);
+    // 4 shares the outer pass's mask and runs there; 3 waits for the pass asked for.
+    EXPECT_EQ((std::vector<intptr_t>{1, 2, 4, 3}), order);
+    EXPECT_TRUE(m_Manager->GetCallQueue().empty());
+}
+
+// A call that queues itself again and asks for a pass each time it runs (a loop of levels let in
+// while a call waits for the loading thread): the asked pass runs what the pass before it queued,
+// what the asked pass queues waits for the next pass, so the frame goes on.
+int s_Relays = 0;
+
+void Relay(Object* target, void*)
+{
+    s_Runs.push_back({7, s_Pass});
+    // A bound of its own, so that the fault ends the test rather than holding it.
+    if (++s_Relays > 100)
+        return;
+    ScheduleDelayedCall(&Relay, target, 0.0f, nullptr, 0.0f, nullptr, 2 | 16);
+    GetDelayedCallManager().Update(16);
+}
+
+TEST_F(DelayedCallTest, PassesAskedForFromAskedPassesEndTheFrame)
+{
+    s_Relays = 0;
+    ScheduleDelayedCall(&Relay, m_Target, 0.0f, nullptr, 0.0f, nullptr, 2);
+    Pass(2, "update");
+    EXPECT_EQ(2u, s_Runs.size());
+    Pass(2, "late");
+    EXPECT_EQ(4u, s_Runs.size());
+    EXPECT_EQ((std::vector<std::string>{"update", "update", "late", "late"}), RunsOf(7));
 }
 
 TEST_F(DelayedCallTest, ManagerIsTheRegisteredGlobalManager)

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "Host/physicskit/PhysicsKit.h"
-#include "tests/physicskit/fuzz/ByteStream.h"
+#include "tests/physicskit/ByteStream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

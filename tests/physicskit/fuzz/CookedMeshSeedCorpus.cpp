@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Host/physicskit/PhysicsKit.h"
-#include "tests/physicskit/fuzz/ByteStream.h"
+#include "tests/physicskit/ByteStream.h"
 
 namespace
 {

@@ -8,47 +8,10 @@
 #include <vector>
 
 #include "Host/physicskit/PhysicsKit.h"
+#include "tests/physicskit/ByteStream.h"
 
 namespace
 {
-class ByteStream : public NxStream
-{
-public:
-    uint8_t readByte() const override { return Read<uint8_t>(); }
-    uint16_t readWord() const override { return Read<uint16_t>(); }
-    uint32_t readDword() const override { return Read<uint32_t>(); }
-    float readFloat() const override { return Read<float>(); }
-    double readDouble() const override { return Read<double>(); }
-    void readBuffer(void* buffer, uint32_t size) const override
-    {
-        if (position + size > bytes.size())
-            return;
-        for (uint32_t i = 0; i < size; ++i)
-            static_cast<uint8_t*>(buffer)[i] = bytes[position + i];
-        position += size;
-    }
-    uint64_t getBytesLeft() const override { return position < bytes.size() ? bytes.size() - position : 0; }
-    NxStream& storeByte(uint8_t v) override { return storeBuffer(&v, 1); }
-    NxStream& storeWord(uint16_t v) override { return storeBuffer(&v, 2); }
-    NxStream& storeDword(uint32_t v) override { return storeBuffer(&v, 4); }
-    NxStream& storeFloat(float v) override { return storeBuffer(&v, 4); }
-    NxStream& storeDouble(double v) override { return storeBuffer(&v, 8); }
-    NxStream& storeBuffer(const void* buffer, uint32_t size) override
-    {
-        const uint8_t* p = static_cast<const uint8_t*>(buffer);
-        bytes.insert(bytes.end(), p, p + size);
-        return *this;
-    }
-    template <class T> T Read() const
-    {
-        T value{};
-        readBuffer(&value, sizeof(T));
-        return value;
-    }
-    std::vector<uint8_t> bytes;
-    mutable size_t position = 0;
-};
-
 struct SceneCloths
 {
     NxScene* scene = nullptr;

@@ -14,6 +14,7 @@
 #include "Host/app/UserDefaults.h"
 #include "Runtime/core/log/Log.h"
 #include "tests/core/log/LogListenerCapture.h"
+#include "tests/support/TempRoot.h"
 
 inline std::string ReadWholeFile(const std::string& path)
 {
@@ -44,7 +45,7 @@ protected:
 
     void SetUp() override
     {
-        char pattern[] = "/tmp/velto-prefs-XXXXXX";
+        test_support::TempName pattern("velto-prefs-XXXXXX");
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_Home = pattern;
     }

@@ -20,6 +20,7 @@
 #include "Runtime/serialize/SerializedFileWriter.h"
 #include "tests/objects/ObjectTestSupport.h"
 #include "tests/player/startup/GlobalManagerWriter.h"
+#include "tests/support/TempRoot.h"
 
 namespace startup_test
 {
@@ -80,7 +81,7 @@ bool WriteScene(const core::string& path, const SceneLayout& scene)
 
 BundleFolder::BundleFolder()
 {
-    char pattern[] = "/tmp/velto-startup-XXXXXX";
+    test_support::TempName pattern("velto-startup-XXXXXX");
     const char* made = mkdtemp(pattern);
     m_Bundle = made != nullptr ? made : "";
     CreateDirectory(DataPath());

@@ -14,6 +14,7 @@
 #include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/objects/SerializeMacros.h"
 #include "tests/serialize/SceneFileWriter.h"
+#include "tests/support/TempRoot.h"
 
 namespace async_test
 {
@@ -203,7 +204,7 @@ bool StepUntil(PreloadManager& manager, const std::function<bool()>& done, int m
 TempSceneFile::TempSceneFile(int count, int piecesPerObject, const std::vector<Object*>& extraObjects,
                              bool withBehaviours)
 {
-    scene_file_test::SceneFileWriter writer("/tmp/velto_async_scene_XXXXXX");
+    scene_file_test::SceneFileWriter writer(test_support::TempPath("velto_async_scene_XXXXXX").c_str());
     m_Path = writer.Path();
     int32_t pieceValue = 1;
     for (int i = 0; i < count; ++i)

@@ -17,6 +17,7 @@
 #include "Runtime/serialize/SerializedFile.h"
 #include "Tools/contentbuilder/ContentBuilder.h"
 #include "tests/serialize/file/SerializedFileTestSupport.h"
+#include "tests/support/TempRoot.h"
 
 using namespace sfile_test;
 
@@ -28,7 +29,7 @@ protected:
     void SetUp() override
     {
         EnsureSerializeTestClassesRegistered();
-        char folder[] = "/tmp/velto_content_test_XXXXXX";
+        test_support::TempName folder("velto_content_test_XXXXXX");
         ASSERT_NE(nullptr, mkdtemp(folder));
         m_Root = folder;
         m_Content = m_Root + "/content";

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "Runtime/objects/SerializeMacros.h"
+#include "tests/support/TempRoot.h"
 
 namespace sfile_test
 {
@@ -164,7 +165,7 @@ bool MemorySource::Open(SerializedFile& file, uint32_t options, size_t startOffs
 
 TempFile::TempFile()
 {
-    char name[] = "/tmp/velto_sfile_test_XXXXXX";
+    test_support::TempName name("velto_sfile_test_XXXXXX");
     const int fd = mkstemp(name);
     if (fd >= 0)
         close(fd);

@@ -8,6 +8,7 @@
 #include "Runtime/core/transfer/BinaryReadTransfer.h"
 #include "Runtime/objects/SerializeMacros.h"
 #include "tests/serialize/file/SerializedFileTestSupport.h"
+#include "tests/support/TempRoot.h"
 
 namespace pm_test
 {
@@ -79,7 +80,7 @@ void PersistentManagerTest::SetUp()
     EnsurePersistentTestClassesRegistered();
     Events().clear();
     PersistentProbe::OnLoaderThreadHook() = nullptr;
-    char folder[] = "/tmp/velto_pm_test_XXXXXX";
+    test_support::TempName folder("velto_pm_test_XXXXXX");
     ASSERT_NE(mkdtemp(folder), nullptr);
     m_Folder = folder;
     m_PreviousBaseFolder = GetBaseFolder();

@@ -23,6 +23,7 @@
 #include "Runtime/textures/procedural/SubstanceSystem.h"
 #include "tests/core/log/LogCapture.h"
 #include "tests/textures/TextureTestSupport.h"
+#include "tests/support/TempRoot.h"
 
 namespace
 {
@@ -42,7 +43,7 @@ const char kTwoGraphs[] = "VPKG 1\n"
 
 std::string TempFolder()
 {
-    char pattern[] = "/tmp/velto-procedural-XXXXXX";
+    test_support::TempName pattern("velto-procedural-XXXXXX");
     const char* made = mkdtemp(pattern);
     return made != nullptr ? made : "/tmp";
 }

@@ -672,11 +672,52 @@ public class UICamera : MonoBehaviour
             screenChanged();
     }
 
-    // Going into the background lets go of every held pointer; coming back finds none held.
+    // Going into the background lets go of every held pointer; coming back finds none held. A touch
+    // still down then is cancelled, as a phone's system cancels the touches at a resign: it presses
+    // nothing until it ends, and its release taps nothing.
     public virtual void OnApplicationPause(bool paused)
     {
-        if (paused)
-            ReleaseAll();
+        if (!paused)
+            return;
+        for (int i = 0; i < Input.touchCount; i++)
+        {
+            int id = Input.GetTouch(i).touchId;
+            if (!s_CancelledTouches.Contains(id))
+                s_CancelledTouches.Add(id);
+        }
+        ReleaseAll();
+    }
+
+    // The engine's ids of the touches held at the last resign that have not ended since.
+    private static readonly List<int> s_CancelledTouches = new List<int>();
+
+    // Whether the touch is one held through a resign: true until its end, which is its last frame. A
+    // touch that begins is a new one (its id taken again after the held one ended unseen, while away),
+    // and so is any after a frame that had the cancelled touch no more.
+    private static bool Cancelled(Touch touch)
+    {
+        if (!s_CancelledTouches.Contains(touch.touchId))
+            return false;
+        if (touch.phase == TouchPhase.Began)
+        {
+            s_CancelledTouches.Remove(touch.touchId);
+            return false;
+        }
+        if (touch.phase == TouchPhase.Ended || touch.phase == TouchPhase.Canceled)
+            s_CancelledTouches.Remove(touch.touchId);
+        return true;
+    }
+
+    private static void ForgetCancelledTouchesGone()
+    {
+        for (int k = s_CancelledTouches.Count - 1; k >= 0; k--)
+        {
+            bool present = false;
+            for (int i = 0; i < Input.touchCount && !present; i++)
+                present = Input.GetTouch(i).touchId == s_CancelledTouches[k];
+            if (!present)
+                s_CancelledTouches.RemoveAt(k);
+        }
     }
 
     private bool tooltipShown
@@ -834,9 +875,13 @@ public class UICamera : MonoBehaviour
     {
         int count = Input.touchCount;
         inputScheme = UIInputScheme.Touch;
+        if (s_CancelledTouches.Count > 0)
+            ForgetCancelledTouchesGone();
         for (int i = 0; i < count; i++)
         {
             Touch touch = Input.GetTouch(i);
+            if (Cancelled(touch))
+                continue;
             if (touch.phase == TouchPhase.Began)
                 PointerForId(multiTouch ? touch.touchId : 1).pressAt = Input.GetTouchTime(i);
             HandleTouch(multiTouch ? touch.touchId : 1, (int)touch.phase, touch.position, touch.tapCount);

@@ -253,4 +253,51 @@ namespace AudioScripts
                               now.ToString("R"));
         }
     }
+    // Records from the default microphone into a looping ten-second clip at 48 kHz and, every tenth
+    // of a second of real time, reports the clip, whether it records, where, and the level (RMS) of
+    // the tenth of a second recorded last.
+    public class MicrophoneLevelProbe : MonoBehaviour
+    {
+        AudioClip clip;
+        float next;
+        float[] window = new float[4800];
+
+        void Start()
+        {
+            clip = Microphone.Start(null, true, 10, 48000);
+            Console.WriteLine("microphone: devices " + string.Join(",", Microphone.devices));
+        }
+
+        // Where VELTO_TEST_MICROPHONE_RESTART names a file, the recording is ended and started again
+        // once, as soon as the file is there.
+        string restart = Environment.GetEnvironmentVariable("VELTO_TEST_MICROPHONE_RESTART");
+
+        void Update()
+        {
+            if (!string.IsNullOrEmpty(restart) && System.IO.File.Exists(restart))
+            {
+                restart = null;
+                Microphone.End(null);
+                clip = Microphone.Start(null, true, 10, 48000);
+                string started = clip != null ? "clip " + clip.GetInstanceID() : "no clip";
+                Console.WriteLine("microphone: restarted " + started);
+            }
+            float now = Time.realtimeSinceStartup;
+            if (clip == null || now < next)
+                return;
+            next = now + 0.1f;
+            int position = Microphone.GetPosition(null);
+            double level = -1.0;
+            if (position >= window.Length)
+            {
+                clip.GetData(window, position - window.Length);
+                double sum = 0.0;
+                foreach (float sample in window)
+                    sum += sample * sample;
+                level = Math.Sqrt(sum / window.Length);
+            }
+            Console.WriteLine("microphone: clip " + clip.GetInstanceID() + " recording " + Microphone.IsRecording(null) +
+                              " position " + position + " level " + level.ToString("F4"));
+        }
+    }
 }

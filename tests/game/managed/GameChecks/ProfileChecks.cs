@@ -30,6 +30,9 @@ namespace GameChecks
                 askedDownloaded(name);
             return !notDownloaded.Contains(name);
         }
+        // A new start of the program, in this process.
+        public void NewStart() { ForgetEarlierStart(); }
+
         protected override string DeviceModel() { return model; }
         protected override string DeviceIdentifier() { return id; }
 
@@ -66,6 +69,7 @@ namespace GameChecks
             store.synced = Path.Combine(root, "synced");
             store.cloudStore = cloudStore;
             store.cloudEnabled = true;
+            store.NewStart();
             scene.tracker.profile = null;
         }
 
@@ -106,6 +110,7 @@ namespace GameChecks
         // The program starts again: the own record is loaded afresh.
         public void Restart()
         {
+            store.NewStart();
             store.loaded = false;
             scene.tracker.profile = null;
             store.Sync();
@@ -201,6 +206,7 @@ namespace GameChecks
             File.WriteAllText(cloudOther, "<?xml");
             string keptLeftover = s.Synced(0x1234abcdu) + ProfileStore.TemporarySuffix;
             File.WriteAllText(keptLeftover, "<?xml");
+            s.store.NewStart();
             s.store.loaded = false;
             s.scene.tracker.profile = null;
             s.store.Sync();
@@ -211,6 +217,7 @@ namespace GameChecks
                         "False False True False");
             File.WriteAllText(temporary, "<?xml");
             s.store.cloudStore = false;
+            s.store.NewStart();
             s.store.loaded = false;
             s.scene.tracker.profile = null;
             s.store.Sync();
@@ -406,11 +413,10 @@ namespace GameChecks
             s.Clear();
         }
 
-        // One device on two installs that push to clouds of their own (a restored backup): when the copy
-        // of one arrives in the cloud of the other, both keep what they gained since the backup, at the
-        // start and at a save, and the merged copy arriving back is taken whole, not added again. The
-        // same change made on both from one version is two versions, one of each install.
-        public static void Descents(CheckTable table)
+        // The tally's text and its merges alone: an older game's parts and this game's read, forks of one
+        // id counted once where the parts keep their versions' changes, and a tally cut past its
+        // longest text still read.
+        public static void TallyTexts(CheckTable table)
         {
             // Tally parts as an older game wrote them (no changes) still read; a part with its versions'
             // changes and a shared count reads back as it was written.
@@ -487,10 +493,18 @@ namespace GameChecks
                 table.Equal("a tally cut past its longest: still read, every coin counted",
                             (before != null && before.Matches(new StatProfile("iPhone7,2", "abc") {ownCurrency = coins})) +
                                 " " + (after != null ? after.Value(4) + " of " + many.ownCurrency : "unread") +
-                                " " + (after != null && after.installs[0x0f0f0f0f].shared <= 1),
+                                " " + (after != null && after.installs[0x0f0f0f0f].shared <= after.installs[0x0f0f0f0f].changes.Count),
                             "True " + (coins + 5) + " of " + (coins + 5) + " True");
             }
 
+        }
+
+        // One device on two installs that push to clouds of their own (a restored backup): when the copy
+        // of one arrives in the cloud of the other, both keep what they gained since the backup, at the
+        // start and at a save, and the merged copy arriving back is taken whole, not added again. The
+        // same change made on both from one version is two versions, one of each install.
+        public static void Descents(CheckTable table)
+        {
             var twins = new[]
             {
                 new {what = "both gained", here = 20, there = 30, best = 0, atSave = false, merged = 53},
@@ -543,6 +557,12 @@ namespace GameChecks
                 s.Clear();
             }
 
+        }
+
+        // The lineage text of a cloud copy, whole, damaged, missing or longer than kept, tells whether
+        // the local copy was built on it.
+        public static void Lineages(CheckTable table)
+        {
             // Here 3 was pushed, then 23 with the best distance 80; the cloud copy, 33 from the other
             // install, says it descends from the first push unless its lineage text is damaged or missing.
             Func<uint, uint, string, string> lineage = (crc, version, parent) =>
@@ -603,6 +623,12 @@ namespace GameChecks
                 s.Clear();
             }
 
+        }
+
+        // Copies without a lineage: an older game's agreed copy and a cloud copy larger in every value are
+        // built on; the line of this game's saves keeps its limit, and so many versions are kept.
+        public static void LineagesOfOlderCopies(CheckTable table)
+        {
             // An older game wrote no lineage and kept the agreed copy under the own name alone: a cloud copy
             // equal to it is one the local copy was built on, so coins spent here stay spent.
             ProfileScene o = new ProfileScene(true);
@@ -660,9 +686,11 @@ namespace GameChecks
         {
             public readonly ProfileScene s = new ProfileScene(true);
             public readonly string shared;
+            private readonly int count;
 
-            public Installs()
+            public Installs(int count = 3)
             {
+                this.count = count;
                 shared = s.store.cloud;
                 s.store.skipSync = true;
             }
@@ -710,14 +738,14 @@ namespace GameChecks
             {
                 for (int round = 0; round < 2; round++)
                 {
-                    for (int i = 0; i < 3; i++)
+                    for (int i = 0; i < count; i++)
                     {
                         Start(i, true);
                         s.store.Save();
                     }
                 }
                 int coins = Coins(Cloud);
-                for (int i = 0; i < 3; i++)
+                for (int i = 0; i < count; i++)
                 {
                     s.Use("install" + i + "-");
                     if (Coins(s.Local(s.store.OwnFileName())) != coins)
@@ -819,6 +847,50 @@ namespace GameChecks
 
         // A cache cleared at every start makes a new install each time, till the tally is past what is
         // kept and starts again from the values: the installs it counted are not counted again on top.
+        // Twenty installs in turn, each saving a few times online at each turn, until each has made more
+        // versions than a part names and the tally is past its longest text: cut at each save, it still
+        // tells how each part stands to the other copy's, so every coin is kept and no merge says a doubt.
+        // The old game's cut kept one version of each part, and the copies' next merges could not tell.
+        public static void TallyCut(CheckTable table, bool online)
+        {
+            System.Random random = new System.Random(20);
+            Installs installs = new Installs(20);
+            int earned = 0, saves = 0;
+            bool cut = false;
+            for (int round = 0; round < 12; round++)
+            {
+                for (int which = 0; which < 20; which++)
+                {
+                    installs.Start(which, true);
+                    installs.s.store.cloudStore = online;
+                    for (int i = random.Next(6, 11); i > 0; i--)
+                    {
+                        int change = random.Next(3) == 0 ? -random.Next(1, 3) : random.Next(1, 6);
+                        earned += change;
+                        installs.Save(change);
+                        saves++;
+                    }
+                    installs.s.store.cloudStore = true;
+                    installs.s.store.Save();
+                    // The cloud's tally names fewer versions of some part than one keeps where it fits.
+                    Tally tally = ProfileDescent.ReadTally(installs.s.Own);
+                    foreach (TallyEntry part in new List<TallyEntry>(tally.installs.Values))
+                        cut = cut || part.made.Count < Math.Min(part.count, TallyEntry.MaxMade);
+                }
+            }
+            int coins = installs.Settle();
+            string log = installs.s.store.GetLog();
+            int doubts = 0;
+            foreach (string marker in new[] {"Not related: ", "Counted but never seen: ", "Counted twice maybe: "})
+                for (int at = log.IndexOf(marker, StringComparison.Ordinal); at >= 0;
+                     at = log.IndexOf(marker, at + 1, StringComparison.Ordinal))
+                    doubts++;
+            table.Equal("20 installs past the tally's longest text, " + (online ? "online" : "synced at each turn's end") +
+                            ": every coin, no doubt said",
+                        cut + " " + coins + " doubts " + doubts, "True " + earned + " doubts 0");
+            installs.s.Clear();
+        }
+
         public static void TallyCap(CheckTable table)
         {
             foreach (int starts in new[] {50, 100})

@@ -8,12 +8,15 @@ namespace GameScenes
     // prints what it loaded. With saveLoop it then saves a counter ten times a frame, the counter in
     // the record's first and last statistic, so a cut-short file shows as two values that differ.
     // With otherDevice another device's record lands in the cloud folder while it runs. A run gains 3
-    // coins, or as many as VELTO_PROFILE_PROBE_GAIN says.
+    // coins, or as many as VELTO_PROFILE_PROBE_GAIN says. With VELTO_PROFILE_PROBE_RELOAD it saves at
+    // its second frame and loads the scene again, as the game's menu does after a run: the scene's new
+    // store reads the profile again, the probe prints what it holds, and the quit saves it.
     public class ProfileProbe : MonoBehaviour
     {
         public bool saveLoop;
         public bool otherDevice;
         private int m_Frame;
+        private static bool s_Reloaded;
 
         private static string Text(int value)
         {
@@ -48,10 +51,22 @@ namespace GameScenes
             {
                 store.Initialise();
                 StatProfile own = RunTracker.Instance.profile;
+                if (s_Reloaded)
+                {
+                    Console.WriteLine("profile: reloaded " + Text(own.ownCurrency));
+                    return;
+                }
                 Console.WriteLine("profile: loaded " + Text(own.ownCurrency) + " " + Text(own.ownStat73) + " " +
                                   own.DeviceModel + " " + store.OwnFileName());
                 if (!saveLoop)
                     own.ownCurrency += Gain();
+                return;
+            }
+            if (m_Frame == 2 && !s_Reloaded && Environment.GetEnvironmentVariable("VELTO_PROFILE_PROBE_RELOAD") == "1")
+            {
+                store.Save();
+                s_Reloaded = true;
+                Application.LoadLevel(0);
                 return;
             }
             if (otherDevice && m_Frame == 3)

@@ -11,12 +11,14 @@ namespace SessionScripts
     // the master server twice.
     // "server-lists PORT" also asks a host list once the master has taken its registration, its row
     // updated each second; "direct PORT" joins 127.0.0.1:PORT without the master server and leaves
-    // once a file "leave" is in its documents folder.
+    // once a file "leave" is in its documents folder. "server-stays PORT" is a server that stays when
+    // its players leave.
     public class MasterServerDemo : MonoBehaviour
     {
         bool m_Server;
         bool m_Lists;
         bool m_Direct;
+        bool m_Stays;
         float m_NextQuery;
         bool m_Connected;
         bool m_Asked;
@@ -31,7 +33,8 @@ namespace SessionScripts
         void Start()
         {
             string[] words = File.ReadAllText(Path.Combine(Application.persistentDataPath, "session.txt")).Split(' ');
-            m_Server = words[0] == "server" || words[0] == "server-lists";
+            m_Stays = words[0] == "server-stays";
+            m_Server = words[0] == "server" || words[0] == "server-lists" || m_Stays;
             m_Lists = words[0] == "server-lists";
             m_Direct = words[0] == "direct";
             Say("master server port " + MasterServer.port);
@@ -116,6 +119,8 @@ namespace SessionScripts
         void OnPlayerDisconnected(NetworkPlayer player)
         {
             Say("player " + player + " disconnected");
+            if (m_Stays)
+                return;
             MasterServer.UnregisterHost();
             Network.Disconnect();
             Application.Quit();

@@ -1,5 +1,6 @@
 #pragma once
-// A kit stream over a byte vector, for the fuzz target and its seed corpus.
+// A kit stream over a byte vector: what the kit cooks is stored in it and read back from it (the kit's
+// tests, its fuzz target and seed corpus, the cloth thread stress).
 #include <cstring>
 #include <vector>
 
