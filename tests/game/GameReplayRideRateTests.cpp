@@ -326,11 +326,14 @@ std::vector<RideRate> RideRates()
         for (const char* dt : {"0.0333333", "0.011111111111111112", "0.0060606", "0.006060606060606061",
                                "0.006944444444444444"})
             rows.push_back({name, dt});
-    for (const char* name :
-         {"crate-break", "creatures", "first-run", "long-run", "shield-respawn", "tutorial", "two-runs"})
-        rows.push_back({name, "0.016666666666666666"});
-    for (const char* name : {"boost-strip", "crate-break", "long-run", "shield-respawn", "two-runs"})
-        rows.push_back({name, "0.016666"});
+    // A press or release seen a frame before the frame of its ride step waited for a later step without
+    // its time, and the frame's own step ran it a step early, wherever a frame's span ended short of the
+    // step a touch's time reached: boost-strip, earn-and-buy and pit-and-pursuit left their rides at
+    // exactly 1/60 and at 1/72, three replays at 0.016666, and boost-strip at 0.0416667 (a 1/24 s frame
+    // ends half a step short of every second step).
+    for (const std::string& name : ReplayNames())
+        for (const char* dt : {"0.016666666666666666", "0.016666", "0.013888888888888888"})
+            rows.push_back({name, dt});
     for (const char* dt : {"0.00833333", "0.00416666"})
         rows.push_back({"creatures", dt});
     for (const char* dt : {"0.0083333333-0.0166666667", "0.0116666667-0.0216666667"})
@@ -338,13 +341,17 @@ std::vector<RideRate> RideRates()
     // Each touch elsewhere in its recorded frame's span: where it was seen a frame before its ride
     // step (its span's start at 1/60 s and shorter frames), the frame's steps lost their hold and
     // crate-break ended at 182 m for 221; a touch 10 us after a step's time launched the run a step
-    // early (the launch was the tap's time and 1/60 s and 1.5 s, less a slack of 1e-4 s).
+    // early (the launch was the tap's time and 1/60 s and 1.5 s, less a slack of 1e-4 s). So seen, its
+    // press or release ran at the frame's own step, a step early: creatures, earn-and-buy and
+    // pit-and-pursuit fell at 392 m with their touches at the start of their span or 10 us into it at
+    // every rate but 1/30 s.
     for (const std::string& name : ReplayNames())
     {
-        const bool seenEarlyHolds =
-            name != "creatures" && name != "earn-and-buy" && name != "pit-and-pursuit";
         rows.push_back({name, "0.0333333", Placement::Start});
-        rows.push_back({name, seenEarlyHolds ? "0.0083334" : "0.0333333", Placement::AfterStep});
+        rows.push_back({name, "0.0083334", Placement::Start});
+        rows.push_back({name, "0.0333333", Placement::AfterStep});
+        rows.push_back({name, "0.0083334", Placement::AfterStep});
+        rows.push_back({name, "0.016666", Placement::AfterStep});
         rows.push_back({name, "0.0083334", Placement::BeforeStep});
         rows.push_back({name, "0.016666", Placement::End});
         rows.push_back({name, "0.0041667", Placement::Quarter});

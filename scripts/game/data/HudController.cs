@@ -304,7 +304,7 @@ public class HudController : SceneSingleton<HudController>
         m_EventStamp.Insert(at, stamp);
     }
 
-    // The frame's touch through RouteTouch, an event at a time.
+    // The frame's touch through RouteTouch, an event at a time, each with its own stamp.
     private void RouteFrameTouches(bool overWidget)
     {
         ReadTouchEvents();
@@ -313,8 +313,19 @@ public class HudController : SceneSingleton<HudController>
         {
             bool buttonDown, wentDown, wentUp;
             EventTouch(i, out buttonDown, out wentDown, out wentUp);
+            s_RoutedStamp = i < m_EventStamp.Count ? (float)m_EventStamp[i] : float.NaN;
             RouteTouch(buttonDown, wentDown, wentUp, overWidget);
         }
+        s_RoutedStamp = float.NaN;
+    }
+
+    // The stamp of the touch event RouteFrameTouches routes (NaN outside one, or for a frame with none).
+    private static float s_RoutedStamp = float.NaN;
+
+    public static bool RoutedTouchStamp(out float stamp)
+    {
+        stamp = s_RoutedStamp;
+        return !float.IsNaN(stamp);
     }
 
     // The touch as the frame's event i shows it: with one touch event or none as the mouse saw it, with

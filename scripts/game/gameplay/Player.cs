@@ -186,9 +186,11 @@ public partial class Player : SceneSingleton<Player>
     }
 
     // The touch as the ride last heard it, and its press and release actions that wait for the ride
-    // step holding their time (true a press): a frame between two ride steps holds them for the next.
+    // step holding their time (true a press) with their times: a frame between two ride steps holds
+    // them for the next, and one seen before its step's frame for that step.
     [System.NonSerialized] public bool touchHeld;
     private readonly System.Collections.Generic.List<bool> m_WaitingActions = new System.Collections.Generic.List<bool>();
+    private readonly System.Collections.Generic.List<double> m_WaitingAt = new System.Collections.Generic.List<double>();
 
     private RideController Cadence
     {
@@ -237,7 +239,7 @@ public partial class Player : SceneSingleton<Player>
             ride.PlanCadence();
             if (ride.UpdateSteps > 0)
                 RunWaitingActions(ride.FirstUpdateStepAt);
-            double at = TouchEventTime();
+            double at = RoutedTouchTime();
             if (!ride.StepHolds(at) || m_WaitingActions.Count > 0 || HeardAt(ride.LastStepAt))
             {
                 // A touch for a later step than the frame's: the frame's steps hold as the touch was,
@@ -245,6 +247,7 @@ public partial class Player : SceneSingleton<Player>
                 if (m_WaitingActions.Count == 0 && !ride.StepHolds(at))
                     HoldFrameSteps(ride, wasHeld);
                 m_WaitingActions.Add(press);
+                m_WaitingAt.Add(at);
                 return;
             }
             m_ActionAt = ride.LastStepAt;
@@ -304,13 +307,15 @@ public partial class Player : SceneSingleton<Player>
             secondaryController.OnRelease();
     }
 
-    // The first of the actions held for the ride step at time `at`, unless that step heard one.
+    // The first of the actions held for the ride step at time `at`, unless that step heard one or the
+    // action's own time is past the step's.
     public bool RunWaitingActions(double at)
     {
-        if (m_WaitingActions.Count == 0 || HeardAt(at))
+        if (m_WaitingActions.Count == 0 || HeardAt(at) || m_WaitingAt[0] > at)
             return false;
         bool press = m_WaitingActions[0];
         m_WaitingActions.RemoveAt(0);
+        m_WaitingAt.RemoveAt(0);
         m_ActionAt = at;
         if (press)
             PressNow();
@@ -330,6 +335,7 @@ public partial class Player : SceneSingleton<Player>
                 ReleaseNow();
         }
         m_WaitingActions.Clear();
+        m_WaitingAt.Clear();
     }
 
     // The run's launch (the start lock let go and the first press), due at a game time: a ride step run
@@ -579,12 +585,7 @@ public partial class Player : SceneSingleton<Player>
     // unrounded, the touch's own time as stamped).
     public static bool LatestTouchEventTime(out double at)
     {
-        double now = Time.timeAsDouble;
-        double nowUnscaled = Time.unscaledTimeAsDouble;
         double latest = double.NegativeInfinity;
-        float unscaled = Time.unscaledDeltaTime;
-        float scale = unscaled > 0F ? Time.deltaTime / unscaled : Time.timeScale;
-        bool cut = scale < Time.timeScale * (1F - 1e-4F);
         int count = Input.touchCount;
         for (int i = 0; i < count; i++)
         {
@@ -594,16 +595,35 @@ public partial class Player : SceneSingleton<Player>
                 continue;
             float end;
             float touchAt = HudController.HearsHeldEnd(i, touch, out end) ? end : Input.GetTouchTime(i);
-            double age = nowUnscaled - touchAt;
-            if (!(age >= 0.0))
-                age = 0.0;
-            double most = MostTouchAge(unscaled, cut);
-            if (age > most)
-                age = most;
-            latest = System.Math.Max(latest, OnGameClock(now - age * scale, touchAt));
+            latest = System.Math.Max(latest, TouchGameTime(touchAt));
         }
-        at = latest > double.NegativeInfinity ? latest : now;
+        at = latest > double.NegativeInfinity ? latest : Time.timeAsDouble;
         return latest > double.NegativeInfinity;
+    }
+
+    // The game time of a touch of this frame stamped `stamp` (Input.GetTouchTime's clock): its age on
+    // the unscaled clock, at most as old as a touch the frame sees can be, at the frame's scale.
+    public static double TouchGameTime(float stamp)
+    {
+        double now = Time.timeAsDouble;
+        float unscaled = Time.unscaledDeltaTime;
+        float scale = unscaled > 0F ? Time.deltaTime / unscaled : Time.timeScale;
+        bool cut = scale < Time.timeScale * (1F - 1e-4F);
+        double age = Time.unscaledTimeAsDouble - stamp;
+        if (!(age >= 0.0))
+            age = 0.0;
+        double most = MostTouchAge(unscaled, cut);
+        if (age > most)
+            age = most;
+        return OnGameClock(now - age * scale, stamp);
+    }
+
+    // The game time of the press or release the HUD routes: its own event's, else (a press that is no
+    // touch's) the frame's latest touch's.
+    private static double RoutedTouchTime()
+    {
+        float stamp;
+        return HudController.RoutedTouchStamp(out stamp) ? TouchGameTime(stamp) : TouchEventTime();
     }
 
     // A touch's game time `at` as read across the clocks: its own stamp where the game clock is the
