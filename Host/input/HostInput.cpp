@@ -604,10 +604,10 @@ void HostInput::BeginFrame()
     ++m_Frame;
     m_WheelDelta[0] = m_WheelDelta[1] = 0.0f;
     // A frame line's touch came at some moment of the frame's span on the feed's clock, which the line
-    // does not say: it is stamped with the span's start, the last frame's time, which no later touch
-    // the frame sees can precede, so that the ride gives it to the frame's first step at any frame
-    // length (its middle or end fall in a later step of a frame that holds several, and its end past
-    // the frame's last step wherever a frame's length rounds above a step's).
+    // does not say: it is stamped with the span's start, the last frame's time, so that a ride gives it
+    // to the earliest of the frame's steps at any frame length (its middle or end fall in a later step
+    // of a frame that holds several, and its end past the frame's last step wherever a frame's length
+    // rounds above a step's).
     const double frameClock = m_Clock;
     const double spanStart =
         m_FrameStartClock >= 0.0 && m_FrameStartClock < frameClock ? m_FrameStartClock : frameClock;

@@ -243,7 +243,8 @@ TEST_F(PlayerProbeRun, ATimedTouchCarriesItsOwnTimeOnTheFrameClock)
 }
 
 // A frame line says only which frame sees its touch: the touch is stamped with the start of that frame's
-// span, the frame before's time, so that a ride gives it to the frame's first step at any frame length.
+// span, the frame before's time, so that a ride gives it to the earliest of the frame's steps at any
+// frame length.
 // At a quarter of a second a frame, a tap in frame 2 (of 0.75 s) reads 0.5 s, a press in frame 4 1.0 s
 // and its release in frame 6 1.5 s (stamped at the span's middle, they read an eighth of a second later
 // and went to a long frame's middle step).
