@@ -54,14 +54,17 @@ public class RunTracker : PersistentSingleton<RunTracker>
     {
         if (sampling)
             return;
-        float since = (float)(RideController.StepNow() - from);
+        // The run's clock starts at a ride step (the frame's time where a frame between two steps saw
+        // the play tap), so that its samples come at the same steps at any frame length.
+        double start = RideController.StepAtOrAfter(from);
+        float since = (float)(RideController.StepNow() - start);
         int due = since > 0F ? Mathf.FloorToInt(since / sampleInterval + 1e-4F) : 0;
         sampling = true;
         for (int i = 0; i < due; i++)
             Sample();
         if (m_Sampling == null)
             m_Sampling = new StepCall(this, Sample);
-        m_Sampling.SetFrom(from, sampleInterval * (due + 1), sampleInterval);
+        m_Sampling.SetFrom(start, sampleInterval * (due + 1), sampleInterval);
     }
 
     public void StopSampling()

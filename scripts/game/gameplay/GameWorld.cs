@@ -182,7 +182,7 @@ public class GameWorld : SceneSingleton<GameWorld>
         if (startKeypoints == null)
             startKeypoints = new Keypoint[0];
         AppendKeypoints(ref startKeypoints, true);
-        RideController.InvokeOnGameClock(this, CheckMarkers, 10F, 5F);
+        RideController.InvokeOnGameClock(this, "CheckMarkers", 10F, 5F);
         recentPatterns = new int[patternMemory > 0 ? patternMemory : 0];
         for (int i = 0; i < recentPatterns.Length; i++)
             recentPatterns[i] = -1;
@@ -428,7 +428,6 @@ public class GameWorld : SceneSingleton<GameWorld>
         if (TutorialRuns() || cameraTransform == null)
             return;
         float cameraX = cameraTransform.position.x;
-        StepProbe.Note("markers", cameraX);
         if (patternInsertion && nextPatternX < cameraX)
             InsertRandomPattern();
         if (styleSwitching && nextStyleX < cameraX)

@@ -52,14 +52,13 @@ public class PursuitDirector : SceneSingleton<PursuitDirector>
             Debug.LogError("PursuitDirector " + name + ": no pursuer variant is set, pursuits are off");
             pursuitsEnabled = false;
         }
-        RideController.InvokeOnGameClock(this, CheckPursuit, checkInterval, checkInterval);
+        RideController.InvokeOnGameClock(this, "CheckPursuit", checkInterval, checkInterval);
     }
 
     public void CheckPursuit()
     {
         if (!pursuitsEnabled)
             return;
-        StepProbe.Note("pursuit", cameraTransform != null ? cameraTransform.position.x : 0F);
         if (!active && !RunOverBlocked() && IsPlaying() && cameraTransform != null &&
             cameraTransform.position.x >= nextPursuitX)
             StartPursuit();

@@ -362,6 +362,16 @@ public partial class RideController
         return true;
     }
 
+    // Whether a ride step runs (a world mover's step for one included).
+    public static bool InRideStep
+    {
+        get
+        {
+            RideController ride = CadenceNow;
+            return ride != null && (s_InWorldStep || ride.m_InRideStep);
+        }
+    }
+
     // Whether the ride runs its cadence (WorldSteps steps the movers).
     public static bool CadenceRunning
     {
@@ -417,6 +427,38 @@ public partial class RideController
             return from + delay;
         // The delays are floats (0.3F is a hair over 18 steps): a millionth of one is no step.
         double at = from + delay * (1.0 - 1e-6);
+        int i = ride.LastStepAtOrBefore(at);
+        if (ride.StepTime(i) < at)
+            i++;
+        return ride.StepTime(i);
+    }
+
+    // The time a call set now counts from (StepCall): StepNow, but in the update phase of a frame that
+    // holds no ride step, the step after, which holds the frame's time: where a 1/60 s frame sets it.
+    public static double CountFrom()
+    {
+        RideController ride = CadenceNow;
+        if (ride == null || s_InWorldStep || ride.m_InRideStep || ride.m_CadenceFrame != Time.frameCount ||
+            ride.m_UpdateSteps > 0 || ride.m_ManyStepsFrame)
+            return StepNow();
+        return ride.m_CadenceClock + ride.m_PlannedLength;
+    }
+
+    // The time of the last ride step run or planned; without the ride's cadence, the frame's time.
+    public static double LastStepNow()
+    {
+        RideController ride = CadenceNow;
+        return ride != null ? ride.m_CadenceClock : Time.timeAsDouble;
+    }
+
+    // The first ride step at or after game time t, as the frame clock reads it (a frame of 1/60 s reads
+    // a hair past its step); without the ride's cadence, t.
+    public static double StepAtOrAfter(double t)
+    {
+        RideController ride = CadenceNow;
+        if (ride == null)
+            return t;
+        double at = t - System.Math.Min(System.Math.Abs(t) * 4e-6, 0.25 / StepsPerSecond);
         int i = ride.LastStepAtOrBefore(at);
         if (ride.StepTime(i) < at)
             i++;
@@ -483,17 +525,14 @@ public partial class RideController
     // clock: a scene started in the clock's first frames starts them `first` seconds after the time its
     // frame has at 60 frames a second (the third frame two steps into the clock, a third of a second
     // later at 1/6 s a frame), then every `interval`. A scene started later (a reload) starts them
-    // `first` seconds after it, whatever the clock's frames were. They come at the ride steps their
-    // times reach (StepCall), as what they read and build does.
-    public static StepCall InvokeOnGameClock(MonoBehaviour owner, System.Action check, float first, float interval)
+    // `first` seconds after it, whatever the clock's frames were.
+    public static void InvokeOnGameClock(MonoBehaviour owner, string method, float first, float interval)
     {
-        double from = StepNow();
+        double delay = first;
         int frames = Time.frameCount - 1;
         if (frames <= StartFramesOnGameClock)
-            from = System.Math.Max(from, frames * (double)CadenceStep + first) - first;
-        StepCall call = new StepCall(owner, check);
-        call.SetFrom(from, first, interval);
-        return call;
+            delay = System.Math.Max(0.0, frames * (double)CadenceStep + first - Time.time);
+        owner.InvokeRepeating(method, (float)delay, interval);
     }
 
     // The frames of the clock's start, in which a scene's start keeps to the 60 frames a second clock.

@@ -612,11 +612,9 @@ public class RoamingCritter : MonoBehaviour
     public IEnumerator LieDownRoutine()
     {
         ShowFrame(StandingFrame);
-        for (double until = RideController.StepDeadline(0.3F); !RideController.StepReached(until);)
-            yield return null;
+        yield return RideController.StepDeadline(0.3F);
         ShowFrame(HalfLyingFrame);
-        for (double until = RideController.StepDeadline(0.1F); !RideController.StepReached(until);)
-            yield return null;
+        yield return RideController.StepDeadline(0.1F);
         ShowFrame(LyingFrame);
         PlaySound(lieDownSound);
     }
@@ -624,34 +622,31 @@ public class RoamingCritter : MonoBehaviour
     public IEnumerator GetUpRoutine(RoamingCritterState target)
     {
         ShowFrame(LyingFrame);
-        for (double until = RideController.StepDeadline(0.2F); !RideController.StepReached(until);)
-            yield return null;
+        yield return RideController.StepDeadline(0.2F);
         ShowFrame(HalfLyingFrame);
         PlaySound(lieDownSound);
         PlaySound(noticeSound);
-        for (double until = RideController.StepDeadline(0.2F); !RideController.StepReached(until);)
-            yield return null;
+        yield return RideController.StepDeadline(0.2F);
         ShowFrame(StandingFrame);
-        for (double until = RideController.StepDeadline(0.3F); !RideController.StepReached(until);)
-            yield return null;
+        yield return RideController.StepDeadline(0.3F);
         SetState(target, true);
     }
 
     public IEnumerator WakeRoutine()
     {
-        for (double until = RideController.StepDeadline(wakeDelay); !RideController.StepReached(until);)
-            yield return null;
+        yield return RideController.StepDeadline(wakeDelay);
         ShowFrame(facing == RoamingCritterFacing.Right ? StandingFrame + 1 : StandingFrame);
-        for (double until = RideController.StepDeadline(0.75F); !RideController.StepReached(until);)
-            yield return null;
+        yield return RideController.StepDeadline(0.75F);
         SetState(RoamingCritterState.Walking, true);
         PlaySound(wakeSound);
     }
 
+    // Its lying down, getting up and waking go on at the ride steps their waits reach (StepRoutine), as
+    // its walk does: a long frame's later steps walk it.
     private void Run(IEnumerator routine)
     {
         if (cachedGameObject != null && cachedGameObject.activeInHierarchy && enabled)
-            StartCoroutine(routine);
+            StepRoutine.Start(this, routine);
     }
 
     private void ShowFrame(int index)

@@ -40,11 +40,19 @@ public sealed class StepCall
         get { return m_Set; }
     }
 
-    // Due `first` seconds after now on the ride's clock, then every `interval` (0: once).
+    // Due `first` seconds after now on the ride's clock, then every `interval` (0: once). Set by the
+    // scene's start in the clock's first frames, outside a ride step, now is the time that frame has at
+    // 60 frames a second: the frames a start takes at another rate move nothing after it.
     public void Set(float first, float interval)
     {
-        SetFrom(RideController.StepNow(), first, interval);
+        double now = RideController.CountFrom();
+        if (Time.frameCount <= StartFrames && !RideController.InRideStep)
+            now = Time.frameCount * (double)RideController.CadenceStep;
+        SetFrom(now, first, interval);
     }
+
+    // The frames of the scene's start.
+    private const int StartFrames = 2;
 
     // Due `first` seconds after game time `from` (now or before it), then every `interval`.
     public void SetFrom(double from, float first, float interval)
@@ -66,7 +74,7 @@ public sealed class StepCall
     // host goes, the next to ask takes them up.
     private static int s_PumpFrame = int.MinValue;
 
-    private static void MakePump(MonoBehaviour host)
+    internal static void MakePump(MonoBehaviour host)
     {
         if (host == null || Time.frameCount <= 0 || s_PumpFrame >= Time.frameCount - 1 ||
             !host.gameObject.activeInHierarchy)
@@ -95,6 +103,13 @@ public sealed class StepCall
     private bool ReachedAt(double now)
     {
         return m_At - (m_At - m_From) * 1e-6 <= now;
+    }
+
+    // Whether a physics step's pass at its time `now` has: the fixed clock sums a float step, a hair
+    // short of a ride step's time where the two meet, and a call due there waits for the ride step.
+    private bool ReachedAtPhysics(double now)
+    {
+        return m_At <= now;
     }
 
     // Runs what the passes before ride step (or game time) `at` had due, as they would have: for a run
@@ -126,23 +141,28 @@ public sealed class StepCall
         m_Call();
     }
 
-    // Runs the calls a pass at game time `now` has reached, in the order they fall due.
-    private static void RunDueAt(double now)
+    // Runs the calls a pass at game time `now` (a physics step's) has reached, in the order they fall due.
+    private static void RunDueAt(double now, bool physics)
     {
         if (s_Set.Count == 0)
             return;
         s_Due.Clear();
         foreach (StepCall call in s_Set)
-            if (call.ReachedAt(now))
+            if (call.Reached(now, physics))
                 s_Due.Add(call);
         s_Due.Sort((a, b) => a.m_At != b.m_At ? a.m_At.CompareTo(b.m_At) : a.m_Order.CompareTo(b.m_Order));
         foreach (StepCall call in s_Due)
         {
             // A call may cancel or set another; each repeats as often as the pass has reached.
-            while (call.m_Set && call.ReachedAt(now))
+            while (call.m_Set && call.Reached(now, physics))
                 call.Run();
         }
         s_Due.Clear();
+    }
+
+    private bool Reached(double now, bool physics)
+    {
+        return physics ? ReachedAtPhysics(now) : ReachedAt(now);
     }
 
     // The pass of the ride step running (a ride step run from a physics step, a world mover's step for
@@ -153,7 +173,8 @@ public sealed class StepCall
         // What goes on once a step comes first, as a waiting coroutine comes before the invokes due.
         if (AtStep != null)
             AtStep();
-        RunDueAt(RideController.StepNow());
+        StepRoutine.RunDue();
+        RunDueAt(RideController.StepNow(), false);
     }
 
     // What goes on once a ride step (once a frame without the ride's cadence) where a coroutine would
@@ -204,7 +225,7 @@ public sealed class StepCall
             if (pump != s_Pumps)
                 yield break;
             if (Time.timeScale > 0F)
-                RunDueAt(Time.timeAsDouble);
+                RunDueAt(Time.timeAsDouble, true);
         }
     }
 
@@ -256,5 +277,65 @@ public sealed class StepCallQueue
     {
         foreach (StepCall call in m_Calls)
             call.Cancel();
+    }
+}
+
+// A routine that waits on the ride's steps where a coroutine would wait frame by frame: a `yield return`
+// of a deadline (RideController.StepDeadline) goes on at the pass of the first ride step that reaches it
+// (or, without the ride's cadence, of the first frame), as a coroutine checking for it goes on after a
+// 1/60 s frame's update; a deadline already reached goes on at once. Its owner switched off or gone
+// ends it, as it ends a coroutine.
+public sealed class StepRoutine
+{
+    private static readonly List<StepRoutine> s_Running = new List<StepRoutine>();
+    private static readonly List<StepRoutine> s_Passing = new List<StepRoutine>();
+
+    private MonoBehaviour m_Owner;
+    private IEnumerator m_Routine;
+    private double m_Until;
+
+    // Runs `routine` of `owner`'s up to its first wait not yet reached, as a coroutine's start does.
+    public static void Start(MonoBehaviour owner, IEnumerator routine)
+    {
+        StepRoutine running = new StepRoutine();
+        running.m_Owner = owner;
+        running.m_Routine = routine;
+        if (!running.GoOn())
+            return;
+        s_Running.Add(running);
+        StepCall.MakePump(owner);
+    }
+
+    // Whether it waits on after going on as far as the ride's clock allows.
+    private bool GoOn()
+    {
+        while (true)
+        {
+            if (!m_Routine.MoveNext())
+                return false;
+            object wait = m_Routine.Current;
+            m_Until = wait is double ? (double)wait : RideController.StepDeadline(0.0);
+            if (!RideController.StepReached(m_Until))
+                return true;
+        }
+    }
+
+    // The pass of a ride step (StepCall.RunDue): the routines its step has reached go on, in the order
+    // they started.
+    internal static void RunDue()
+    {
+        if (s_Running.Count == 0)
+            return;
+        s_Passing.Clear();
+        s_Passing.AddRange(s_Running);
+        foreach (StepRoutine running in s_Passing)
+        {
+            bool gone = running.m_Owner == null || !running.m_Owner.gameObject.activeInHierarchy;
+            if (!gone && !RideController.StepReached(running.m_Until))
+                continue;
+            if (gone || !running.GoOn())
+                s_Running.Remove(running);
+        }
+        s_Passing.Clear();
     }
 }
