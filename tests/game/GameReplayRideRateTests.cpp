@@ -298,27 +298,34 @@ TEST_F(RideAtRate, WhatTheRideTimesComesAtItsRideStepAtAnyFrameLength)
     const std::vector<std::string> probe = {"/usr/bin/env", "VELTO_STEP_PROBE=1"};
     std::map<std::string, int> kinds;
     // Boost-strip lands 2 cm off where a rope meets the ground from 45.7 s at 1/30 s a frame, and
-    // pit-and-pursuit rides a few centimetres off from 49 s (both still end as recorded): the rides
-    // themselves part there, so the calls are held up to then.
-    const std::pair<const char*, double> replays[] = {
-        {"boost-strip", 45.5}, {"pit-and-pursuit", 49.0}, {"creatures", 1e9}};
-    for (const auto& replay : replays)
+    // pit-and-pursuit rides a few centimetres off from 49 s at 1/30 and 1/120 (both still end as
+    // recorded): the rides themselves part there, so the calls are held up to then.
+    struct Play
     {
-        std::vector<std::string> first;
+        const char* replay;
+        double until30, until120;
+    };
+    const Play plays[] = {
+        {"boost-strip", 45.5, 1e9}, {"pit-and-pursuit", 49.0, 49.0}, {"creatures", 1e9, 1e9}};
+    for (const Play& play : plays)
+    {
+        std::string recorded;
         for (const char* dt : {"0.0166667", "0.0333334", "0.0083334"})
         {
-            SCOPED_TRACE(std::string(replay.first) + " at --fixed-dt " + dt);
-            const ChildRun run = PlayAtRate({replay.first, dt}, bundle + "/Player", probe);
+            SCOPED_TRACE(std::string(play.replay) + " at --fixed-dt " + dt);
+            const ChildRun run = PlayAtRate({play.replay, dt}, bundle + "/Player", probe);
             ASSERT_EQ(0, run.status) << run.output;
-            EXPECT_EQ(RunLines(Recorded(replay.first).output), RunLines(run.output)) << run.output;
-            const std::vector<std::string> timed = RideTimed(run.output, replay.second);
-            if (first.empty())
+            EXPECT_EQ(RunLines(Recorded(play.replay).output), RunLines(run.output)) << run.output;
+            if (recorded.empty())
             {
-                first = timed;
-                for (const std::string& line : timed)
+                recorded = run.output;
+                for (const std::string& line : RideTimed(recorded, 1e9))
                     kinds[line.substr(11, line.find(" at ") - 11)]++;
                 continue;
             }
+            const double until = std::string(dt) == "0.0333334" ? play.until30 : play.until120;
+            const std::vector<std::string> first = RideTimed(recorded, until),
+                                           timed = RideTimed(run.output, until);
             size_t i = 0;
             while (i < first.size() && i < timed.size() && first[i] == timed[i])
                 i++;
