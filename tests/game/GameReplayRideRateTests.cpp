@@ -8,9 +8,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <iostream>
 #include <ostream>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/game/GameReplay.h"
@@ -117,10 +120,6 @@ std::string AtPlacement(int frame, double later, Placement place)
     return text;
 }
 
-class ReplayAtAnyRate : public GameReplay, public ::testing::WithParamInterface<RideRate>
-{
-};
-
 // The run's result lines ("Run distance ...").
 std::vector<std::string> RunLines(const std::string& output)
 {
@@ -144,6 +143,51 @@ double LaterStart(const FrameTiming& timing)
 }
 } // namespace
 
+// A replay played with its touches laid by time at a rate.
+class RideAtRate : public GameReplay
+{
+protected:
+    // The play of `row` by `player` (the shipped game's without one), up to its recorded run's ends,
+    // with `env` before the Player's command ("/usr/bin/env", "NAME=VALUE").
+    ChildRun PlayAtRate(const RideRate& row, const std::string& player = "",
+                        const std::vector<std::string>& env = {})
+    {
+        const std::vector<std::string> recorded = RunLines(Recorded(row.replay).output);
+        FrameTiming timing;
+        timing.fixedDt = row.fixedDt.c_str();
+        timing.seconds = FrameTiming::GameStep(row.fixedDt.c_str());
+        const double later = LaterStart(timing);
+        const double slack = later + kHalfARecordedFrame;
+        const std::string home = m_Folder + "/" + row.replay + "-rate";
+        if (!FreshHome(row.replay, home))
+            return ChildRun();
+        const std::string input = home + "-input.txt";
+        const Placement place = row.placement;
+        const std::string text = game_test::RelaidInput(std::string(kReplays) + "/" + row.replay + ".txt",
+                                                        [later, place](int recorded)
+                                                        { return AtPlacement(recorded, later, place); });
+        EXPECT_FALSE(text.empty()) << input;
+        std::ofstream(input) << text;
+        const double seconds = std::atoi(FramesOf(row.replay).c_str()) / 60.0 + slack + 1.0;
+        std::vector<std::string> args = env;
+        for (const std::string& arg :
+             FixedStepArgs(player.empty() ? m_Player : player, double(int(seconds / timing.seconds)), input,
+                           home, row.fixedDt.c_str()))
+            args.push_back(arg);
+        size_t ends = 0;
+        ChildRun run = test_support::RunChildUntil(
+            args, [&](const std::string& line)
+            { return StartsWith(line, "Run distance ") && ++ends == recorded.size(); });
+        if (std::getenv("VELTO_RIDE_PRINT") != nullptr)
+            std::cout << run.output;
+        return run;
+    }
+};
+
+class ReplayAtAnyRate : public RideAtRate, public ::testing::WithParamInterface<RideRate>
+{
+};
+
 // Every replay ends as recorded at 1/30, 1/120 and 1/240 s a frame with its touches laid by time (and
 // at 1/60 s so laid, as the recorded play): the same run results, with no fault logged. What the game
 // did once a frame, where a 1/60 s frame does it at its ride step, made another ride. The end of a tap
@@ -166,33 +210,10 @@ double LaterStart(const FrameTiming& timing)
 TEST_P(ReplayAtAnyRate, EndsAsRecorded)
 {
     const RideRate row = GetParam();
-    const std::vector<std::string> recorded = RunLines(Recorded(row.replay).output);
-    FrameTiming timing;
-    timing.fixedDt = row.fixedDt.c_str();
-    timing.seconds = FrameTiming::GameStep(row.fixedDt.c_str());
-    const double later = LaterStart(timing);
-    const double slack = later + kHalfARecordedFrame;
-    const std::string home = m_Folder + "/" + row.replay + "-rate";
-    ASSERT_TRUE(FreshHome(row.replay, home));
-    const std::string input = home + "-input.txt";
-    const Placement place = row.placement;
-    const std::string text =
-        game_test::RelaidInput(std::string(kReplays) + "/" + row.replay + ".txt",
-                               [later, place](int recorded) { return AtPlacement(recorded, later, place); });
-    ASSERT_FALSE(text.empty()) << input;
-    std::ofstream(input) << text;
-    const double seconds = std::atoi(FramesOf(row.replay).c_str()) / 60.0 + slack + 1.0;
-    const std::vector<std::string> args =
-        FixedStepArgs(m_Player, double(int(seconds / timing.seconds)), input, home, row.fixedDt.c_str());
-    size_t ends = 0;
-    const ChildRun run = test_support::RunChildUntil(
-        args, [&](const std::string& line)
-        { return StartsWith(line, "Run distance ") && ++ends == recorded.size(); });
-    if (std::getenv("VELTO_RIDE_PRINT") != nullptr)
-        std::cout << run.output;
+    const ChildRun run = PlayAtRate(row);
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::vector<std::string>(), game_replay::FaultLines(run.output)) << run.output;
-    EXPECT_EQ(recorded, RunLines(run.output)) << run.output;
+    EXPECT_EQ(RunLines(Recorded(row.replay).output), RunLines(run.output)) << run.output;
 }
 
 // first-run's press on the run over screen's continue button (187, 583) made a press held from 4 or 14
@@ -243,6 +264,82 @@ TEST_F(GameReplay, APressHeldIntoTheCrashIsNoPressOfTheRunOverScreenAtAnyFrameLe
                 EXPECT_EQ(expected, states) << run.output;
             }
 }
+
+#if defined(VELTO_DEV_GAME_DLL)
+// What the development build's step probe printed ("Ride timed WHAT at T value V"), in order, up to
+// game time `until`.
+std::vector<std::string> RideTimed(const std::string& output, double until)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+    {
+        const size_t at = line.find(" at ");
+        if (StartsWith(line, "Ride timed ") && at != std::string::npos &&
+            std::atof(line.c_str() + at + 4) < until)
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+// What the ride times comes at the ride step its time reaches, and reads there what it reads at 1/60 s
+// a frame, at 1/30 and 1/120: the run's samples (its clock and place), the mission checks, the off-screen
+// switch-offs, a percher's landing, flight and return, a critter's notice of the rider and the jumps its
+// walk decides, and the rope's items. These ran from invokes timed by the frame clock, once a frame or
+// as coroutines waiting frame by frame: a frame holding two ride steps ran them at its last step and
+// read what that step left (a sample at an odd step read the place a step on, and a critter woke, and
+// so jumped, a step late), a frame between two steps ran them half a step early (a percher hung from a
+// rope landed a step early, its spawn let through a frame after the one before), the rope hung its
+// items one a frame, and the mission checks counted from the scene's start at the rate's frame.
+TEST_F(RideAtRate, WhatTheRideTimesComesAtItsRideStepAtAnyFrameLength)
+{
+    const std::string bundle = m_Folder + "/dev-bundle";
+    ASSERT_TRUE(MakeDevBundle(bundle));
+    const std::vector<std::string> probe = {"/usr/bin/env", "VELTO_STEP_PROBE=1"};
+    std::map<std::string, int> kinds;
+    // Boost-strip lands 2 cm off where a rope meets the ground from 45.7 s at 1/30 s a frame, and
+    // pit-and-pursuit rides a few centimetres off from 49 s at 1/30 and 1/120 (both still end as
+    // recorded): the rides themselves part there, so the calls are held up to then.
+    struct Play
+    {
+        const char* replay;
+        double until30, until120;
+    };
+    const Play plays[] = {
+        {"boost-strip", 45.5, 1e9}, {"pit-and-pursuit", 49.0, 49.0}, {"creatures", 1e9, 1e9}};
+    for (const Play& play : plays)
+    {
+        std::string recorded;
+        for (const char* dt : {"0.0166667", "0.0333334", "0.0083334"})
+        {
+            SCOPED_TRACE(std::string(play.replay) + " at --fixed-dt " + dt);
+            const ChildRun run = PlayAtRate({play.replay, dt}, bundle + "/Player", probe);
+            ASSERT_EQ(0, run.status) << run.output;
+            EXPECT_EQ(RunLines(Recorded(play.replay).output), RunLines(run.output)) << run.output;
+            if (recorded.empty())
+            {
+                recorded = run.output;
+                for (const std::string& line : RideTimed(recorded, 1e9))
+                    kinds[line.substr(11, line.find(" at ") - 11)]++;
+                continue;
+            }
+            const double until = std::string(dt) == "0.0333334" ? play.until30 : play.until120;
+            const std::vector<std::string> first = RideTimed(recorded, until),
+                                           timed = RideTimed(run.output, until);
+            size_t i = 0;
+            while (i < first.size() && i < timed.size() && first[i] == timed[i])
+                i++;
+            EXPECT_EQ(first.size(), i)
+                << "at 1/60 s: " << (i < first.size() ? first[i] : "(the end)") << "\nat " << dt << ": "
+                << (i < timed.size() ? timed[i] : "(the end)");
+            EXPECT_EQ(first.size(), timed.size());
+        }
+    }
+    for (const char* kind : {"sample", "missions", "offscreen", "perch", "flight", "return", "notice",
+                             "critter jump", "rope item"})
+        EXPECT_LT(0, kinds[kind]) << kind;
+}
+#endif
 
 // And at 1/20 and 1/15 s a frame, where a frame holds three and four ride steps: the ground ahead and
 // its items were built once a frame from the view the last frame left, so a critter laid along it

@@ -680,6 +680,8 @@ public partial class Player : SceneSingleton<Player>
 
     private void Update()
     {
+        // The calls timed on the ride's steps run from the Player's coroutines where no other has them.
+        StepCall.PumpFrom(this);
         RideController ride = Cadence;
         if (ride == null)
         {

@@ -362,35 +362,115 @@ public partial class RideController
         return true;
     }
 
+    // Whether a ride step runs (a world mover's step for one included).
+    public static bool InRideStep
+    {
+        get
+        {
+            RideController ride = CadenceNow;
+            return ride != null && (s_InWorldStep || ride.m_InRideStep);
+        }
+    }
+
+    // Whether the ride runs its cadence (WorldSteps steps the movers).
+    public static bool CadenceRunning
+    {
+        get { return CadenceNow != null; }
+    }
+
+    // Whether a world mover steps for the last ride step of the frame's update phase (WorldSteps),
+    // which the frame's late update follows.
+    public static bool InLastUpdateStep
+    {
+        get
+        {
+            RideController ride = CadenceNow;
+            return s_InWorldStep && ride != null && s_WorldStepIndex == ride.m_StepIndex;
+        }
+    }
+
     // While a world mover steps in the update phase, the index of the ride step it steps for.
     private static int s_WorldStepIndex;
     private static bool s_InWorldStep;
 
     // A deadline `delay` seconds of game time after now, on a ride step: the first step at or past that
-    // time, so that what waits for it goes on at that step at any frame length. Now is the ride step
-    // running (a ride step, or a world mover's step for one), a physics step's time before the frame's
-    // update phase, and after it the frame's last ride step where the frame ran one, else the frame's
-    // time, between two steps. Without the ride's cadence, on the frame clock.
+    // time, so that what waits for it goes on at that step at any frame length. Now is StepNow. Without
+    // the ride's cadence, on the frame clock.
     public static double StepDeadline(double delay)
+    {
+        return StepDeadlineFrom(StepNow(), delay);
+    }
+
+    // Now on the ride's clock: the ride step running (a ride step, or a world mover's step for one), a
+    // physics step's time before the frame's update phase, and after it the frame's last ride step where
+    // the frame ran one, else the frame's time, between two steps. Without the ride's cadence, the
+    // frame's time.
+    public static double StepNow()
     {
         RideController ride = CadenceNow;
         if (ride == null)
-            return Time.timeAsDouble + delay;
-        double now;
+            return Time.timeAsDouble;
         if (s_InWorldStep)
-            now = ride.StepTime(s_WorldStepIndex);
-        else if (ride.m_InRideStep)
-            now = ride.m_StepTime;
-        else if (ride.m_CadenceFrame == Time.frameCount && (ride.m_UpdateSteps > 0 || ride.m_ManyStepsFrame))
-            now = ride.m_CadenceClock;
-        else
-            now = Time.timeAsDouble;
+            return ride.StepTime(s_WorldStepIndex);
+        if (ride.m_InRideStep)
+            return ride.m_StepTime;
+        if (ride.m_CadenceFrame == Time.frameCount && (ride.m_UpdateSteps > 0 || ride.m_ManyStepsFrame))
+            return ride.m_CadenceClock;
+        return Time.timeAsDouble;
+    }
+
+    // The deadline `delay` seconds after game time `from`.
+    private static double StepDeadlineFrom(double from, double delay)
+    {
+        RideController ride = CadenceNow;
+        if (ride == null)
+            return from + delay;
         // The delays are floats (0.3F is a hair over 18 steps): a millionth of one is no step.
-        double at = now + delay * (1.0 - 1e-6);
+        double at = from + delay * (1.0 - 1e-6);
         int i = ride.LastStepAtOrBefore(at);
         if (ride.StepTime(i) < at)
             i++;
         return ride.StepTime(i);
+    }
+
+    // The time a call set now counts from (StepCall): StepNow, but in the update phase of a frame that
+    // holds no ride step, the step after, which holds the frame's time: where a 1/60 s frame sets it.
+    public static double CountFrom()
+    {
+        RideController ride = CadenceNow;
+        if (ride == null || s_InWorldStep || ride.m_InRideStep || ride.m_CadenceFrame != Time.frameCount ||
+            ride.m_UpdateSteps > 0 || ride.m_ManyStepsFrame)
+            return StepNow();
+        return ride.m_CadenceClock + ride.m_PlannedLength;
+    }
+
+    // The time of the last ride step run or planned; without the ride's cadence, the frame's time.
+    public static double LastStepNow()
+    {
+        RideController ride = CadenceNow;
+        return ride != null ? ride.m_CadenceClock : Time.timeAsDouble;
+    }
+
+    // The first ride step at or after game time t, as the frame clock reads it (a frame of 1/60 s reads
+    // a hair past its step); without the ride's cadence, t.
+    public static double StepAtOrAfter(double t)
+    {
+        RideController ride = CadenceNow;
+        if (ride == null)
+            return t;
+        double at = t - System.Math.Min(System.Math.Abs(t) * 4e-6, 0.25 / StepsPerSecond);
+        int i = ride.LastStepAtOrBefore(at);
+        if (ride.StepTime(i) < at)
+            i++;
+        return ride.StepTime(i);
+    }
+
+    // The game time a ride step spans at the frame's time scale (a 1/60 s frame's without the ride's
+    // cadence).
+    public static double StepSpan()
+    {
+        RideController ride = CadenceNow;
+        return ride != null ? ride.m_PlannedLength : 1.0 / StepsPerSecond;
     }
 
     // Whether the ride step running (or the last run) has reached a deadline of StepDeadline.
@@ -472,7 +552,7 @@ public partial class RideController
 
     // One ride step outside the update phase, in the order a frame runs them: the ride's step, the
     // touch's actions that wait for it or else the hold, the character's step, the run's launch, the
-    // world's movers, and the ground built ahead.
+    // world's movers, the calls due (StepCall), and the ground built ahead.
     private void RunRideStep(double at, float dt)
     {
         m_StepTime = at;
@@ -490,6 +570,7 @@ public partial class RideController
         player.ReadBodyAngle();
         if (WorldStep != null)
             WorldStep(dt);
+        StepCall.RunDue();
         AfterStepOfLongFrame(dt);
         m_InRideStep = false;
     }
