@@ -14,6 +14,9 @@ namespace
         return time != nullptr ? Type(expression) : Type(0);                                                 \
     }
 VELTO_TIME_GETTER(float, time, time->GetCurTime())
+// The clocks unrounded, for what counts steps of game time.
+VELTO_TIME_GETTER(double, timeAsDouble, time->GetCurTime())
+VELTO_TIME_GETTER(double, unscaledTimeAsDouble, time->GetUnscaledTime())
 // Added in double precision, then rounded once.
 VELTO_TIME_GETTER(float, timeSinceLevelLoad, time->GetTimeSinceLevelLoad())
 VELTO_TIME_GETTER(float, deltaTime, time->GetDeltaTime())

@@ -603,11 +603,21 @@ void HostInput::BeginFrame()
 {
     ++m_Frame;
     m_WheelDelta[0] = m_WheelDelta[1] = 0.0f;
+    // A frame line's touch came at some moment of the frame's span on the feed's clock, which the line
+    // does not say: it is stamped with the span's start, the last frame's time, so that a ride gives it
+    // to the earliest of the frame's steps at any frame length (its middle or end fall in a later step
+    // of a frame that holds several, and its end past the frame's last step wherever a frame's length
+    // rounds above a step's).
+    const double frameClock = m_Clock;
+    const double spanStart =
+        m_FrameStartClock >= 0.0 && m_FrameStartClock < frameClock ? m_FrameStartClock : frameClock;
+    m_FrameStartClock = frameClock;
+    m_Clock = spanStart;
     while (m_ScriptPosition < m_Script.size() && m_Script[m_ScriptPosition].frame <= m_Frame)
         PlayScriptEvent(m_Script[m_ScriptPosition++]);
+    m_Clock = frameClock;
     // A timed line's touch is stamped with its own time on the feed's clock, as a device stamps a touch
     // with the moment it happened: a line due earlier in the last frame's span is seen only now.
-    const double frameClock = m_Clock;
     while (m_TimedPosition < m_TimedScript.size() &&
            m_TimedScript[m_TimedPosition].time <= m_ScriptClock + kScriptClockSlack)
     {

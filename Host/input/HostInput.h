@@ -310,6 +310,8 @@ private:
     size_t m_ScriptPosition = 0;
     size_t m_TimedPosition = 0;
     double m_ScriptClock = 0.0;
+    // The feed's clock at the last BeginFrame: a frame's span on it ends at m_Clock.
+    double m_FrameStartClock = -1.0;
     bool m_WindowEvents = false;
     bool m_WindowButtonDown = false;
 };

@@ -242,6 +242,24 @@ TEST_F(PlayerProbeRun, ATimedTouchCarriesItsOwnTimeOnTheFrameClock)
     EXPECT_NE(run.output.find("ended at 1.650 seen at 2.000"), std::string::npos) << run.output;
 }
 
+// A frame line says only which frame sees its touch: the touch is stamped with the start of that frame's
+// span, the frame before's time, so that a ride gives it to the earliest of the frame's steps at any
+// frame length.
+// At a quarter of a second a frame, a tap in frame 2 (of 0.75 s) reads 0.5 s, a press in frame 4 1.0 s
+// and its release in frame 6 1.5 s (stamped at the span's middle, they read an eighth of a second later
+// and went to a long frame's middle step).
+TEST_F(PlayerProbeRun, AFrameLinesTouchIsStampedWithItsFramesStart)
+{
+    MakeBundle("ApplicationScene");
+    const std::string script = WriteInput("2 tap 100 200\n4 down 0 100 200\n6 up 0 100 200\n");
+    const ChildRun run = RunPlayer({"-batchmode", "--frames", "9", "--fixed-dt", "0.25", "--input", script});
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_NE(run.output.find("touch 0 began at 0.500 seen at 0.750"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("touch 0 ended at 0.500 seen at 1.000"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("touch 0 began at 1.000 seen at 1.250"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("touch 0 ended at 1.500 seen at 1.750"), std::string::npos) << run.output;
+}
+
 // At a fixed step past the longest frame, a frame takes 1/3 s of game time while Time.unscaledTime goes
 // on by the whole step: a touch is stamped on that clock, its age in the frame at that clock's rate, so
 // its age read against Time.unscaledTime is the script's. At 0.5 s a frame, a tap due at 0.6 s (in the

@@ -88,14 +88,15 @@ size_t QueuedFor(const char* scriptClass)
     return n;
 }
 
-// Two startles in one frame queue one delayed flight.
+// Two startles in one frame make one flight due (on the ride's steps, none on the frame's queue),
+// and the percher's end takes it away.
 TEST_F(CreatureScriptTest, TwoStartlesInOneFrameScheduleOneFlight)
 {
     mono_test::MonoLogCapture capture;
     mono_test::ExpectAllChecksPass(Run("PercherStartles"));
     const size_t queued = QueuedFor("Percher");
     mono_test::ExpectAllChecksPass(Run("PercherStartlesEnd"));
-    EXPECT_EQ(1u, queued);
+    EXPECT_EQ(0u, queued);
     EXPECT_EQ(0u, QueuedFor("Percher"));
     EXPECT_EQ(0, capture.CountLog(kLogTypeError, "")) << capture.console();
 }

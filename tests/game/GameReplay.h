@@ -435,5 +435,9 @@ inline int Logged(const std::string& replay, const std::string& prefix, int from
 class EachReplay : public GameReplay, public ::testing::WithParamInterface<std::string>
 {
 };
+#if defined(VELTO_DEV_GAME_DLL)
+// The shipped game at `bundle` with the development build's scripts, whose probes some tests read.
+bool MakeDevBundle(const std::string& bundle);
+#endif
 } // namespace game_replay
 #endif

@@ -3,10 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <map>
+#include <iostream>
 #include <ostream>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/game/GameReplay.h"
@@ -16,20 +23,102 @@ namespace game_replay
 {
 namespace
 {
+// Where in the span a recorded frame saw it (after FRAME / 60 s up to (FRAME + 1) / 60 s, the ride
+// step of that span ending there) a touch is laid.
+enum class Placement
+{
+    Middle,     // half a frame in
+    Start,      // the first stamp a microsecond in
+    AfterStep,  // 10 microseconds after the ride step before the span
+    BeforeStep, // 10 microseconds before the span's ride step
+    End,        // the last stamp at or before the span's ride step
+    Quarter,    // a quarter of a frame in
+    ThreeQuarters,
+};
+
+const Placement kPlacements[] = {Placement::Middle,       Placement::Start, Placement::AfterStep,
+                                 Placement::BeforeStep,   Placement::End,   Placement::Quarter,
+                                 Placement::ThreeQuarters};
+
+const char* PlacementName(Placement place)
+{
+    switch (place)
+    {
+    case Placement::Middle:
+        return "middle";
+    case Placement::Start:
+        return "start";
+    case Placement::AfterStep:
+        return "after_step";
+    case Placement::BeforeStep:
+        return "before_step";
+    case Placement::End:
+        return "end";
+    case Placement::Quarter:
+        return "quarter";
+    case Placement::ThreeQuarters:
+        return "three_quarters";
+    }
+    return "?";
+}
+
 struct RideRate
 {
     std::string replay;
-    const char* fixedDt;
+    std::string fixedDt;
+    Placement placement = Placement::Middle;
 };
 
 void PrintTo(const RideRate& row, std::ostream* out)
 {
-    *out << row.replay << " at " << row.fixedDt;
+    *out << row.replay << " at " << row.fixedDt << ", touches at the " << PlacementName(row.placement);
 }
 
-class ReplayAtAnyRate : public GameReplay, public ::testing::WithParamInterface<RideRate>
+// "SECONDSs" for recorded frame `frame`'s event laid at `place` of its span, `later` seconds later.
+// A touch is stamped as a float: the end is the last float at or before the span's ride step, so
+// that no rounding carries it past the step.
+std::string AtPlacement(int frame, double later, Placement place)
 {
-};
+    const double from = frame / 60.0 + later, to = (frame + 1) / 60.0 + later;
+    double at = from + 0.5 / 60.0;
+    switch (place)
+    {
+    case Placement::Middle:
+        break;
+    case Placement::Start:
+    {
+        // The first stamp past the span's start and the input's microsecond of slack.
+        float stamp = float(from + 2e-6);
+        while (double(stamp) <= from + 1e-6)
+            stamp = std::nextafter(stamp, 2.0F * stamp + 1.0F);
+        at = double(stamp);
+        break;
+    }
+    case Placement::AfterStep:
+        at = from + 1e-5;
+        break;
+    case Placement::BeforeStep:
+        at = to - 1e-5;
+        break;
+    case Placement::Quarter:
+        at = from + 0.25 / 60.0;
+        break;
+    case Placement::ThreeQuarters:
+        at = from + 0.75 / 60.0;
+        break;
+    case Placement::End:
+    {
+        float stamp = float(to);
+        if (double(stamp) > to)
+            stamp = std::nextafter(stamp, 0.0F);
+        at = double(stamp);
+        break;
+    }
+    }
+    char text[40];
+    snprintf(text, sizeof(text), "%.9fs", at);
+    return text;
+}
 
 // The run's result lines ("Run distance ...").
 std::vector<std::string> RunLines(const std::string& output)
@@ -54,6 +143,51 @@ double LaterStart(const FrameTiming& timing)
 }
 } // namespace
 
+// A replay played with its touches laid by time at a rate.
+class RideAtRate : public GameReplay
+{
+protected:
+    // The play of `row` by `player` (the shipped game's without one), up to its recorded run's ends,
+    // with `env` before the Player's command ("/usr/bin/env", "NAME=VALUE").
+    ChildRun PlayAtRate(const RideRate& row, const std::string& player = "",
+                        const std::vector<std::string>& env = {})
+    {
+        const std::vector<std::string> recorded = RunLines(Recorded(row.replay).output);
+        FrameTiming timing;
+        timing.fixedDt = row.fixedDt.c_str();
+        timing.seconds = FrameTiming::GameStep(row.fixedDt.c_str());
+        const double later = LaterStart(timing);
+        const double slack = later + kHalfARecordedFrame;
+        const std::string home = m_Folder + "/" + row.replay + "-rate";
+        if (!FreshHome(row.replay, home))
+            return ChildRun();
+        const std::string input = home + "-input.txt";
+        const Placement place = row.placement;
+        const std::string text = game_test::RelaidInput(std::string(kReplays) + "/" + row.replay + ".txt",
+                                                        [later, place](int recorded)
+                                                        { return AtPlacement(recorded, later, place); });
+        EXPECT_FALSE(text.empty()) << input;
+        std::ofstream(input) << text;
+        const double seconds = std::atoi(FramesOf(row.replay).c_str()) / 60.0 + slack + 1.0;
+        std::vector<std::string> args = env;
+        for (const std::string& arg :
+             FixedStepArgs(player.empty() ? m_Player : player, double(int(seconds / timing.seconds)), input,
+                           home, row.fixedDt.c_str()))
+            args.push_back(arg);
+        size_t ends = 0;
+        ChildRun run = test_support::RunChildUntil(
+            args, [&](const std::string& line)
+            { return StartsWith(line, "Run distance ") && ++ends == recorded.size(); });
+        if (std::getenv("VELTO_RIDE_PRINT") != nullptr)
+            std::cout << run.output;
+        return run;
+    }
+};
+
+class ReplayAtAnyRate : public RideAtRate, public ::testing::WithParamInterface<RideRate>
+{
+};
+
 // Every replay ends as recorded at 1/30, 1/120 and 1/240 s a frame with its touches laid by time (and
 // at 1/60 s so laid, as the recorded play): the same run results, with no fault logged. What the game
 // did once a frame, where a 1/60 s frame does it at its ride step, made another ride. The end of a tap
@@ -76,29 +210,10 @@ double LaterStart(const FrameTiming& timing)
 TEST_P(ReplayAtAnyRate, EndsAsRecorded)
 {
     const RideRate row = GetParam();
-    const std::vector<std::string> recorded = RunLines(Recorded(row.replay).output);
-    FrameTiming timing;
-    timing.fixedDt = row.fixedDt;
-    timing.seconds = FrameTiming::GameStep(row.fixedDt);
-    const double slack = LaterStart(timing) + kHalfARecordedFrame;
-    const std::string home = m_Folder + "/" + row.replay + "-rate";
-    ASSERT_TRUE(FreshHome(row.replay, home));
-    const std::string input = home + "-input.txt";
-    const std::string text =
-        game_test::RelaidInput(std::string(kReplays) + "/" + row.replay + ".txt",
-                               [slack](int recorded) { return game_test::AtRecordedTime(recorded, slack); });
-    ASSERT_FALSE(text.empty()) << input;
-    std::ofstream(input) << text;
-    const double seconds = std::atoi(FramesOf(row.replay).c_str()) / 60.0 + slack + 1.0;
-    const std::vector<std::string> args =
-        FixedStepArgs(m_Player, double(int(seconds / timing.seconds)), input, home, row.fixedDt);
-    size_t ends = 0;
-    const ChildRun run = test_support::RunChildUntil(
-        args, [&](const std::string& line)
-        { return StartsWith(line, "Run distance ") && ++ends == recorded.size(); });
+    const ChildRun run = PlayAtRate(row);
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::vector<std::string>(), game_replay::FaultLines(run.output)) << run.output;
-    EXPECT_EQ(recorded, RunLines(run.output)) << run.output;
+    EXPECT_EQ(RunLines(Recorded(row.replay).output), RunLines(run.output)) << run.output;
 }
 
 // first-run's press on the run over screen's continue button (187, 583) made a press held from 4 or 14
@@ -150,13 +265,134 @@ TEST_F(GameReplay, APressHeldIntoTheCrashIsNoPressOfTheRunOverScreenAtAnyFrameLe
             }
 }
 
+#if defined(VELTO_DEV_GAME_DLL)
+// What the development build's step probe printed ("Ride timed WHAT at T value V"), in order, up to
+// game time `until`.
+std::vector<std::string> RideTimed(const std::string& output, double until)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+    {
+        const size_t at = line.find(" at ");
+        if (StartsWith(line, "Ride timed ") && at != std::string::npos &&
+            std::atof(line.c_str() + at + 4) < until)
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+// What the ride times comes at the ride step its time reaches, and reads there what it reads at 1/60 s
+// a frame, at 1/30 and 1/120: the run's samples (its clock and place), the mission checks, the off-screen
+// switch-offs, a percher's landing, flight and return, a critter's notice of the rider and the jumps its
+// walk decides, and the rope's items. These ran from invokes timed by the frame clock, once a frame or
+// as coroutines waiting frame by frame: a frame holding two ride steps ran them at its last step and
+// read what that step left (a sample at an odd step read the place a step on, and a critter woke, and
+// so jumped, a step late), a frame between two steps ran them half a step early (a percher hung from a
+// rope landed a step early, its spawn let through a frame after the one before), the rope hung its
+// items one a frame, and the mission checks counted from the scene's start at the rate's frame.
+TEST_F(RideAtRate, WhatTheRideTimesComesAtItsRideStepAtAnyFrameLength)
+{
+    const std::string bundle = m_Folder + "/dev-bundle";
+    ASSERT_TRUE(MakeDevBundle(bundle));
+    const std::vector<std::string> probe = {"/usr/bin/env", "VELTO_STEP_PROBE=1"};
+    std::map<std::string, int> kinds;
+    // Boost-strip lands 2 cm off where a rope meets the ground from 45.7 s at 1/30 s a frame, and
+    // pit-and-pursuit rides a few centimetres off from 49 s at 1/30 and 1/120 (both still end as
+    // recorded): the rides themselves part there, so the calls are held up to then.
+    struct Play
+    {
+        const char* replay;
+        double until30, until120;
+    };
+    const Play plays[] = {
+        {"boost-strip", 45.5, 1e9}, {"pit-and-pursuit", 49.0, 49.0}, {"creatures", 1e9, 1e9}};
+    for (const Play& play : plays)
+    {
+        std::string recorded;
+        for (const char* dt : {"0.0166667", "0.0333334", "0.0083334"})
+        {
+            SCOPED_TRACE(std::string(play.replay) + " at --fixed-dt " + dt);
+            const ChildRun run = PlayAtRate({play.replay, dt}, bundle + "/Player", probe);
+            ASSERT_EQ(0, run.status) << run.output;
+            EXPECT_EQ(RunLines(Recorded(play.replay).output), RunLines(run.output)) << run.output;
+            if (recorded.empty())
+            {
+                recorded = run.output;
+                for (const std::string& line : RideTimed(recorded, 1e9))
+                    kinds[line.substr(11, line.find(" at ") - 11)]++;
+                continue;
+            }
+            const double until = std::string(dt) == "0.0333334" ? play.until30 : play.until120;
+            const std::vector<std::string> first = RideTimed(recorded, until),
+                                           timed = RideTimed(run.output, until);
+            size_t i = 0;
+            while (i < first.size() && i < timed.size() && first[i] == timed[i])
+                i++;
+            EXPECT_EQ(first.size(), i)
+                << "at 1/60 s: " << (i < first.size() ? first[i] : "(the end)") << "\nat " << dt << ": "
+                << (i < timed.size() ? timed[i] : "(the end)");
+            EXPECT_EQ(first.size(), timed.size());
+        }
+    }
+    for (const char* kind : {"sample", "missions", "offscreen", "perch", "flight", "return", "notice",
+                             "critter jump", "rope item"})
+        EXPECT_LT(0, kinds[kind]) << kind;
+}
+#endif
+
 // And at 1/20 and 1/15 s a frame, where a frame holds three and four ride steps: the ground ahead and
 // its items were built once a frame from the view the last frame left, so a critter laid along it
 // began to walk a step or two later than at 1/60 and a rider met it elsewhere (boost-strip,
 // earn-and-buy and pit-and-pursuit at 1/20, the last two at 1/15). Boost-strip at 1/15 leaves its ride
 // at 45.7 s, 2 cm off on landing where a rope meets the ground; that row waits.
+// VELTO_RIDE_RATES=DT,DT,... (with VELTO_RIDE_REPLAYS=NAME,... and VELTO_RIDE_PLACES=PLACE,..., all
+// replays and every placement without them) plays those rows instead: the full matrix, run by hand.
+std::vector<std::string> ListOf(const char* variable)
+{
+    std::vector<std::string> items;
+    const char* value = std::getenv(variable);
+    std::string item;
+    for (const char* c = value != nullptr ? value : "";; ++c)
+    {
+        if (*c == ',' || *c == '\0')
+        {
+            if (!item.empty())
+                items.push_back(item);
+            item.clear();
+            if (*c == '\0')
+                break;
+        }
+        else
+            item += *c;
+    }
+    return items;
+}
+
+std::vector<RideRate> MatrixRows()
+{
+    std::vector<RideRate> rows;
+    std::vector<std::string> replays = ListOf("VELTO_RIDE_REPLAYS");
+    if (replays.empty())
+        replays = ReplayNames();
+    std::vector<Placement> places;
+    for (const std::string& name : ListOf("VELTO_RIDE_PLACES"))
+        for (Placement place : kPlacements)
+            if (name == PlacementName(place))
+                places.push_back(place);
+    if (places.empty())
+        places.assign(std::begin(kPlacements), std::end(kPlacements));
+    for (const std::string& dt : ListOf("VELTO_RIDE_RATES"))
+        for (const std::string& name : replays)
+            for (Placement place : places)
+                rows.push_back({name, dt, place});
+    return rows;
+}
+
 std::vector<RideRate> RideRates()
 {
+    if (std::getenv("VELTO_RIDE_RATES") != nullptr)
+        return MatrixRows();
     std::vector<RideRate> rows;
     for (const std::string& name : ReplayNames())
     {
@@ -175,6 +411,50 @@ std::vector<RideRate> RideRates()
     rows.push_back({"boost-strip", "0.0416667"});
     for (const char* dt : {"0.2", "0.3333333", "0.3333334", "0.5", "0.4"})
         rows.push_back({"tutorial", dt});
+    // The ride's time was a sum of frame lengths compared against the physics steps' with slacks of
+    // 1e-5 s and 1e-3 of a step: which frame a step fell in, and what the frame then did once (the
+    // launch a step late from the intro's wait, a critter's notice in its late update and its waits on
+    // the frame clock, the ground built once a frame), turned on a rounding of 10^-8 s. The rows above
+    // all sat a hair over a divisor of 1/60 s; these sit under one, on one, and between. Without the
+    // step clock creatures, earn-and-buy and pit-and-pursuit fell at 392 m at 1/30, 1/120, 1/165 and
+    // 1/240 a hair under, creatures rode 467 m at exactly 1/60, boost-strip 451 m a hair under 1/60 and
+    // shield-respawn 122 m for 123 on frames of 1/120 to 1/60 and of 1/60 +- 30 %.
+    for (const std::string& name : ReplayNames())
+        for (const char* dt : {"0.0333333", "0.011111111111111112", "0.0060606", "0.006060606060606061",
+                               "0.006944444444444444"})
+            rows.push_back({name, dt});
+    // A press or release seen a frame before the frame of its ride step waited for a later step without
+    // its time, and the frame's own step ran it a step early, wherever a frame's span ended short of the
+    // step a touch's time reached: boost-strip, earn-and-buy and pit-and-pursuit left their rides at
+    // exactly 1/60 and at 1/72, three replays at 0.016666, and boost-strip at 0.0416667 (a 1/24 s frame
+    // ends half a step short of every second step).
+    for (const std::string& name : ReplayNames())
+        for (const char* dt : {"0.016666666666666666", "0.016666", "0.013888888888888888"})
+            rows.push_back({name, dt});
+    for (const char* dt : {"0.00833333", "0.00416666"})
+        rows.push_back({"creatures", dt});
+    for (const char* dt : {"0.0083333333-0.0166666667", "0.0116666667-0.0216666667"})
+        rows.push_back({"shield-respawn", dt});
+    // Each touch elsewhere in its recorded frame's span: where it was seen a frame before its ride
+    // step (its span's start at 1/60 s and shorter frames), the frame's steps lost their hold and
+    // crate-break ended at 182 m for 221; a touch 10 us after a step's time launched the run a step
+    // early (the launch was the tap's time and 1/60 s and 1.5 s, less a slack of 1e-4 s). So seen, its
+    // press or release ran at the frame's own step, a step early: creatures, earn-and-buy and
+    // pit-and-pursuit fell at 392 m with their touches at the start of their span or 10 us into it at
+    // every rate but 1/30 s.
+    for (const std::string& name : ReplayNames())
+    {
+        rows.push_back({name, "0.0333333", Placement::Start});
+        rows.push_back({name, "0.0083334", Placement::Start});
+        rows.push_back({name, "0.0333333", Placement::AfterStep});
+        rows.push_back({name, "0.0083334", Placement::AfterStep});
+        rows.push_back({name, "0.016666", Placement::AfterStep});
+        rows.push_back({name, "0.0083334", Placement::BeforeStep});
+        rows.push_back({name, "0.016666", Placement::End});
+        rows.push_back({name, "0.0041667", Placement::Quarter});
+        rows.push_back({name, "0.0333333", Placement::ThreeQuarters});
+    }
+    rows.push_back({"crate-break", "0.0166667", Placement::Start});
     return rows;
 }
 
@@ -182,6 +462,8 @@ INSTANTIATE_TEST_SUITE_P(GameReplays, ReplayAtAnyRate, ::testing::ValuesIn(RideR
                          [](const ::testing::TestParamInfo<RideRate>& info)
                          {
                              std::string name = info.param.replay + "_at_" + info.param.fixedDt;
+                             if (info.param.placement != Placement::Middle)
+                                 name += std::string("_") + PlacementName(info.param.placement);
                              std::replace(name.begin(), name.end(), '-', '_');
                              std::replace(name.begin(), name.end(), '.', '_');
                              return name;

@@ -300,9 +300,10 @@ public class GameStateController : SceneSingleton<GameStateController>
     private static float RideStepTime()
     {
         double at = RideController.StepHoldingNow();
-        if (double.IsInfinity(at) || Time.timeScale <= 0F || at > Time.time)
+        double now = Time.timeAsDouble;
+        if (double.IsInfinity(at) || Time.timeScale <= 0F || at > now)
             return Time.unscaledTime;
-        return Time.unscaledTime - (float)((Time.time - at) / Time.timeScale);
+        return (float)(Time.unscaledTimeAsDouble - (now - at) / Time.timeScale);
     }
 
     private static bool SoundOn()
@@ -586,29 +587,28 @@ public class GameStateController : SceneSingleton<GameStateController>
         SetState(GameState.Intro);
     }
 
-    // A frame within this of the launch's time reaches it (the clocks' float rounding).
-    private const float LaunchSlack = 1e-4F;
-
-    // When the ride hears the frame's tap: a ride step after the tap's own time; the frame's time
-    // where the frame has no touch (a key, a script).
-    private static float LaunchCountStart()
+    // The launch: 1.5 s of ride steps after the ride step that hears the frame's tap, the step after
+    // the one that holds the tap's own time; where the frame has no touch (a key, a script), 1.5 s
+    // after the step that holds the frame's time.
+    private static double LaunchDueAt()
     {
-        float tap;
-        return Player.LatestTouchEventTime(out tap) ? tap + RideController.CadenceStep * Time.timeScale : Time.time;
+        double tap;
+        int steps = RideController.StepsIn(1.2 + 0.3);
+        if (!Player.LatestTouchEventTime(out tap))
+            return RideController.StepTimeAfter(Time.timeAsDouble, steps);
+        return RideController.StepTimeAfter(tap, 1 + steps);
     }
 
     // When the run's clock starts: a frame of 1/60 s sees the play tap's end in the frame after the one
-    // holding its begin, and starts the run there, at the second ride step from the tap's own time. A
-    // longer frame that sees it starts the clock at that time, not its own (at 1/3 s the run's time
-    // came up to half a second short); a shorter frame, or a press that is no touch, at its own.
+    // holding its begin, and starts the run there, at the ride step after the one holding the tap's own
+    // time; so at any frame length (at 1/3 s the run's time came up to half a second short, and a frame
+    // shorter than a step started it at its own time). A press that is no touch, at the frame's time.
     private static float RunClockStart()
     {
-        float tap;
-        double step = RideController.CadenceStep * Time.timeScale;
-        if (!(Time.deltaTime > step * (1.0 + 1e-3)) || !Player.LatestTouchEventTime(out tap))
+        double tap;
+        if (!Player.LatestTouchEventTime(out tap))
             return Time.time;
-        double at = (System.Math.Ceiling(tap / step - 1e-3) + 1.0) * step;
-        return (float)System.Math.Min(at, (double)Time.time);
+        return (float)System.Math.Min(RideController.StepTimeAfter(tap, 1), Time.timeAsDouble);
     }
 
     public IEnumerator PlayerIntroSequence()
@@ -625,11 +625,11 @@ public class GameStateController : SceneSingleton<GameStateController>
         // other frame times. The launch comes at the ride step of the next frame's physics steps that
         // holds the count's end, as a 1/60 s frame would (the wait asks it again each frame it goes on),
         // else at the first frame that reaches it.
-        float end = LaunchCountStart() + 1.2F + 0.3F;
-        while (Time.time < end - LaunchSlack && (player == null || !player.LaunchedAtRideStep))
+        double end = LaunchDueAt();
+        while (Time.timeAsDouble < end && (player == null || !player.LaunchedAtRideStep))
         {
             if (player != null)
-                player.LaunchNextFrameAt(end - LaunchSlack);
+                player.LaunchNextFrameAt(end);
             yield return null;
         }
         if (player != null)

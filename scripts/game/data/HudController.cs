@@ -177,8 +177,9 @@ public class HudController : SceneSingleton<HudController>
     // time, as a frame of 1/60 s would have heard it by the ride step after its begin: its end, which
     // the next frame's touches show, is then none.
     private readonly List<bool> m_EventDown = new List<bool>();
-    private readonly List<float> m_EventAge = new List<float>();
+    private readonly List<double> m_EventAge = new List<double>();
     private readonly List<Vector2> m_EventPosition = new List<Vector2>();
+    private readonly List<double> m_EventStamp = new List<double>();
     // Whether the frame's events are its own (an end heard early, or one heard in the frame before left
     // out) rather than as the mouse saw them.
     private bool m_OwnEvents;
@@ -266,6 +267,7 @@ public class HudController : SceneSingleton<HudController>
         m_EventDown.Clear();
         m_EventAge.Clear();
         m_EventPosition.Clear();
+        m_EventStamp.Clear();
         m_OwnEvents = false;
         int count = Input.touchCount;
         for (int i = 0; i < count; i++)
@@ -279,18 +281,19 @@ public class HudController : SceneSingleton<HudController>
                 m_OwnEvents = true;
                 continue;
             }
-            AddTouchEvent(phase == TouchPhase.Began, Time.unscaledTime - Input.GetTouchTime(i), touch.position);
+            float stamp = Input.GetTouchTime(i);
+            AddTouchEvent(phase == TouchPhase.Began, Time.unscaledTimeAsDouble - stamp, stamp, touch.position);
             float end;
             if (HearsHeldEnd(i, touch, out end))
             {
                 m_OwnEvents = true;
-                AddTouchEvent(false, Time.unscaledTime - end, touch.position);
+                AddTouchEvent(false, Time.unscaledTimeAsDouble - end, end, touch.position);
             }
         }
     }
 
     // An event in its place, earliest first (of two at one time, the one added first).
-    private void AddTouchEvent(bool down, float age, Vector2 position)
+    private void AddTouchEvent(bool down, double age, double stamp, Vector2 position)
     {
         int at = 0;
         while (at < m_EventAge.Count && m_EventAge[at] >= age)
@@ -298,9 +301,10 @@ public class HudController : SceneSingleton<HudController>
         m_EventDown.Insert(at, down);
         m_EventAge.Insert(at, age);
         m_EventPosition.Insert(at, position);
+        m_EventStamp.Insert(at, stamp);
     }
 
-    // The frame's touch through RouteTouch, an event at a time.
+    // The frame's touch through RouteTouch, an event at a time, each with its own stamp.
     private void RouteFrameTouches(bool overWidget)
     {
         ReadTouchEvents();
@@ -309,8 +313,19 @@ public class HudController : SceneSingleton<HudController>
         {
             bool buttonDown, wentDown, wentUp;
             EventTouch(i, out buttonDown, out wentDown, out wentUp);
+            s_RoutedStamp = i < m_EventStamp.Count ? (float)m_EventStamp[i] : float.NaN;
             RouteTouch(buttonDown, wentDown, wentUp, overWidget);
         }
+        s_RoutedStamp = float.NaN;
+    }
+
+    // The stamp of the touch event RouteFrameTouches routes (NaN outside one, or for a frame with none).
+    private static float s_RoutedStamp = float.NaN;
+
+    public static bool RoutedTouchStamp(out float stamp)
+    {
+        stamp = s_RoutedStamp;
+        return !float.IsNaN(stamp);
     }
 
     // The touch as the frame's event i shows it: with one touch event or none as the mouse saw it, with
@@ -398,7 +413,7 @@ public class HudController : SceneSingleton<HudController>
             TouchAction action = DecideTouch(buttonDown, wentDown, wentUp, overWidget, ref tracked,
                                              ref beganOnWidget, out held);
             if (action != TouchAction.Hold)
-                player.HearBeforePhysics(action == TouchAction.Press, m_EventAge[i]);
+                player.HearBeforePhysics(action == TouchAction.Press, m_EventAge[i], m_EventStamp[i]);
         }
     }
 

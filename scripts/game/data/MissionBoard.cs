@@ -6,7 +6,6 @@ using VeltoEngine;
 // progress in the profile and shows the completion banner.
 public class MissionBoard : SceneSingleton<MissionBoard>
 {
-    public const string CheckMethod = "CheckMissions";
     public const string NoMissionError = "MissionBoard: no manual mission can be completed as ";
     public const string BannerFormat = "{0}";
     public const string BannerSound = "mission_banner";
@@ -210,19 +209,24 @@ public class MissionBoard : SceneSingleton<MissionBoard>
         LevelController.ChainChanged -= OnChain;
     }
 
-    // Scheduled once the scene runs; the check itself skips every state but a run, the run over
-    // included: a mission is met by the ride, never by the wait behind its end.
+    // Scheduled once the scene runs, on the ride's steps (StepCall); the check itself skips every state
+    // but a run, the run over included: a mission is met by the ride, never by the wait behind its end.
     public void Start()
     {
-        if (!IsInvoking(CheckMethod))
-            InvokeRepeating(CheckMethod, checkInterval, checkInterval);
+        if (m_Checks == null)
+            m_Checks = new StepCall(this, CheckMissions);
+        if (!m_Checks.IsSet)
+            m_Checks.Set(checkInterval, checkInterval);
     }
+
+    private StepCall m_Checks;
 
     public void CheckMissions()
     {
         GameStateController controller = GameStateController.Instance;
         if (controller == null || controller.state != GameState.Playing || AllSetsDone())
             return;
+        StepProbe.Note("missions", 0F);
         foreach (Mission mission in CurrentMissions())
             if (mission != null && !mission.completed)
                 mission.Update();

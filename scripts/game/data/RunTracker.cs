@@ -3,8 +3,6 @@ using VeltoEngine;
 // Measures the current run five times a second and folds it into the saved statistics when it ends.
 public class RunTracker : PersistentSingleton<RunTracker>
 {
-    internal const string SampleMethod = "Sample";
-
     public RunStats run = new RunStats();
     public StatProfile profile;
     public Player player;
@@ -43,8 +41,12 @@ public class RunTracker : PersistentSingleton<RunTracker>
 
     public void StartSampling()
     {
-        StartSampling(Time.time);
+        StartSampling((float)RideController.StepNow());
     }
+
+    // The samples come at the ride steps their times reach (StepCall): a frame that holds several steps
+    // samples at each step due, and the run's end stops those after it.
+    private StepCall m_Sampling;
 
     // The run's clock from game time `from`: the samples due since, where it is past, are taken at once,
     // and the next come on from it.
@@ -52,26 +54,35 @@ public class RunTracker : PersistentSingleton<RunTracker>
     {
         if (sampling)
             return;
-        float since = Time.time - from;
+        // The run's clock starts at a ride step (the frame's time where a frame between two steps saw
+        // the play tap), so that its samples come at the same steps at any frame length.
+        double start = RideController.StepAtOrAfter(from);
+        float since = (float)(RideController.StepNow() - start);
         int due = since > 0F ? Mathf.FloorToInt(since / sampleInterval + 1e-4F) : 0;
         sampling = true;
         for (int i = 0; i < due; i++)
             Sample();
-        InvokeRepeating(SampleMethod, sampleInterval * (due + 1) - since, sampleInterval);
+        if (m_Sampling == null)
+            m_Sampling = new StepCall(this, Sample);
+        m_Sampling.SetFrom(start, sampleInterval * (due + 1), sampleInterval);
     }
 
     public void StopSampling()
     {
         sampling = false;
-        CancelInvoke(SampleMethod);
+        if (m_Sampling != null)
+            m_Sampling.Cancel();
     }
 
     // The run's end: where the rider is in the frame the run ends is its last place, and nothing after
-    // it counts, however long the run-over screen waits.
+    // it counts, however long the run-over screen waits. The samples due at the steps before the end
+    // are taken first, where the frame holding them has not reached its calls yet.
     public void EndRun()
     {
         if (!sampling)
             return;
+        if (m_Sampling != null)
+            m_Sampling.RunDueBefore(RideController.StepNow());
         StopSampling();
         SamplePlace();
         MissionBoard board = MissionBoard.Instance;
@@ -83,6 +94,7 @@ public class RunTracker : PersistentSingleton<RunTracker>
     {
         run.time += sampleInterval;
         SamplePlace();
+        StepProbe.Note("sample", playerTransform != null ? playerTransform.position.x : 0F);
     }
 
     private void SamplePlace()

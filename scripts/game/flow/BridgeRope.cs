@@ -2,7 +2,7 @@ using System.Collections;
 using VeltoEngine;
 
 // A sagging rope from this anchor back to the previous one, drawn with a line and made solid with an
-// edge collider; items are then hung along it one per frame. An anchor that cannot connect hides its
+// edge collider; items are then hung along it one per ride step. An anchor that cannot connect hides its
 // piece once the view reaches it.
 public class BridgeRope : MonoBehaviour
 {
@@ -102,8 +102,40 @@ public class BridgeRope : MonoBehaviour
         }
     }
 
+    // The items are hung one per ride step (StepCall.AtStep), the first as the rope is built: at any
+    // frame length they hang by the time 1/60 s frames hang them.
+    private double m_HungAt;
+    private System.Action m_HangNext;
+
+    private void HangItems()
+    {
+        if (m_HangNext == null)
+            m_HangNext = HangNext;
+        StepCall.RemoveAtStep(m_HangNext);
+        m_HungAt = RideController.StepNow();
+        if (itemRoutine.MoveNext())
+            StepCall.AddAtStep(this, m_HangNext);
+        else
+            itemRoutine = null;
+    }
+
+    private void HangNext()
+    {
+        double now = RideController.StepNow();
+        if (itemRoutine == null || !(now > m_HungAt))
+            return;
+        m_HungAt = now;
+        if (!itemRoutine.MoveNext())
+        {
+            itemRoutine = null;
+            StepCall.RemoveAtStep(m_HangNext);
+        }
+    }
+
     private void OnDisable()
     {
+        if (m_HangNext != null)
+            StepCall.RemoveAtStep(m_HangNext);
         hasRopeAhead = false;
         spansBack = false;
         Unregister();
@@ -165,7 +197,7 @@ public class BridgeRope : MonoBehaviour
         if (edgeCollider != null)
             edgeCollider.points = colliderPoints;
         itemRoutine = PlaceItems();
-        StartCoroutine(itemRoutine);
+        HangItems();
         spansBack = true;
         previous.hasRopeAhead = true;
     }
@@ -193,6 +225,7 @@ public class BridgeRope : MonoBehaviour
             Quaternion rotation = Quaternion.AngleAxis(angle, new Vector3(0F, 0F, 1F));
             if (pools != null)
                 pools.SpawnRuleChoice(itemRule.ruleIndex, i % 4, p, rotation, true, false, true);
+            StepProbe.Note("rope item", p.x);
             prev = p;
             yield return null;
         }

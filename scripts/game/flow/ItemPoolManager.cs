@@ -223,7 +223,13 @@ public class ItemPoolManager : SceneSingleton<ItemPoolManager>
             spawnsInFlight--;
             yield break;
         }
-        yield return null;
+        // The spawn holds its place until a later ride step has run (the next frame without the ride's
+        // cadence): at any frame length the spawns it holds back come at the steps 1/60 s frames bring
+        // them, not half a step early on frames between two steps.
+        double heldAt = RideController.LastStepNow();
+        do
+            yield return null;
+        while (RideController.CadenceRunning && !(RideController.LastStepNow() > heldAt));
         spawnsInFlight--;
     }
 

@@ -30,11 +30,34 @@ public class BoostMeter : SceneSingleton<BoostMeter>
             tintSlot.color = Color.white;
     }
 
+    // The drain, and the level it takes from the ride, go once a ride step while the ride runs
+    // (WorldStepper): the ride's step after it reads the level a 1/60 s frame's would.
+    private WorldStepper m_Stepper;
+
+    private new void OnEnable()
+    {
+        base.OnEnable();
+        if (m_Stepper == null)
+            m_Stepper = new WorldStepper(StepUnpaused);
+        m_Stepper.Enable();
+    }
+
+    private void OnDisable()
+    {
+        if (m_Stepper != null)
+            m_Stepper.Disable();
+    }
+
     private void Update()
+    {
+        m_Stepper.Update();
+    }
+
+    private void StepUnpaused(float dt)
     {
         if (Time.timeScale <= 0F)
             return;
-        Step(Time.deltaTime);
+        Step(dt);
     }
 
     // A frame longer than 1/60 s runs as that many short ones (a second's worth at most): the fill's
@@ -88,7 +111,10 @@ public class BoostMeter : SceneSingleton<BoostMeter>
             {
                 target -= dt * drainRate * (1F + level * 2F);
                 if (target < dropThreshold)
+                {
+                    StepProbe.Note("boost lost", controller.boostLevel);
                     controller.LoseBoost(1);
+                }
             }
             level = Mathf.Lerp(level, target, EasingCurves.EaseFactor(3F, dt));
         }

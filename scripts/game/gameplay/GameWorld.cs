@@ -227,19 +227,22 @@ public class GameWorld : SceneSingleton<GameWorld>
         RideController.GroundStep -= GenerateAtRideStep;
     }
 
-    // A frame of a ride step or less builds after its ride step; a longer one built after each of its
-    // ride steps, unless the ride ran none (flying, paused).
+    // While the ride runs its steps, each builds after its ride (GenerateAtRideStep), and a frame
+    // between two steps builds nothing; without them (flying, paused, no ride) a frame builds once.
     private void Update()
     {
         if (steppedFrame == Time.frameCount)
             return;
+        Player player = Player.Instance;
+        if (player != null && player.CadenceRide != null && Time.timeScale > 0F)
+            return;
         GenerateFrame(Time.deltaTime, false);
     }
 
-    // After each ride step of a frame that holds more than one (RideController.GroundStep): what a 1/60 s
-    // frame builds after its ride step, before the physics steps after it, from the view as it framed the
-    // step before, so that the ground a physics step meets and the items laid along it come at the ride
-    // steps they come at in 1/60 s frames.
+    // After each ride step (RideController.GroundStep): what a 1/60 s frame builds after its ride step,
+    // before the physics steps after it, from the view as it framed the step before, so that the ground
+    // a physics step meets and the items laid along it come at the ride steps they come at in 1/60 s
+    // frames.
     private void GenerateAtRideStep(float dt)
     {
         steppedFrame = Time.frameCount;

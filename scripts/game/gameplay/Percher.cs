@@ -19,9 +19,6 @@ public enum PercherFacing
 public class Percher : MonoBehaviour
 {
     public const string FleeSound = "percher_flee";
-    public const string LandMethod = "Land";
-    public const string FlyAwayMethod = "FlyAway";
-    public const string ReturnHomeMethod = "ReturnHome";
     public const float LandDelay = 0.2F;
     public const int GlideEase = 4;
 
@@ -71,29 +68,57 @@ public class Percher : MonoBehaviour
 
     private void OnEnable()
     {
+        if (m_Stepper == null)
+            m_Stepper = new WorldStepper(Step);
+        m_Stepper.Enable();
         random.SetSeed(RandomStream.SeedAt(2, cachedGameObject.transform.position));
         TweenEngine.Cancel(cachedGameObject);
         state = PercherState.None;
         SetState(PercherState.Perched);
         counted = false;
+        if (m_Land == null)
+        {
+            m_Land = new StepCallQueue(this, Land);
+            m_FlyAway = new StepCallQueue(this, FlyAway);
+            m_ReturnHome = new StepCallQueue(this, ReturnHome);
+        }
         if (landOnEnable)
-            Invoke(LandMethod, LandDelay);
+            m_Land.After(LandDelay);
         homePosition = cachedTransform.position;
         if (randomizeOnEnable)
             Randomize();
         if (startOffset != Vector3.zero)
         {
             cachedTransform.position = cachedTransform.position + startOffset;
-            Invoke(ReturnHomeMethod, returnDelay);
+            m_ReturnHome.After(returnDelay);
         }
     }
 
     private void OnDisable()
     {
+        if (m_Stepper != null)
+            m_Stepper.Disable();
         TweenEngine.Cancel(cachedGameObject);
         if (perch != null)
             perch.occupant = null;
-        CancelInvoke();
+        if (m_Land != null)
+        {
+            m_Land.Cancel();
+            m_FlyAway.Cancel();
+            m_ReturnHome.Cancel();
+        }
+    }
+
+    // Its landing, flight and return come at the ride steps their times reach (StepCall), as its flight
+    // moves once a step.
+    private StepCallQueue m_Land;
+    private StepCallQueue m_FlyAway;
+    private StepCallQueue m_ReturnHome;
+
+    // The flights startles have made due.
+    public int FlightsDue
+    {
+        get { return m_FlyAway != null ? m_FlyAway.Count : 0; }
     }
 
     private void OnTriggerEnter2D(Collider2D other)
@@ -108,8 +133,8 @@ public class Percher : MonoBehaviour
 
     private void OnTriggerExit2D(Collider2D other)
     {
-        if (state == PercherState.Fleeing)
-            Invoke(ReturnHomeMethod, returnDelay);
+        if (state == PercherState.Fleeing && m_ReturnHome != null)
+            m_ReturnHome.After(returnDelay);
     }
 
     // Writing None at once makes a second startle before take-off a no-op.
@@ -121,11 +146,13 @@ public class Percher : MonoBehaviour
         if (game == null || game.state != GameState.Playing)
             return;
         state = PercherState.None;
-        Invoke(FlyAwayMethod, startleDelay);
+        if (m_FlyAway != null)
+            m_FlyAway.After(startleDelay);
     }
 
     public void FlyAway()
     {
+        StepProbe.Note("flight", cachedTransform.position.x);
         SetState(PercherState.Fleeing);
     }
 
@@ -134,6 +161,7 @@ public class Percher : MonoBehaviour
 
     public void ReturnHome()
     {
+        StepProbe.Note("return", cachedTransform.position.x);
         returnsHome++;
         SetState(PercherState.Returning);
         TweenDescriptor glide = TweenEngine.Move(cachedGameObject, homePosition, returnDuration);
@@ -143,6 +171,7 @@ public class Percher : MonoBehaviour
 
     public void Land()
     {
+        StepProbe.Note("perch", cachedTransform.position.x);
         PerchRegistry registry = PerchRegistry.Instance;
         Vector3 here = cachedTransform.position;
         perch = registry != null ? registry.Claim(here, cachedGameObject) : null;
@@ -215,12 +244,16 @@ public class Percher : MonoBehaviour
         get { return facing; }
     }
 
+    // A flight the rider meets in the physics steps moves once a ride step while the ride runs, as the
+    // critters do (WorldStepper).
     private void Update()
     {
-        Step(Time.deltaTime);
+        m_Stepper.Update();
     }
 
-    // One frame by dt.
+    private WorldStepper m_Stepper;
+
+    // One frame, or one ride step, by dt.
     public void Step(float dt)
     {
         if (Time.timeScale <= 0F)

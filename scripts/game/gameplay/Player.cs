@@ -186,9 +186,11 @@ public partial class Player : SceneSingleton<Player>
     }
 
     // The touch as the ride last heard it, and its press and release actions that wait for the ride
-    // step holding their time (true a press): a frame between two ride steps holds them for the next.
+    // step holding their time (true a press) with their times: a frame between two ride steps holds
+    // them for the next, and one seen before its step's frame for that step.
     [System.NonSerialized] public bool touchHeld;
     private readonly System.Collections.Generic.List<bool> m_WaitingActions = new System.Collections.Generic.List<bool>();
+    private readonly System.Collections.Generic.List<double> m_WaitingAt = new System.Collections.Generic.List<double>();
 
     private RideController Cadence
     {
@@ -222,6 +224,7 @@ public partial class Player : SceneSingleton<Player>
     // waits for the next.
     private void Touch(bool press)
     {
+        bool wasHeld = touchHeld;
         touchHeld = press;
         RideController ride = Cadence;
         bool last;
@@ -236,9 +239,15 @@ public partial class Player : SceneSingleton<Player>
             ride.PlanCadence();
             if (ride.UpdateSteps > 0)
                 RunWaitingActions(ride.FirstUpdateStepAt);
-            if (!ride.StepHolds(TouchEventTime()) || m_WaitingActions.Count > 0 || HeardAt(ride.LastStepAt))
+            double at = RoutedTouchTime();
+            if (!ride.StepHolds(at) || m_WaitingActions.Count > 0 || HeardAt(ride.LastStepAt))
             {
+                // A touch for a later step than the frame's: the frame's steps hold as the touch was,
+                // as the frames before that step would (seen a frame early, its steps lost their hold).
+                if (m_WaitingActions.Count == 0 && !ride.StepHolds(at))
+                    HoldFrameSteps(ride, wasHeld);
                 m_WaitingActions.Add(press);
+                m_WaitingAt.Add(at);
                 return;
             }
             m_ActionAt = ride.LastStepAt;
@@ -247,6 +256,21 @@ public partial class Player : SceneSingleton<Player>
             PressNow();
         else
             ReleaseNow();
+    }
+
+    // The hold of the frame's update steps that heard no action, the touch `held`.
+    private void HoldFrameSteps(RideController ride, bool held)
+    {
+        bool now = touchHeld;
+        touchHeld = held;
+        for (int i = 0; i < ride.UpdateSteps; i++)
+        {
+            ride.EnterUpdateStep(i);
+            if (!HeardAt(ride.rideClock))
+                HoldAtStep(ride, ride.rideClock, ride.UpdateStepDt);
+            ride.LeaveStep();
+        }
+        touchHeld = now;
     }
 
     // The ride step time of the last press or release the ride heard.
@@ -283,13 +307,15 @@ public partial class Player : SceneSingleton<Player>
             secondaryController.OnRelease();
     }
 
-    // The first of the actions held for the ride step at time `at`, unless that step heard one.
+    // The first of the actions held for the ride step at time `at`, unless that step heard one or the
+    // action's own time is past the step's.
     public bool RunWaitingActions(double at)
     {
-        if (m_WaitingActions.Count == 0 || HeardAt(at))
+        if (m_WaitingActions.Count == 0 || HeardAt(at) || m_WaitingAt[0] > at)
             return false;
         bool press = m_WaitingActions[0];
         m_WaitingActions.RemoveAt(0);
+        m_WaitingAt.RemoveAt(0);
         m_ActionAt = at;
         if (press)
             PressNow();
@@ -309,18 +335,19 @@ public partial class Player : SceneSingleton<Player>
                 ReleaseNow();
         }
         m_WaitingActions.Clear();
+        m_WaitingAt.Clear();
     }
 
     // The run's launch (the start lock let go and the first press), due at a game time: a ride step run
     // from the next frame's physics steps that holds it launches there; else the intro launches at its
     // frame. A launch asked for is due for one frame only, so one left by a stopped intro never comes.
-    private float m_LaunchAt;
+    private double m_LaunchAt;
     private int m_Launch;
     private int m_LaunchFrame = int.MinValue;
     private const int LaunchDue = 1;
     private const int LaunchRan = 2;
 
-    public void LaunchNextFrameAt(float at)
+    public void LaunchNextFrameAt(double at)
     {
         m_LaunchAt = at;
         m_Launch = LaunchDue;
@@ -344,7 +371,7 @@ public partial class Player : SceneSingleton<Player>
     }
 
     // From a ride step run from a physics step at time `at`.
-    public void RunLaunchDue(float at)
+    public void RunLaunchDue(double at)
     {
         if (m_Launch != LaunchDue || m_LaunchFrame != Time.frameCount || at < m_LaunchAt)
             return;
@@ -371,12 +398,13 @@ public partial class Player : SceneSingleton<Player>
 
     // From the HUD before the frame's physics steps: a press or release `age` seconds of the unscaled
     // clock before the frame's.
-    public void HearBeforePhysics(bool press, float age)
+    public void HearBeforePhysics(bool press, double age, double stamp)
     {
         RideController ride = Cadence;
         double at;
         if (ride == null || !ride.TimeBeforeUpdate(age, out at))
             return;
+        at = OnGameClock(at, stamp);
         EarlyTouch touch = new EarlyTouch();
         touch.press = press;
         touch.at = at;
@@ -394,7 +422,7 @@ public partial class Player : SceneSingleton<Player>
             EarlyTouch touch = m_EarlyTouches[i];
             if (touch.ran)
                 continue;
-            if (touch.at > at + EarlyTouchSlack)
+            if (touch.at > at)
                 break;
             touch.ran = true;
             m_EarlyTouches[i] = touch;
@@ -410,8 +438,6 @@ public partial class Player : SceneSingleton<Player>
         }
         return false;
     }
-
-    private const double EarlyTouchSlack = 1e-3;
 
     // Whether the update phase's press or release is one a ride step already ran, and whether it is
     // the frame's last heard before the physics steps.
@@ -495,7 +521,7 @@ public partial class Player : SceneSingleton<Player>
         {
             float taken = 0F;
             for (int i = 0; i < m_HoldsAfterPressAt.Count; i++)
-                if (m_HoldsAfterPressAt[i] >= at - EarlyTouchSlack)
+                if (m_HoldsAfterPressAt[i] >= at)
                     taken += m_HoldsAfterPressDt[i];
             ride.holdTime = Mathf.Max(0F, ride.holdTime - taken);
         }
@@ -527,7 +553,7 @@ public partial class Player : SceneSingleton<Player>
         for (int i = 0; ride != null && i < m_HeldBackAt.Count; i++)
         {
             double at = m_HeldBackAt[i];
-            ride.EnterStepAt((float)at);
+            ride.EnterStepAt(at);
             bool ran = heard && RunEarlyTouches(at);
             if (ran)
                 held = touchHeld;
@@ -541,20 +567,25 @@ public partial class Player : SceneSingleton<Player>
 
     // The game time of the frame's latest touch that began or ended: its own time on the frame clock;
     // the frame's time where the frame has none (a press from a script, a key).
-    private static float TouchEventTime()
+    private static double TouchEventTime()
     {
-        float at;
-        return LatestTouchEventTime(out at) ? at : Time.time;
+        double at;
+        return LatestTouchEventTime(out at) ? at : Time.timeAsDouble;
     }
 
-    // Whether the frame has a touch that began or ended, and the game time of the latest.
     public static bool LatestTouchEventTime(out float at)
     {
-        float now = Time.time;
-        float latest = float.NegativeInfinity;
-        float unscaled = Time.unscaledDeltaTime;
-        float scale = unscaled > 0F ? Time.deltaTime / unscaled : Time.timeScale;
-        bool cut = scale < Time.timeScale * (1F - 1e-4F);
+        double t;
+        bool any = LatestTouchEventTime(out t);
+        at = (float)t;
+        return any;
+    }
+
+    // Whether the frame has a touch that began or ended, and the game time of the latest (the clocks
+    // unrounded, the touch's own time as stamped).
+    public static bool LatestTouchEventTime(out double at)
+    {
+        double latest = double.NegativeInfinity;
         int count = Input.touchCount;
         for (int i = 0; i < count; i++)
         {
@@ -564,16 +595,43 @@ public partial class Player : SceneSingleton<Player>
                 continue;
             float end;
             float touchAt = HudController.HearsHeldEnd(i, touch, out end) ? end : Input.GetTouchTime(i);
-            float age = Time.unscaledTime - touchAt;
-            if (!(age >= 0F))
-                age = 0F;
-            float most = MostTouchAge(unscaled, cut);
-            if (age > most)
-                age = most;
-            latest = Mathf.Max(latest, now - age * scale);
+            latest = System.Math.Max(latest, TouchGameTime(touchAt));
         }
-        at = latest > float.NegativeInfinity ? latest : now;
-        return latest > float.NegativeInfinity;
+        at = latest > double.NegativeInfinity ? latest : Time.timeAsDouble;
+        return latest > double.NegativeInfinity;
+    }
+
+    // The game time of a touch of this frame stamped `stamp` (Input.GetTouchTime's clock): its age on
+    // the unscaled clock, at most as old as a touch the frame sees can be, at the frame's scale.
+    public static double TouchGameTime(float stamp)
+    {
+        double now = Time.timeAsDouble;
+        float unscaled = Time.unscaledDeltaTime;
+        float scale = unscaled > 0F ? Time.deltaTime / unscaled : Time.timeScale;
+        bool cut = scale < Time.timeScale * (1F - 1e-4F);
+        double age = Time.unscaledTimeAsDouble - stamp;
+        if (!(age >= 0.0))
+            age = 0.0;
+        double most = MostTouchAge(unscaled, cut);
+        if (age > most)
+            age = most;
+        return OnGameClock(now - age * scale, stamp);
+    }
+
+    // The game time of the press or release the HUD routes: its own event's, else (a press that is no
+    // touch's) the frame's latest touch's.
+    private static double RoutedTouchTime()
+    {
+        float stamp;
+        return HudController.RoutedTouchStamp(out stamp) ? TouchGameTime(stamp) : TouchEventTime();
+    }
+
+    // A touch's game time `at` as read across the clocks: its own stamp where the game clock is the
+    // touches' clock (at time scale 1, no frame cut), so that no rounding of the clocks' difference
+    // carries a touch on a ride step's time past it.
+    private static double OnGameClock(double at, double stamp)
+    {
+        return Time.timeScale == 1F && System.Math.Abs(at - stamp) < 1e-9 ? stamp : at;
     }
 
     // How old a touch seen this frame can be: one that came in the frame's span is seen at its start,
@@ -622,6 +680,8 @@ public partial class Player : SceneSingleton<Player>
 
     private void Update()
     {
+        // The calls timed on the ride's steps run from the Player's coroutines where no other has them.
+        StepCall.PumpFrom(this);
         RideController ride = Cadence;
         if (ride == null)
         {
@@ -642,8 +702,8 @@ public partial class Player : SceneSingleton<Player>
             m_FrameStep = ride.UpdateStepDt;
         if (Time.timeScale <= 0F)
             return;
-        if (ride.UpdateSteps > 0)
-            RunWaitingActions(ride.FirstUpdateStepAt);
+        // The actions waiting for the frame's steps come with the frame's touch, after the steps' ride
+        // (Touch, Hold), as one heard in a 1/60 s frame does.
         for (int i = 0; i < ride.UpdateSteps; i++)
         {
             ride.EnterUpdateStep(i);
@@ -769,7 +829,7 @@ public partial class Player : SceneSingleton<Player>
         if (ride != null)
         {
             HearFrameBeforePhysics();
-            ride.RideBeforeFixedStep(Time.time);
+            ride.RideBeforeFixedStep(Time.timeAsDouble);
         }
         TrackMotion(Time.deltaTime);
         ReadBodyAngle();
@@ -999,7 +1059,7 @@ public partial class Player : SceneSingleton<Player>
     // From each ride step as it starts, at time `at`: the path's turn upright (the steps after its
     // first), the respawning state (from its second step, as the tween's first frame sets it), and the
     // respawn's end at the step after the path's.
-    internal void RespawnRideStep(float at, float dt)
+    internal void RespawnRideStep(double at, float dt)
     {
         if (!m_RespawnPathRuns)
             return;
@@ -1222,7 +1282,7 @@ public partial class Player : SceneSingleton<Player>
 
         private readonly Player m_Owner;
         private readonly Vector3 m_Target;
-        private float m_EndTime;
+        private double m_EndTime;
         private int m_Step;
 
         public RespawnRoutine(Player owner, Vector3 target)
@@ -1249,9 +1309,10 @@ public partial class Player : SceneSingleton<Player>
                     level.CancelChain();
                 if (p.bodyTintSlot != null)
                     p.bodyTintSlot.weight = 1F;
-                m_EndTime = Time.time + WaitTime;
+                // A second of ride steps from the one the crash came in, at any frame length.
+                m_EndTime = RideController.StepDeadline(WaitTime);
             }
-            if (p.RideClock < m_EndTime)
+            if (!RideController.StepReached(m_EndTime))
                 return true;
             if (p.controlMode == 1)
                 p.SwitchControlMode(0);

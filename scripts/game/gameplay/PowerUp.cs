@@ -36,10 +36,27 @@ public class PowerUp : MonoBehaviour
         ResetState();
     }
 
+    // Its time and the magnet's pull run once a ride step while the ride runs (WorldStepper): what it
+    // pulls meets the rider in the physics steps, and its end comes at the step its time reaches.
+    private void OnEnable()
+    {
+        if (m_Stepper == null)
+            m_Stepper = new WorldStepper(TickBy);
+        m_Stepper.Enable();
+    }
+
+    private void OnDisable()
+    {
+        if (m_Stepper != null)
+            m_Stepper.Disable();
+    }
+
     private void Update()
     {
-        Tick();
+        m_Stepper.Update();
     }
+
+    private WorldStepper m_Stepper;
 
     // One frame of the given length (the checks).
     public void TickBy(float dt)

@@ -170,10 +170,16 @@ public partial class RideController : MonoBehaviour
                 player.RespawnRideStep(rideClock, m_UpdateStepDt);
             Step(m_UpdateStepDt);
             rideSteps++;
+            // The run's launch due at this step comes after its ride, as at a step run from a physics
+            // step; a press or release that waited for it comes with the frame's touch (Player.Hold).
+            if (player != null)
+                player.RunLaunchDue(m_StepTime);
             if (player != null)
                 player.NoteRideStep(rideClock, rideSteps);
             if (m_ManyStepsFrame)
                 AfterStepOfLongFrame(m_UpdateStepDt);
+            else if (GroundStep != null)
+                GroundStep(m_UpdateStepDt);
             LeaveStep();
         }
     }
@@ -524,16 +530,14 @@ public partial class RideController : MonoBehaviour
     // Sets the flag, then clears it once the time has passed on the ride's clock.
     private sealed class TimedFlagRoutine : IEnumerator
     {
-        private readonly RideController m_Owner;
         private readonly System.Action<bool> m_Set;
         private readonly float m_Duration;
         private readonly bool m_During;
-        private float m_EndTime;
+        private double m_EndTime;
         private int m_Step;
 
         public TimedFlagRoutine(RideController owner, System.Action<bool> set, float duration, bool during)
         {
-            m_Owner = owner;
             m_Set = set;
             m_Duration = duration;
             m_During = during;
@@ -551,9 +555,9 @@ public partial class RideController : MonoBehaviour
             {
                 m_Step = 1;
                 m_Set(m_During);
-                m_EndTime = m_Owner.RideNow + m_Duration;
+                m_EndTime = StepDeadline(m_Duration);
             }
-            if (m_Owner.RideNow < m_EndTime)
+            if (!StepReached(m_EndTime))
                 return true;
             m_Set(!m_During);
             return false;

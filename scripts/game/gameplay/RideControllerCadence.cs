@@ -11,62 +11,122 @@ using VeltoEngine;
 // frames' do.
 public partial class RideController
 {
-    // 1/60 s as the recorded runs' frames have it (--fixed-dt 0.0166667): a ride step of any frame time
-    // rides the time theirs does, to the bit.
+    // The length a ride step integrates the ride by at time scale 1, as the recorded runs' frames have it
+    // (--fixed-dt 0.0166667). It decides no step's time: ride step k comes at k / StepsPerSecond s.
     public const float CadenceStep = 0.0166667F;
+    // The ride steps a second of game time holds at time scale 1.
+    public const int StepsPerSecond = 60;
     // The most ride steps one frame runs: a second's worth (a longer frame drops the rest).
     public const int MaxCadenceSteps = 60;
-    // A frame within this share of a ride step of its next step's time runs that step.
-    private const double CadenceSlack = 1e-3;
 
     // The game time of the ride step running, or of the last one run.
     [System.NonSerialized] public float rideClock;
     // The ride steps run so far.
     [System.NonSerialized] public int rideSteps;
-    // The game time of the last ride step, and the frame the cadence last planned.
+    // The ride's clock is a count of steps: step i comes at StepTime(i), a whole number of steps from
+    // the anchor, at the scale the anchor was taken at. At time scale 1 the anchor is the game clock's
+    // start and step i comes at exactly i / 60 s; a change of scale anchors the steps after at the last.
+    private int m_StepIndex;
+    private double m_AnchorTime;
+    private int m_AnchorIndex;
+    private float m_AnchorScale = 1F;
+    // The game time of the last ride step run or planned (StepTime(m_StepIndex)), and the frame the
+    // cadence last planned.
     private double m_CadenceClock;
     private int m_CadenceFrame = int.MinValue;
-    // The frame's ride steps still to run in its update phase: their count, their length and the time
+    // The frame's ride steps still to run in its update phase: their count, their length and the index
     // of the first.
     private int m_UpdateSteps;
     private float m_UpdateStepDt;
-    private double m_UpdateStepsFrom;
+    private int m_UpdateFirstIndex;
+    // The time of the ride step running (as rideClock, unrounded).
+    private double m_StepTime;
     // Whether the frame ran a ride step from a physics step.
     private bool m_FixedStepsThisFrame;
     // Whether the frame holds more than one ride step (some run from physics steps among them).
     private bool m_ManyStepsFrame;
 
-    // The length of a ride step at the frame's time scale.
+    // The game time of ride step i.
+    private double StepTime(int i)
+    {
+        return m_AnchorTime + (double)(i - m_AnchorIndex) * m_AnchorScale / StepsPerSecond;
+    }
+
+    // The last ride step whose time is at or before t (the anchor's step at the least).
+    private int LastStepAtOrBefore(double t)
+    {
+        if (!(m_AnchorScale > 0F) || !(t >= m_AnchorTime))
+            return m_AnchorIndex;
+        double steps = System.Math.Floor((t - m_AnchorTime) * StepsPerSecond / m_AnchorScale);
+        if (steps > int.MaxValue / 2)
+            steps = int.MaxValue / 2;
+        int i = m_AnchorIndex + (int)steps;
+        while (StepTime(i + 1) <= t)
+            i++;
+        while (i > m_AnchorIndex && StepTime(i) > t)
+            i--;
+        return i;
+    }
+
+    private void SetLastStep(int i)
+    {
+        m_StepIndex = i;
+        m_CadenceClock = StepTime(i);
+    }
+
+    // The steps after the last keep its time and go on at scale `scale` (a pause, 0, keeps the anchor).
+    private void KeepScale(float scale)
+    {
+        if (!(scale > 0F) || scale == m_AnchorScale)
+            return;
+        m_AnchorTime = m_CadenceClock;
+        m_AnchorIndex = m_StepIndex;
+        m_AnchorScale = scale;
+    }
+
+    // The length of a ride step in game time at a time scale.
     private static double CadenceLength(float scale)
     {
-        return (double)scale * CadenceStep;
+        return (double)scale / StepsPerSecond;
+    }
+
+    // The length a ride step integrates the ride by at a time scale.
+    private static float StepDt(float scale)
+    {
+        return (float)((double)scale * CadenceStep);
     }
 
     // Plans the frame's ride steps in its update phase, once a frame; called by whatever needs them first.
+    // The frame decides only how many steps run: those whose time its game time has reached.
     public void PlanCadence()
     {
         int frame = Time.frameCount;
         if (m_CadenceFrame == frame)
             return;
         float dt = Time.deltaTime;
-        double now = Time.time;
-        if (m_CadenceFrame != frame - 1)
+        double now = Time.timeAsDouble;
+        // The frame's game time ran at the scale the last frame left.
+        float scale = m_ScaleFrame == frame - 1 ? m_FrameScale : Time.timeScale;
+        bool seen = m_CadenceFrame == frame - 1;
+        if (!seen)
         {
-            // A frame the ride did not see (disabled, just started) of a ride step or longer rides its
-            // span; a shorter one starts the cadence again on the steps of 1/60 s frames from the
-            // clock's start, where they meet the physics steps as 1/60 s frames do.
+            // A frame the ride did not see (disabled, just started, back from a flight) takes up the
+            // steps of the game clock from its start at the frame's scale: the frame runs those its span
+            // holds.
             m_FixedStepsThisFrame = false;
             m_CadenceRuns++;
-            double span = CadenceLength(Time.timeScale);
-            if (dt > span * (1.0 - CadenceSlack))
-                m_CadenceClock = now - dt;
-            else
-                m_CadenceClock = System.Math.Floor((now - dt) / CadenceStep + CadenceSlack) * CadenceStep;
+            m_AnchorTime = 0.0;
+            m_AnchorIndex = 0;
+            m_AnchorScale = scale > 0F ? scale : 1F;
+            SetLastStep(LastStepAtOrBefore(now - dt));
         }
-        // The frame's game time ran at the scale the last frame left.
-        double length = CadenceLength(m_ScaleFrame == frame - 1 ? m_FrameScale : Time.timeScale);
-        m_PlannedLength = length;
-        m_FrameFrom = m_CadenceFrame == frame - 1 ? m_FrameTo : now - dt;
+        else
+        {
+            KeepScale(scale);
+        }
+        double length = CadenceLength(scale);
+        m_PlannedLength = length > 0.0 ? length : CadenceLength(m_AnchorScale);
+        m_FrameFrom = seen ? m_FrameTo : now - dt;
         m_FrameTo = now;
         m_CadenceFrame = frame;
         m_UpdateSteps = 0;
@@ -74,26 +134,26 @@ public partial class RideController
         bool fixedSteps = m_FixedStepsThisFrame;
         m_FixedStepsThisFrame = false;
         m_ManyStepsFrame = fixedSteps;
+        m_UpdateFirstIndex = m_StepIndex + 1;
         if (!(dt > 0F) || !(length > 0.0))
             return;
-        double x = (now - m_CadenceClock) / length;
-        int n = (int)System.Math.Floor(x + CadenceSlack);
-        bool snapped = System.Math.Abs(x - n) < CadenceSlack;
+        int last = LastStepAtOrBefore(now);
+        int n = last - m_StepIndex;
         if (n > MaxCadenceSteps)
         {
+            // Past a second's worth the rest is dropped: the steps go on from the frame's time.
+            m_StepIndex = last - MaxCadenceSteps;
             n = MaxCadenceSteps;
-            snapped = true;
         }
         if (n <= 0)
             return;
         m_UpdateSteps = n;
         m_ManyStepsFrame = fixedSteps || n > 1;
-        // A frame that is one ride step rides its own time, as it always has.
-        bool oneStep = n == 1 && snapped && !fixedSteps && System.Math.Abs(dt - length) < CadenceSlack * length;
-        m_UpdateStepDt = oneStep ? dt : (float)length;
-        m_UpdateStepsFrom = m_CadenceClock + length;
-        m_CadenceClock = snapped ? now : m_CadenceClock + n * length;
-        rideClock = (float)m_UpdateStepsFrom;
+        m_UpdateStepDt = StepDt(scale);
+        m_UpdateFirstIndex = m_StepIndex + 1;
+        SetLastStep(last);
+        m_StepTime = StepTime(m_UpdateFirstIndex);
+        rideClock = (float)m_StepTime;
     }
 
     // The game time since the frame began at the ride step running (the frame's own length outside
@@ -114,7 +174,7 @@ public partial class RideController
     // time of an event `age` seconds of the unscaled clock before the frame's. The frame's game time is
     // the last frame's and its unscaled length at the time scale, cut to the longest frame; an event is
     // taken as at most as old as a touch routed in the update phase is (Player.MostTouchAge).
-    public bool TimeBeforeUpdate(float age, out double at)
+    public bool TimeBeforeUpdate(double age, out double at)
     {
         at = 0.0;
         double unscaled = Time.unscaledDeltaTime;
@@ -123,7 +183,7 @@ public partial class RideController
         double span = System.Math.Min(unscaled, (double)Time.maximumDeltaTime);
         double scale = (double)Time.timeScale * span / unscaled;
         double most = Player.MostTouchAge((float)unscaled, span < unscaled * (1.0 - 1e-4));
-        double old = System.Math.Min(System.Math.Max((double)age, 0.0), most);
+        double old = System.Math.Min(System.Math.Max(age, 0.0), most);
         at = m_FrameTo + span * Time.timeScale - old * scale;
         return true;
     }
@@ -160,7 +220,7 @@ public partial class RideController
     // The time of the update phase's first ride step, and of the last ride step run or planned.
     public double FirstUpdateStepAt
     {
-        get { return m_UpdateSteps == 1 ? m_CadenceClock : m_UpdateStepsFrom; }
+        get { return StepTime(m_UpdateFirstIndex); }
     }
 
     public double LastStepAt
@@ -171,14 +231,16 @@ public partial class RideController
     // Enters the update phase's step i: the ride clock reads its time until LeaveStep.
     public void EnterUpdateStep(int i)
     {
-        rideClock = i == m_UpdateSteps - 1 ? (float)m_CadenceClock : (float)(m_UpdateStepsFrom + i * m_UpdateStepDt);
+        m_StepTime = StepTime(m_UpdateFirstIndex + i);
+        rideClock = (float)m_StepTime;
         m_InRideStep = true;
     }
 
     // Enters a ride step of an earlier time again, for what it held back (Player.Hold).
-    internal void EnterStepAt(float at)
+    internal void EnterStepAt(double at)
     {
-        rideClock = at;
+        m_StepTime = at;
+        rideClock = (float)at;
         m_InRideStep = true;
     }
 
@@ -199,20 +261,40 @@ public partial class RideController
     // The time of the first ride step at or after time t, of those run so far (t at or before the last).
     public double FirstStepFrom(double t)
     {
-        double length = m_PlannedLength;
-        if (!(length > 0.0) || !(m_CadenceClock > t))
+        if (!(m_CadenceClock > t))
             return m_CadenceClock;
-        return m_CadenceClock - System.Math.Floor((m_CadenceClock - t) / length + CadenceSlack) * length;
+        int i = LastStepAtOrBefore(t);
+        if (StepTime(i) < t)
+            i++;
+        return StepTime(System.Math.Min(i, m_StepIndex));
     }
 
-    // Whether a ride step of this frame's update phase holds time t: the last is at or after it, give or
-    // take a millisecond of the clocks' rounding.
-    public bool StepHolds(float t)
+    // The time of the ride step `steps` after the one that holds time t (the first whose time is at or
+    // after it), whether or not it has run; without the ride's cadence, t and that many 1/60 s.
+    public static double StepTimeAfter(double t, int steps)
     {
-        return m_UpdateSteps > 0 && t <= m_CadenceClock + StepHoldSlack;
+        RideController ride = CadenceNow;
+        if (ride == null || !(ride.m_AnchorScale > 0F))
+            return t + (double)steps / StepsPerSecond;
+        int i = ride.LastStepAtOrBefore(t);
+        if (ride.StepTime(i) < t)
+            i++;
+        return ride.StepTime(i + steps);
     }
 
-    private const double StepHoldSlack = 1e-3;
+    // The ride steps `seconds` of game time hold at the steps' scale.
+    public static int StepsIn(double seconds)
+    {
+        RideController ride = CadenceNow;
+        float scale = ride != null && ride.m_AnchorScale > 0F ? ride.m_AnchorScale : 1F;
+        return (int)System.Math.Round(seconds * StepsPerSecond / scale);
+    }
+
+    // Whether a ride step of this frame's update phase holds time t: the last ends at or after it.
+    public bool StepHolds(double t)
+    {
+        return m_UpdateSteps > 0 && t <= m_CadenceClock;
+    }
 
     // The time scale the frame ends with, which the next frame's game time runs at.
     private float m_FrameScale = 1F;
@@ -225,24 +307,31 @@ public partial class RideController
         m_ScaleFrame = Time.frameCount;
     }
 
-    // From a physics step's FixedUpdate at fixed time `at`: runs the ride steps due before it, as the
-    // frames of 1/60 s that came before that physics step would have.
-    public void RideBeforeFixedStep(float at)
+    // From a physics step's FixedUpdate at fixed time `at` (the fixed clock, unrounded): runs the ride
+    // steps whose time is before it, as the frames of 1/60 s that came before that physics step would
+    // have. Where a ride step and a physics step meet (every 0.1 s at 0.02 s a physics step, each step at
+    // 1/60 s) the physics step comes first at any frame length, as a 1/60 s frame's physics steps come
+    // before its update: the fixed clock sums a float step, a hair short (0.02) or long (1/60), so a
+    // step within its rounding of the physics step's time is the physics step's own.
+    public void RideBeforeFixedStep(double at)
     {
         if (player == null || !enabled || Time.timeScale <= 0F || m_CadenceFrame != Time.frameCount - 1)
             return;
-        double length = CadenceLength(Time.timeScale);
-        if (!(length > 0.0))
-            return;
+        KeepScale(Time.timeScale);
+        float dt = StepDt(m_AnchorScale);
         int ran = 0;
-        while (m_CadenceClock + length < at - 1e-5 && ran < MaxCadenceSteps)
+        double before = at - at * FixedClockRounding;
+        while (StepTime(m_StepIndex + 1) < before && ran < MaxCadenceSteps)
         {
-            m_CadenceClock += length;
+            SetLastStep(m_StepIndex + 1);
             m_FixedStepsThisFrame = true;
             ran++;
-            RunRideStep((float)m_CadenceClock, (float)length);
+            RunRideStep(m_CadenceClock, dt);
         }
     }
+
+    // The fixed clock's rounding relative to its time: a float step's (2^-24 of it) summed, with room.
+    private const double FixedClockRounding = 1e-7;
 
     // What moves in the world by a frame's length and meets the rider in the physics steps (the
     // critters, the pursuer) moves once a ride step while the ride runs its cadence, so that each
@@ -252,22 +341,152 @@ public partial class RideController
     // A mover placed in a frame moves from the ride step after the one that holds that frame's time,
     // as a 1/60 s frame's mover placed in its update moves from the next frame: `after` is the ride
     // step time it was placed at (StepHoldingNow), and the steps are those past it.
-    public static bool WorldSteps(double after, out int steps, out float dt)
+    public static bool WorldSteps(double after, System.Action<float> step)
     {
-        steps = 0;
-        dt = 0F;
         RideController ride = CadenceNow;
         if (ride == null)
             return false;
         ride.PlanCadence();
-        dt = ride.m_UpdateStepDt;
+        float dt = ride.m_UpdateStepDt;
         for (int i = 0; i < ride.m_UpdateSteps; i++)
         {
-            double at = i == ride.m_UpdateSteps - 1 ? ride.m_CadenceClock : ride.m_UpdateStepsFrom + i * (double)dt;
-            if (at > after + 0.5 * ride.m_PlannedLength)
-                steps++;
+            int index = ride.m_UpdateFirstIndex + i;
+            double at = ride.StepTime(index);
+            if (!(at > after + 0.5 * ride.m_PlannedLength))
+                continue;
+            s_WorldStepIndex = index;
+            s_InWorldStep = true;
+            step(dt);
+            s_InWorldStep = false;
         }
         return true;
+    }
+
+    // Whether a ride step runs (a world mover's step for one included).
+    public static bool InRideStep
+    {
+        get
+        {
+            RideController ride = CadenceNow;
+            return ride != null && (s_InWorldStep || ride.m_InRideStep);
+        }
+    }
+
+    // Whether the ride runs its cadence (WorldSteps steps the movers).
+    public static bool CadenceRunning
+    {
+        get { return CadenceNow != null; }
+    }
+
+    // Whether a world mover steps for the last ride step of the frame's update phase (WorldSteps),
+    // which the frame's late update follows.
+    public static bool InLastUpdateStep
+    {
+        get
+        {
+            RideController ride = CadenceNow;
+            return s_InWorldStep && ride != null && s_WorldStepIndex == ride.m_StepIndex;
+        }
+    }
+
+    // While a world mover steps in the update phase, the index of the ride step it steps for.
+    private static int s_WorldStepIndex;
+    private static bool s_InWorldStep;
+
+    // A deadline `delay` seconds of game time after now, on a ride step: the first step at or past that
+    // time, so that what waits for it goes on at that step at any frame length. Now is StepNow. Without
+    // the ride's cadence, on the frame clock.
+    public static double StepDeadline(double delay)
+    {
+        return StepDeadlineFrom(StepNow(), delay);
+    }
+
+    // Now on the ride's clock: the ride step running (a ride step, or a world mover's step for one), a
+    // physics step's time before the frame's update phase, and after it the frame's last ride step where
+    // the frame ran one, else the frame's time, between two steps. Without the ride's cadence, the
+    // frame's time.
+    public static double StepNow()
+    {
+        RideController ride = CadenceNow;
+        if (ride == null)
+            return Time.timeAsDouble;
+        if (s_InWorldStep)
+            return ride.StepTime(s_WorldStepIndex);
+        if (ride.m_InRideStep)
+            return ride.m_StepTime;
+        if (ride.m_CadenceFrame == Time.frameCount && (ride.m_UpdateSteps > 0 || ride.m_ManyStepsFrame))
+            return ride.m_CadenceClock;
+        return Time.timeAsDouble;
+    }
+
+    // The deadline `delay` seconds after game time `from`.
+    private static double StepDeadlineFrom(double from, double delay)
+    {
+        RideController ride = CadenceNow;
+        if (ride == null)
+            return from + delay;
+        // The delays are floats (0.3F is a hair over 18 steps): a millionth of one is no step.
+        double at = from + delay * (1.0 - 1e-6);
+        int i = ride.LastStepAtOrBefore(at);
+        if (ride.StepTime(i) < at)
+            i++;
+        return ride.StepTime(i);
+    }
+
+    // The time a call set now counts from (StepCall): StepNow, but in the update phase of a frame that
+    // holds no ride step, the step after, which holds the frame's time: where a 1/60 s frame sets it.
+    public static double CountFrom()
+    {
+        RideController ride = CadenceNow;
+        if (ride == null || s_InWorldStep || ride.m_InRideStep || ride.m_CadenceFrame != Time.frameCount ||
+            ride.m_UpdateSteps > 0 || ride.m_ManyStepsFrame)
+            return StepNow();
+        return ride.m_CadenceClock + ride.m_PlannedLength;
+    }
+
+    // The time of the last ride step run or planned; without the ride's cadence, the frame's time.
+    public static double LastStepNow()
+    {
+        RideController ride = CadenceNow;
+        return ride != null ? ride.m_CadenceClock : Time.timeAsDouble;
+    }
+
+    // The first ride step at or after game time t, as the frame clock reads it (a frame of 1/60 s reads
+    // a hair past its step); without the ride's cadence, t.
+    public static double StepAtOrAfter(double t)
+    {
+        RideController ride = CadenceNow;
+        if (ride == null)
+            return t;
+        double at = t - System.Math.Min(System.Math.Abs(t) * 4e-6, 0.25 / StepsPerSecond);
+        int i = ride.LastStepAtOrBefore(at);
+        if (ride.StepTime(i) < at)
+            i++;
+        return ride.StepTime(i);
+    }
+
+    // The game time a ride step spans at the frame's time scale (a 1/60 s frame's without the ride's
+    // cadence).
+    public static double StepSpan()
+    {
+        RideController ride = CadenceNow;
+        return ride != null ? ride.m_PlannedLength : 1.0 / StepsPerSecond;
+    }
+
+    // Whether the ride step running (or the last run) has reached a deadline of StepDeadline.
+    public static bool StepReached(double deadline)
+    {
+        RideController ride = CadenceNow;
+        if (ride == null)
+            return Time.timeAsDouble >= deadline;
+        double now;
+        if (s_InWorldStep)
+            now = ride.StepTime(s_WorldStepIndex);
+        else if (ride.m_InRideStep)
+            now = ride.m_StepTime;
+        else
+            now = ride.m_CadenceClock;
+        return now >= deadline;
     }
 
     // The ride step that holds the frame's time: the frame's last one, or the next where the frame has
@@ -333,16 +552,17 @@ public partial class RideController
 
     // One ride step outside the update phase, in the order a frame runs them: the ride's step, the
     // touch's actions that wait for it or else the hold, the character's step, the run's launch, the
-    // world's movers, and the ground built ahead.
-    private void RunRideStep(float at, float dt)
+    // world's movers, the calls due (StepCall), and the ground built ahead.
+    private void RunRideStep(double at, float dt)
     {
-        rideClock = at;
+        m_StepTime = at;
+        rideClock = (float)at;
         m_InRideStep = true;
         player.RunWaitingRespawn();
         player.RespawnRideStep(at, dt);
         Step(dt);
         rideSteps++;
-        player.NoteRideStep(at, rideSteps);
+        player.NoteRideStep((float)at, rideSteps);
         if (!player.RunWaitingActions(at) && !player.RunEarlyTouches(at))
             player.HoldAtRideStep(this, player.touchHeld, at, dt);
         player.Step(dt);
@@ -350,6 +570,7 @@ public partial class RideController
         player.ReadBodyAngle();
         if (WorldStep != null)
             WorldStep(dt);
+        StepCall.RunDue();
         AfterStepOfLongFrame(dt);
         m_InRideStep = false;
     }
@@ -384,15 +605,8 @@ public sealed class WorldStepper
 
     public void Update()
     {
-        int steps;
-        float dt;
-        if (!RideController.WorldSteps(m_PlacedAt, out steps, out dt))
-        {
+        if (!RideController.WorldSteps(m_PlacedAt, m_Step))
             m_Step(Time.deltaTime);
-            return;
-        }
-        for (int i = 0; i < steps; i++)
-            m_Step(dt);
     }
 
     private void WorldStep(float dt)

@@ -25,7 +25,6 @@ public enum RoamingCritterFacing
 // surface, jumps narrow pits and steep slopes under physics and lies down before wide pits.
 public class RoamingCritter : MonoBehaviour
 {
-    public const string KnockMethod = "Knock";
     public const int StandingFrame = 8;
     public const int BleatFrame = 10;
     public const int HalfLyingFrame = 11;
@@ -124,7 +123,7 @@ public class RoamingCritter : MonoBehaviour
     private void OnEnable()
     {
         if (m_Stepper == null)
-            m_Stepper = new WorldStepper(Step);
+            m_Stepper = new WorldStepper(RideStep);
         m_Stepper.Enable();
         if (!m_Prepared)
             return;
@@ -231,6 +230,7 @@ public class RoamingCritter : MonoBehaviour
     {
         if (state == RoamingCritterState.Jumping)
             return;
+        StepProbe.Note("critter jump", cachedTransform.position.x);
         SetState(RoamingCritterState.Jumping, true);
         if (body2D != null)
             body2D.velocity = (Vector2)(motion.normalized * walkSpeed + velocity);
@@ -239,6 +239,7 @@ public class RoamingCritter : MonoBehaviour
     // Knocks the critter down; during a jump it waits until the jump has ended.
     public void Knock()
     {
+        StepProbe.Note("knock", cachedTransform.position.x);
         if (state == RoamingCritterState.Jumping)
             pendingKnock = true;
         else
@@ -267,11 +268,17 @@ public class RoamingCritter : MonoBehaviour
         }
     }
 
+    // A second after it meets a pit, at the ride step that time reaches (StepCall).
     private void OnTriggerEnter2D(Collider2D other)
     {
-        if (other != null && other.CompareTag(RideController.PitTag))
-            Invoke(KnockMethod, 1F);
+        if (other == null || !other.CompareTag(RideController.PitTag))
+            return;
+        if (m_Knocks == null)
+            m_Knocks = new StepCallQueue(this, Knock);
+        m_Knocks.After(1F);
     }
+
+    private StepCallQueue m_Knocks;
 
     // Calls of WakeAll, for the flow's Player run.
     public static int wakeRequests;
@@ -359,10 +366,27 @@ public class RoamingCritter : MonoBehaviour
 
     private void Update()
     {
+        m_LateDt = -1F;
         m_Stepper.Update();
     }
 
     private WorldStepper m_Stepper;
+
+    // Once a ride step while the ride runs (WorldStepper): its movement, then its notice of the rider,
+    // its idle and walk and their sounds (LateStep), which its next step's jump reads. The frame's last
+    // step leaves those to the late update, after the world's other movers, where a 1/60 s frame has
+    // them; without the ride's cadence the frame's late update has them.
+    private void RideStep(float dt)
+    {
+        Step(dt);
+        if (!RideController.CadenceRunning || RideController.InLastUpdateStep)
+            m_LateDt = dt;
+        else
+            LateStep(dt);
+    }
+
+    // The late update's share of the frame's steps, none where the frame held no step for it.
+    private float m_LateDt = -1F;
 
     private void OnDisable()
     {
@@ -449,10 +473,12 @@ public class RoamingCritter : MonoBehaviour
 
     private void LateUpdate()
     {
-        LateStep(Time.deltaTime);
+        if (m_LateDt >= 0F)
+            LateStep(m_LateDt);
+        m_LateDt = -1F;
     }
 
-    // Animation and sounds of one frame by dt.
+    // Animation and sounds of one frame, or one ride step, by dt.
     public void LateStep(float dt)
     {
         if (Time.timeScale <= 0F)
@@ -480,6 +506,7 @@ public class RoamingCritter : MonoBehaviour
             GameStateController game = GameStateController.Instance;
             if (game != null && game.state == GameState.Playing)
             {
+                StepProbe.Note("notice", cachedTransform.position.x);
                 PlaySound(noticeSound);
                 // One laid out during the run was not there for the run's wake call: it wakes as
                 // the rider first sees it.
@@ -585,11 +612,9 @@ public class RoamingCritter : MonoBehaviour
     public IEnumerator LieDownRoutine()
     {
         ShowFrame(StandingFrame);
-        for (float until = Time.time + 0.3F; Time.time < until;)
-            yield return null;
+        yield return RideController.StepDeadline(0.3F);
         ShowFrame(HalfLyingFrame);
-        for (float until = Time.time + 0.1F; Time.time < until;)
-            yield return null;
+        yield return RideController.StepDeadline(0.1F);
         ShowFrame(LyingFrame);
         PlaySound(lieDownSound);
     }
@@ -597,34 +622,31 @@ public class RoamingCritter : MonoBehaviour
     public IEnumerator GetUpRoutine(RoamingCritterState target)
     {
         ShowFrame(LyingFrame);
-        for (float until = Time.time + 0.2F; Time.time < until;)
-            yield return null;
+        yield return RideController.StepDeadline(0.2F);
         ShowFrame(HalfLyingFrame);
         PlaySound(lieDownSound);
         PlaySound(noticeSound);
-        for (float until = Time.time + 0.2F; Time.time < until;)
-            yield return null;
+        yield return RideController.StepDeadline(0.2F);
         ShowFrame(StandingFrame);
-        for (float until = Time.time + 0.3F; Time.time < until;)
-            yield return null;
+        yield return RideController.StepDeadline(0.3F);
         SetState(target, true);
     }
 
     public IEnumerator WakeRoutine()
     {
-        for (float until = Time.time + wakeDelay; Time.time < until;)
-            yield return null;
+        yield return RideController.StepDeadline(wakeDelay);
         ShowFrame(facing == RoamingCritterFacing.Right ? StandingFrame + 1 : StandingFrame);
-        for (float until = Time.time + 0.75F; Time.time < until;)
-            yield return null;
+        yield return RideController.StepDeadline(0.75F);
         SetState(RoamingCritterState.Walking, true);
         PlaySound(wakeSound);
     }
 
+    // Its lying down, getting up and waking go on at the ride steps their waits reach (StepRoutine), as
+    // its walk does: a long frame's later steps walk it.
     private void Run(IEnumerator routine)
     {
         if (cachedGameObject != null && cachedGameObject.activeInHierarchy && enabled)
-            StartCoroutine(routine);
+            StepRoutine.Start(this, routine);
     }
 
     private void ShowFrame(int index)

@@ -13,6 +13,9 @@ namespace VeltoEngine
         public static extern float fixedTime { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public static extern float unscaledTime { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public static extern float unscaledDeltaTime { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        // time and unscaledTime as the clocks keep them, unrounded.
+        public static extern double timeAsDouble { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public static extern double unscaledTimeAsDouble { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
         // Clamped into 0.0001..10.
         public static extern float fixedDeltaTime

@@ -9,7 +9,8 @@ public class OffscreenDeactivator : MonoBehaviour
     public GameObject cachedGameObject;
     public Transform cachedTransform;
 
-    private const string CheckMethod = "CheckOffscreen";
+    // On the ride's steps (StepCall), as the camera that it reads follows the rider step by step.
+    private StepCall m_Checks;
 
     private void OnEnable()
     {
@@ -17,17 +18,22 @@ public class OffscreenDeactivator : MonoBehaviour
             cachedGameObject = gameObject;
         if (cachedTransform == null)
             cachedTransform = transform;
-        InvokeRepeating(CheckMethod, 4F, checkInterval);
+        if (m_Checks == null)
+            m_Checks = new StepCall(this, CheckOffscreen);
+        m_Checks.Set(4F, checkInterval);
     }
 
     private void OnDisable()
     {
-        CancelInvoke(CheckMethod);
+        if (m_Checks != null)
+            m_Checks.Cancel();
     }
 
     public void CheckOffscreen()
     {
-        if (!GameCamera.IsXInsideBounds(cachedTransform.position.x + margin, true, true))
-            cachedGameObject.SetActive(false);
+        if (GameCamera.IsXInsideBounds(cachedTransform.position.x + margin, true, true))
+            return;
+        StepProbe.Note("offscreen", cachedTransform.position.x);
+        cachedGameObject.SetActive(false);
     }
 }

@@ -81,9 +81,18 @@ public class CollectableItem : MonoBehaviour
     {
         if (spinner != null && spinnerRenderer != null && hubTransform != null && spinnerRenderer.isVisible)
             spinner.localRotation = hubTransform.localRotation;
+        if (m_Stepper != null)
+            m_Stepper.Update();
+    }
+
+    // The magnet's pull moves it once a ride step while the ride runs (WorldStepper): it meets the rider
+    // in the physics steps where the 1/60 s frames' pull had it.
+    private WorldStepper m_Stepper;
+
+    private void Attract(float dt)
+    {
         if (!attracting || playerTransform == null)
             return;
-        float dt = Time.deltaTime;
         if (attractFactor < maxAttractFactor)
             attractFactor += dt * attractAcceleration;
         cachedTransform.position = MoveTowards(cachedTransform.position, playerTransform.position,
@@ -220,11 +229,16 @@ public class CollectableItem : MonoBehaviour
     // A pooled item comes back uncollected and whole.
     private void OnEnable()
     {
+        if (m_Stepper == null)
+            m_Stepper = new WorldStepper(Attract);
+        m_Stepper.Enable();
         ResetState();
     }
 
     private void OnDisable()
     {
+        if (m_Stepper != null)
+            m_Stepper.Disable();
         ResetVisuals();
     }
 

@@ -780,7 +780,7 @@ namespace GameChecks
                 percher.Startle(null);
                 percher.Startle(null);
                 table.Equal("the first startle takes the creature off its perch at once", percher.state, PercherState.None);
-                table.Bool("and schedules its flight", percher.IsInvoking(Percher.FlyAwayMethod), true);
+                table.Int("and schedules its flight", percher.FlightsDue, 1);
 
                 percher.FlyAway();
                 table.Int("taking flight in view plays the flee sound", scene.Count(Percher.FleeSound), 1);
@@ -844,7 +844,11 @@ namespace GameChecks
             percher.Startle(null);
             percher.Startle(null);
             table.Equal("startled twice in one frame", percher.state, PercherState.None);
+            table.Int("one flight is due", percher.FlightsDue, 1);
+            s_StartledPercher = percher;
         }
+
+        private static Percher s_StartledPercher;
 
         public static void StartlesEnd(CheckTable table)
         {
@@ -852,6 +856,8 @@ namespace GameChecks
                 s_Startled.Finish();
             s_Startled = null;
             table.Bool("the startled percher is gone", GameObject.Find("startled") == null, true);
+            table.Int("and its flight with it", (object)s_StartledPercher != null ? s_StartledPercher.FlightsDue : -1, 0);
+            s_StartledPercher = null;
         }
     }
 }
