@@ -248,12 +248,15 @@ TEST(SamePortLinks, NothingButAnAcceptedLinkFromItsPortEndsALiveLink)
         same_port::RawClient::Link& live = raw.Open(raw.verdicts[0].second, liveGuid);
         ASSERT_TRUE(
             net_test::PumpUntil(pump, [&] { return server.peer.IsConnected(at) && !live.got.empty(); }));
-        // Accepted, with the index of the server's peer the link moved to: this raw client never
-        // takes it, and what it sends to its first one still reaches its link.
+        // Accepted, as a client that knows no more than the verdict reads it; then the index of the
+        // server's peer the link moved to, which this raw client never takes: what it sends to its
+        // first one still reaches its link.
         const std::vector<uint8_t> accepted = {peerkit::kInternal, peerkit::kVerdict,
                                                kIDConnectionRequestAccepted};
-        ASSERT_EQ(live.got[0].size(), peerkit::kVerdictWithIndexSize);
-        ASSERT_EQ(std::vector<uint8_t>(live.got[0].begin(), live.got[0].begin() + 3), accepted);
+        ASSERT_EQ(live.got[0], accepted);
+        ASSERT_TRUE(net_test::PumpUntil(pump, [&] { return live.got.size() == 2; }));
+        ASSERT_EQ(live.got[1].size(), peerkit::kMovedSize);
+        ASSERT_EQ(live.got[1][1], peerkit::kMoved);
         ASSERT_TRUE(net_test::PumpUntil(pump, [&] { return other.peer.GetConnectionCount() == 1; }));
         raw.verdicts.clear();
         server.seen.clear();
@@ -311,8 +314,8 @@ TEST(SamePortLinks, NothingButAnAcceptedLinkFromItsPortEndsALiveLink)
         enet_peer_send(live.peer, 0,
                        enet_packet_create(fromLive, sizeof fromLive, ENET_PACKET_FLAG_RELIABLE));
         ASSERT_TRUE(net_test::PumpUntil(
-            pump, [&] { return live.got.size() == 2 && same_port::Count(server.seen, 201) == 1; }));
-        EXPECT_EQ(live.got[1], std::vector<uint8_t>(toLive, toLive + sizeof toLive));
+            pump, [&] { return live.got.size() == 3 && same_port::Count(server.seen, 201) == 1; }));
+        EXPECT_EQ(live.got[2], std::vector<uint8_t>(toLive, toLive + sizeof toLive));
         EXPECT_EQ(server.seen.back().guid, liveGuid);
         for (const std::string& line : lines)
             EXPECT_EQ(line.find("a new link from its address and port"), std::string::npos) << line;
