@@ -39,6 +39,7 @@
 #include "tests/network/LoopbackRelay.h"
 #include "tests/network/LoopbackSockets.h"
 #include "tests/network/SessionSceneRun.h"
+#include "tests/network/SlowCrowd.h"
 #include "tests/network/StrangerCrowd.h"
 #include "tests/support/ChildRun.h"
 
@@ -213,14 +214,6 @@ bool Has(const std::vector<PeerPacket>& packets, int id)
         if (!p.data.empty() && p.data[0] == id)
             return true;
     return false;
-}
-
-int Count(const std::vector<PeerPacket>& packets, int id)
-{
-    int n = 0;
-    for (const PeerPacket& p : packets)
-        n += !p.data.empty() && p.data[0] == id;
-    return n;
 }
 
 struct Honest
@@ -836,117 +829,7 @@ struct NearCrowd
 };
 } // namespace
 
-namespace
-{
-// Strangers, one address a /24, that prove their address and port and keep their tickets; Connect()
-// later sends each one's connect with its ticket from that address and port again: links under way
-// that never finish, whose round trip (and so grace) is the time the crowd waited. Each keeps its
-// socket meanwhile: a closed one's port may be taken by another process on these same addresses
-// before the connect, however long the machine takes.
-struct SlowCrowd
-{
-    struct Proven
-    {
-        std::string address;
-        uint16_t port;
-        uint32_t ticket;
-        int fd; // -1 once its connect has left
-    };
-    static constexpr rlim_t kFiles = 8192;
-    sockaddr_in server;
-    std::vector<Proven> proven;
-    // The crowd's sockets are open at once: the soft limit on open files is raised to make room.
-    explicit SlowCrowd(uint16_t port) : server(To("127.0.0.1", port))
-    {
-        rlimit files = {};
-        if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < kFiles)
-        {
-            files.rlim_cur = std::min<rlim_t>(kFiles, files.rlim_max);
-            setrlimit(RLIMIT_NOFILE, &files);
-        }
-    }
-    ~SlowCrowd()
-    {
-        for (const Proven& p : proven)
-            if (p.fd >= 0)
-                close(p.fd);
-    }
-    static int Bind(const std::string& address, uint16_t port)
-    {
-        const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
-        sockaddr_in a = To(address, port);
-        if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
-        {
-            close(fd);
-            return -1;
-        }
-        return fd;
-    }
-    void Prove(int count, const std::function<void()>& serve)
-    {
-        for (int first = 0; first < count; first += 256)
-        {
-            std::vector<std::pair<int, std::string>> fds;
-            for (int i = first; i < std::min(count, first + 256); ++i)
-            {
-                const std::string address = net_test::NetworkAddress(i);
-                const int fd = Bind(address, 0);
-                if (fd < 0)
-                    continue;
-                const uint8_t hello[kHeader + kNonce + 8] = {'V', 'P', 'K', 'P', 3};
-                sendto(fd, hello, sizeof hello, 0, reinterpret_cast<const sockaddr*>(&server), sizeof server);
-                fds.emplace_back(fd, address);
-            }
-            serve();
-            uint8_t in[64];
-            for (const auto& f : fds)
-                if (NearCrowd::Take(f.first, 4, kHeader + kNonce + 8, in))
-                {
-                    uint8_t answer[net_test::kChallengeAnswerSize];
-                    net_test::WriteChallengeAnswer(answer, in + kHeader, 5000 + proven.size(), {});
-                    sendto(f.first, answer, sizeof answer, 0, reinterpret_cast<const sockaddr*>(&server),
-                           sizeof server);
-                }
-            serve();
-            for (const auto& f : fds)
-            {
-                if (NearCrowd::Take(f.first, 6, kVerdictSize, in) &&
-                    in[kHeader + kNonce] == kIDConnectionRequestAccepted)
-                {
-                    const uint8_t* t = in + kHeader + kNonce + 1;
-                    sockaddr_in bound = {};
-                    socklen_t length = sizeof bound;
-                    getsockname(f.first, reinterpret_cast<sockaddr*>(&bound), &length);
-                    proven.push_back(
-                        {f.second, ntohs(bound.sin_port),
-                         uint32_t(t[0]) << 24 | uint32_t(t[1]) << 16 | uint32_t(t[2]) << 8 | t[3], f.first});
-                    continue;
-                }
-                close(f.first);
-            }
-        }
-    }
-    // In batches, each read by the server before the next, so that no connect is lost to a full
-    // socket buffer on a slow machine.
-    void Connect(const std::function<void()>& serve)
-    {
-        uint32_t id = 1;
-        for (size_t first = 0; first < proven.size(); first += 256)
-        {
-            for (size_t i = first; i < std::min(proven.size(), first + 256); ++i)
-            {
-                const int fd = proven[i].fd >= 0 ? proven[i].fd : Bind(proven[i].address, proven[i].port);
-                proven[i].fd = -1;
-                if (fd < 0)
-                    continue;
-                net_test::SendConnect(fd, server, proven[i].ticket, id++ * 2654435761u);
-                close(fd);
-            }
-            serve();
-        }
-    }
-};
-} // namespace
+using net_test::SlowCrowd;
 
 // A crowd that waits 1.5 s between its tickets and its connects (or is that far away) holds every
 // link under way for 3 s each. A newcomer is then turned away for now, and hears why: its attempt
@@ -1298,140 +1181,6 @@ TEST(PeerStrangers, APlayerJoiningDuringACrowdMovesToALowPeer)
     EXPECT_EQ(server.GetConnectionCount(), 1);
     EXPECT_FALSE(Has(heard, kIDConnectionLost));
     EXPECT_FALSE(Has(player.seen, kIDConnectionLost));
-}
-
-// 32 players join a 32-slot server at once while a crowd of 4 000 strangers' links under way holds
-// the peers above its low ones (and 320 players beside 3 000). Each sends, the moment it is in, a sliced
-// reliable message and a fragmented unreliable one, while its link moves down; every fourth leaves at once
-// after. Each staying player's message arrives whole, once, and its link stays; each leaver's end is heard;
-// the players are all walked at every service, and eight newcomers take the leavers' low peers. On the held
-// clock.
-TEST(PeerStrangers, PlayersJoiningAtOnceDuringACrowdKeepWhatTheySendAsTheyMove)
-{
-    const int kLarge = 100000, kFragmented = 3000;
-    // 32 players beside 4 000 strangers, and ten times the players beside as many strangers as fit.
-    for (const std::pair<int, int>& figures : {std::make_pair(32, 4000), std::make_pair(320, 3000)})
-    {
-        const int kSlots = figures.first, kStrangers = figures.second;
-        SCOPED_TRACE(std::to_string(kSlots) + " players, " + std::to_string(kStrangers) + " strangers");
-        net_test::HeldLinkClock clock(1);
-        Peer server;
-        ASSERT_TRUE(server.Startup(kSlots, 0, "127.0.0.1"));
-        server.SetMaximumIncomingConnections(kSlots);
-        ASSERT_GE(server.GetLinkLimit(), kStrangers);
-        const auto serveBatch = [&]
-        {
-            do
-            {
-                net_test::HeldLinkClock::Pass(1);
-                while (server.Receive())
-                {
-                }
-            } while (server.WaitForTraffic(20));
-        };
-        SlowCrowd crowd(server.GetBoundPort());
-        crowd.Prove(kStrangers, serveBatch);
-        ASSERT_EQ(static_cast<int>(crowd.proven.size()), kStrangers);
-        crowd.Connect(serveBatch);
-        ASSERT_TRUE(
-            PumpUntil([&] { serveBatch(); }, [&] { return server.GetLinksUnderWay() == kStrangers; }));
-
-        std::vector<Honest> players(kSlots + 8);
-        std::vector<bool> sent(players.size(), false);
-        SystemAddress at;
-        ASSERT_TRUE(SystemAddress::FromText("127.0.0.1", server.GetBoundPort(), at));
-        std::vector<uint8_t> large(kLarge), fragmented(kFragmented, 9);
-        std::vector<PeerPacket> heard;
-        const auto leaves = [&](size_t i) { return i < static_cast<size_t>(kSlots) && i % 4 == 3; };
-        const auto serve = [&]
-        {
-            while (std::unique_ptr<PeerPacket> p = server.Receive())
-                heard.push_back(*p);
-            for (size_t i = 0; i < players.size(); ++i)
-            {
-                if (!players[i].peer->IsActive())
-                    continue;
-                players[i].Drain();
-                if (sent[i] || !Has(players[i].seen, kIDConnectionRequestAccepted))
-                    continue;
-                sent[i] = true;
-                for (size_t b = 0; b < large.size(); ++b)
-                    large[b] = static_cast<uint8_t>(b * 7 + i);
-                large[0] = 210;
-                large[1] = static_cast<uint8_t>(i >> 8);
-                large[2] = static_cast<uint8_t>(i);
-                fragmented[0] = 211;
-                EXPECT_TRUE(players[i].peer->Send(large.data(), large.size(), kReliableOrdered, at, false));
-                EXPECT_TRUE(players[i].peer->Send(fragmented.data(), fragmented.size(), kUnreliableSequenced,
-                                                  at, false));
-                if (leaves(i))
-                    players[i].peer->Shutdown(0);
-            }
-        };
-        const auto join = [&](size_t first, size_t end)
-        {
-            for (size_t i = first; i < end; ++i)
-            {
-                ASSERT_TRUE(players[i].peer->Startup(
-                    1, 0, "127.0." + std::to_string(i / 200) + "." + std::to_string(2 + i % 200), false));
-                ASSERT_TRUE(players[i].peer->Connect("127.0.0.1", server.GetBoundPort(), ""));
-            }
-        };
-        const auto largeFrom = [&](size_t i)
-        {
-            int whole = 0;
-            for (const PeerPacket& p : heard)
-                if (p.data.size() == kLarge && p.data[0] == 210 &&
-                    p.data[1] == static_cast<uint8_t>(i >> 8) && p.data[2] == static_cast<uint8_t>(i) &&
-                    p.data[kLarge - 1] == static_cast<uint8_t>((kLarge - 1) * 7 + i))
-                    ++whole;
-            return whole;
-        };
-        join(0, kSlots);
-        const int kLeavers = kSlots / 4, kStaying = kSlots - kLeavers;
-        ASSERT_TRUE(PumpUntil(serve,
-                              [&]
-                              {
-                                  for (size_t i = 0; i < static_cast<size_t>(kSlots); ++i)
-                                      if (!leaves(i) && largeFrom(i) == 0)
-                                          return false;
-                                  return server.GetConnectionCount() == kStaying;
-                              }));
-        for (size_t i = 0; i < static_cast<size_t>(kSlots); ++i)
-        {
-            EXPECT_TRUE(Has(players[i].seen, kIDConnectionRequestAccepted)) << i;
-            if (!leaves(i))
-            {
-                EXPECT_EQ(largeFrom(i), 1) << i;
-                EXPECT_FALSE(Has(players[i].seen, kIDConnectionLost)) << i;
-            }
-        }
-        EXPECT_EQ(Count(heard, kIDNewIncomingConnection), kSlots);
-        EXPECT_EQ(Count(heard, kIDDisconnectionNotification) + Count(heard, kIDConnectionLost), kLeavers);
-        EXPECT_LE(server.GetPeersWalkedEachService(), kSlots);
-        EXPECT_EQ(server.GetLinksUnderWay(), kStrangers);
-
-        // Eight newcomers take the leavers' places during the crowd, and are walked among the players.
-        join(kSlots, kSlots + 8);
-        ASSERT_TRUE(PumpUntil(serve, [&] { return server.GetConnectionCount() == kStaying + 8; }));
-        for (size_t i = static_cast<size_t>(kSlots); i < players.size(); ++i)
-            EXPECT_TRUE(PumpUntil(serve, [&] { return largeFrom(i) == 1; })) << i;
-        EXPECT_LE(server.GetPeersWalkedEachService(), kSlots);
-        // A message back to every player in.
-        const uint8_t word[] = {212, 1};
-        for (const PeerPacket& p : heard)
-            if (p.data[0] == kIDNewIncomingConnection)
-                server.Send(word, sizeof word, kReliableOrdered, p.sender, false);
-        EXPECT_TRUE(PumpUntil(serve,
-                              [&]
-                              {
-                                  for (size_t i = 0; i < players.size(); ++i)
-                                      if (!leaves(i) && !Has(players[i].seen, 212))
-                                          return false;
-                                  return true;
-                              }));
-        EXPECT_EQ(Count(heard, kIDConnectionLost) + Count(heard, kIDDisconnectionNotification), kLeavers);
-    }
 }
 
 TEST(PeerStrangers, AFarPlayerJoinsAgainstACrowdFillingTheLinksUnderWay)

@@ -1,0 +1,181 @@
+// A server's low peers: players' links moved down to them out of a crowd's links under way, what
+// comes on a link as it moves, and the server's own dials beside them. Peers on 127.0.0.0/8, a crowd
+// of plain sockets, on the held clock.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <enet/enet.h>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Host/peerkit/Peer.h"
+#include "tests/network/LoopbackRelay.h"
+#include "tests/network/PeerTestTiming.h"
+#include "tests/network/SlowCrowd.h"
+
+namespace low_peers
+{
+using net_test::PumpUntil;
+using net_test::SlowCrowd;
+
+struct Player
+{
+    std::unique_ptr<Peer> peer{new Peer};
+    std::vector<PeerPacket> seen;
+    void Drain()
+    {
+        while (std::unique_ptr<PeerPacket> p = peer->Receive())
+            seen.push_back(*p);
+    }
+};
+
+int Count(const std::vector<PeerPacket>& packets, int id)
+{
+    int n = 0;
+    for (const PeerPacket& p : packets)
+        n += !p.data.empty() && p.data[0] == id;
+    return n;
+}
+
+bool Has(const std::vector<PeerPacket>& packets, int id)
+{
+    return Count(packets, id) > 0;
+}
+
+// 32 players join a 32-slot server at once while a crowd of 4 000 strangers' links under way holds
+// the peers above its low ones (and 320 players beside 3 000). Each sends, the moment it is in, a sliced
+// reliable message and a fragmented unreliable one, while its link moves down; every fourth leaves at once
+// after. Each staying player's message arrives whole, once, and its link stays; each leaver's end is heard;
+// the players are all walked at every service, and eight newcomers take the leavers' low peers. On the held
+// clock.
+TEST(PeerLowPeers, PlayersJoiningAtOnceDuringACrowdKeepWhatTheySendAsTheyMove)
+{
+    const int kLarge = 100000, kFragmented = 3000;
+    // 32 players beside 4 000 strangers, and ten times the players beside as many strangers as fit.
+    for (const std::pair<int, int>& figures : {std::make_pair(32, 4000), std::make_pair(320, 3000)})
+    {
+        const int kSlots = figures.first, kStrangers = figures.second;
+        SCOPED_TRACE(std::to_string(kSlots) + " players, " + std::to_string(kStrangers) + " strangers");
+        net_test::HeldLinkClock clock(1);
+        Peer server;
+        ASSERT_TRUE(server.Startup(kSlots, 0, "127.0.0.1"));
+        server.SetMaximumIncomingConnections(kSlots);
+        ASSERT_GE(server.GetLinkLimit(), kStrangers);
+        const auto serveBatch = [&]
+        {
+            do
+            {
+                net_test::HeldLinkClock::Pass(1);
+                while (server.Receive())
+                {
+                }
+            } while (server.WaitForTraffic(20));
+        };
+        SlowCrowd crowd(server.GetBoundPort());
+        crowd.Prove(kStrangers, serveBatch);
+        ASSERT_EQ(static_cast<int>(crowd.proven.size()), kStrangers);
+        crowd.Connect(serveBatch);
+        ASSERT_TRUE(
+            PumpUntil([&] { serveBatch(); }, [&] { return server.GetLinksUnderWay() == kStrangers; }));
+
+        std::vector<Player> players(kSlots + 8);
+        std::vector<bool> sent(players.size(), false);
+        SystemAddress at;
+        ASSERT_TRUE(SystemAddress::FromText("127.0.0.1", server.GetBoundPort(), at));
+        std::vector<uint8_t> large(kLarge), fragmented(kFragmented, 9);
+        std::vector<PeerPacket> heard;
+        const auto leaves = [&](size_t i) { return i < static_cast<size_t>(kSlots) && i % 4 == 3; };
+        const auto serve = [&]
+        {
+            while (std::unique_ptr<PeerPacket> p = server.Receive())
+                heard.push_back(*p);
+            for (size_t i = 0; i < players.size(); ++i)
+            {
+                if (!players[i].peer->IsActive())
+                    continue;
+                players[i].Drain();
+                if (sent[i] || !Has(players[i].seen, kIDConnectionRequestAccepted))
+                    continue;
+                sent[i] = true;
+                for (size_t b = 0; b < large.size(); ++b)
+                    large[b] = static_cast<uint8_t>(b * 7 + i);
+                large[0] = 210;
+                large[1] = static_cast<uint8_t>(i >> 8);
+                large[2] = static_cast<uint8_t>(i);
+                fragmented[0] = 211;
+                EXPECT_TRUE(players[i].peer->Send(large.data(), large.size(), kReliableOrdered, at, false));
+                EXPECT_TRUE(players[i].peer->Send(fragmented.data(), fragmented.size(), kUnreliableSequenced,
+                                                  at, false));
+                if (leaves(i))
+                    players[i].peer->Shutdown(0);
+            }
+        };
+        const auto join = [&](size_t first, size_t end)
+        {
+            for (size_t i = first; i < end; ++i)
+            {
+                ASSERT_TRUE(players[i].peer->Startup(
+                    1, 0, "127.0." + std::to_string(i / 200) + "." + std::to_string(2 + i % 200), false));
+                ASSERT_TRUE(players[i].peer->Connect("127.0.0.1", server.GetBoundPort(), ""));
+            }
+        };
+        const auto largeFrom = [&](size_t i)
+        {
+            int whole = 0;
+            for (const PeerPacket& p : heard)
+                if (p.data.size() == kLarge && p.data[0] == 210 &&
+                    p.data[1] == static_cast<uint8_t>(i >> 8) && p.data[2] == static_cast<uint8_t>(i) &&
+                    p.data[kLarge - 1] == static_cast<uint8_t>((kLarge - 1) * 7 + i))
+                    ++whole;
+            return whole;
+        };
+        join(0, kSlots);
+        const int kLeavers = kSlots / 4, kStaying = kSlots - kLeavers;
+        ASSERT_TRUE(PumpUntil(serve,
+                              [&]
+                              {
+                                  for (size_t i = 0; i < static_cast<size_t>(kSlots); ++i)
+                                      if (!leaves(i) && largeFrom(i) == 0)
+                                          return false;
+                                  return server.GetConnectionCount() == kStaying;
+                              }));
+        for (size_t i = 0; i < static_cast<size_t>(kSlots); ++i)
+        {
+            EXPECT_TRUE(Has(players[i].seen, kIDConnectionRequestAccepted)) << i;
+            if (!leaves(i))
+            {
+                EXPECT_EQ(largeFrom(i), 1) << i;
+                EXPECT_FALSE(Has(players[i].seen, kIDConnectionLost)) << i;
+            }
+        }
+        EXPECT_EQ(Count(heard, kIDNewIncomingConnection), kSlots);
+        EXPECT_EQ(Count(heard, kIDDisconnectionNotification) + Count(heard, kIDConnectionLost), kLeavers);
+        EXPECT_LE(server.GetPeersWalkedEachService(), kSlots);
+        EXPECT_EQ(server.GetLinksUnderWay(), kStrangers);
+
+        // Eight newcomers take the leavers' places during the crowd, and are walked among the players.
+        join(kSlots, kSlots + 8);
+        ASSERT_TRUE(PumpUntil(serve, [&] { return server.GetConnectionCount() == kStaying + 8; }));
+        for (size_t i = static_cast<size_t>(kSlots); i < players.size(); ++i)
+            EXPECT_TRUE(PumpUntil(serve, [&] { return largeFrom(i) == 1; })) << i;
+        EXPECT_LE(server.GetPeersWalkedEachService(), kSlots);
+        // A message back to every player in.
+        const uint8_t word[] = {212, 1};
+        for (const PeerPacket& p : heard)
+            if (p.data[0] == kIDNewIncomingConnection)
+                server.Send(word, sizeof word, kReliableOrdered, p.sender, false);
+        EXPECT_TRUE(PumpUntil(serve,
+                              [&]
+                              {
+                                  for (size_t i = 0; i < players.size(); ++i)
+                                      if (!leaves(i) && !Has(players[i].seen, 212))
+                                          return false;
+                                  return true;
+                              }));
+        EXPECT_EQ(Count(heard, kIDConnectionLost) + Count(heard, kIDDisconnectionNotification), kLeavers);
+    }
+}
+
+} // namespace low_peers
