@@ -3,9 +3,11 @@
 // of plain sockets, on the held clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <enet/enet.h>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -178,4 +180,206 @@ TEST(PeerLowPeers, PlayersJoiningAtOnceDuringACrowdKeepWhatTheySendAsTheyMove)
     }
 }
 
+// A player whose link loses one datagram in ten each way from its acceptance on, 20 ms away, joins
+// during a crowd (five runs, each its own losses): its link moves while the server's verdict, its
+// index and their acknowledgements may be being resent, and
+// a sliced message it sends at once and one the server sends it at once both arrive whole; the link
+// stays, on a low peer. On the held clock, which the relay's delay and ENet's resends are counted on.
+TEST(PeerLowPeers, APlayerMovedWhileItsDatagramsAreLostKeepsItsLink)
+{
+    const int kLossPercent = 10;
+    for (const unsigned seed : {1u, 2u, 3u, 4u, 5u})
+    {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        net_test::HeldLinkClock clock(1);
+        const int kStrangers = 640;
+        const size_t kLarge = 200000;
+        Peer server;
+        ASSERT_TRUE(server.Startup(4, 0, "127.0.0.1"));
+        server.SetMaximumIncomingConnections(4);
+        const auto serveBatch = [&]
+        {
+            do
+            {
+                net_test::HeldLinkClock::Pass(1);
+                while (server.Receive())
+                {
+                }
+            } while (server.WaitForTraffic(20));
+        };
+        SlowCrowd crowd(server.GetBoundPort());
+        crowd.Prove(kStrangers, serveBatch);
+        crowd.Connect(serveBatch);
+        ASSERT_TRUE(
+            PumpUntil([&] { serveBatch(); }, [&] { return server.GetLinksUnderWay() == kStrangers; }));
+
+        std::mt19937 random(seed);
+        std::uniform_int_distribution<int> chance(0, 99);
+        net_test::Relay relay(
+            server.GetBoundPort(), 20,
+            [&](const uint8_t*, size_t)
+            { return server.GetConnectionCount() > 0 && chance(random) < kLossPercent; },
+            "127.0.0.1", "127.0.0.1", nullptr,
+            [&](const uint8_t*, size_t)
+            { return server.GetConnectionCount() > 0 && chance(random) < kLossPercent; });
+        Player player;
+        ASSERT_TRUE(player.peer->Startup(1, 0, "127.0.0.3", false));
+        ASSERT_TRUE(player.peer->Connect("127.0.0.1", relay.Port(), ""));
+        SystemAddress server_at;
+        ASSERT_TRUE(SystemAddress::FromText("127.0.0.1", relay.Port(), server_at));
+        std::vector<uint8_t> large(kLarge);
+        for (size_t i = 0; i < kLarge; ++i)
+            large[i] = static_cast<uint8_t>(i * 31);
+        large[0] = 220;
+        std::vector<PeerPacket> heard;
+        bool sent = false;
+        const auto serve = [&]
+        {
+            while (std::unique_ptr<PeerPacket> p = server.Receive())
+            {
+                if (p->local && !p->data.empty() && p->data[0] == kIDNewIncomingConnection)
+                {
+                    std::vector<uint8_t> back = large;
+                    back[0] = 221;
+                    EXPECT_TRUE(server.Send(back.data(), back.size(), kReliableOrdered, p->sender, false));
+                }
+                heard.push_back(*p);
+            }
+            player.Drain();
+            if (!sent && Has(player.seen, kIDConnectionRequestAccepted))
+            {
+                sent = true;
+                EXPECT_TRUE(
+                    player.peer->Send(large.data(), large.size(), kReliableOrdered, server_at, false));
+            }
+        };
+        ASSERT_TRUE(PumpUntil(serve, [&] { return Has(heard, 220) && Has(player.seen, 221); }));
+        EXPECT_GT(relay.Dropped(), 0u);
+        for (const PeerPacket& p : heard)
+        {
+            if (!p.data.empty() && p.data[0] == 220)
+            {
+                EXPECT_EQ(p.data, large);
+            }
+        }
+        for (const PeerPacket& p : player.seen)
+            if (!p.data.empty() && p.data[0] == 221)
+            {
+                EXPECT_EQ(p.data.size(), kLarge);
+                EXPECT_TRUE(std::equal(p.data.begin() + 1, p.data.end(), large.begin() + 1));
+            }
+        EXPECT_EQ(server.GetConnectionCount(), 1);
+        EXPECT_EQ(server.GetPeersWalkedEachService(), 1);
+        EXPECT_FALSE(Has(heard, kIDConnectionLost));
+        EXPECT_FALSE(Has(player.seen, kIDConnectionLost));
+    }
+}
+
+// A server of 8 slots dials 24 other servers (as a game host registers with masters) while a crowd
+// holds the peers above its low ones and 8 players join at once: its dials and its players want
+// more low peers than it keeps, so some sit above them. Every dial and every player gets in and
+// each link carries a message each way; once the players and dials are gone, the crowd alone holds
+// peers, and none is walked at every service.
+TEST(PeerLowPeers, AServerDiallingOutWhilePlayersMoveKeepsEveryLink)
+{
+    net_test::HeldLinkClock clock(1);
+    const int kSlots = 8, kDials = 24, kStrangers = 640;
+    Peer server;
+    ASSERT_TRUE(server.Startup(kSlots, 0, "127.0.0.1"));
+    server.SetMaximumIncomingConnections(kSlots);
+    const auto serveBatch = [&]
+    {
+        do
+        {
+            net_test::HeldLinkClock::Pass(1);
+            while (server.Receive())
+            {
+            }
+        } while (server.WaitForTraffic(20));
+    };
+    SlowCrowd crowd(server.GetBoundPort());
+    crowd.Prove(kStrangers, serveBatch);
+    crowd.Connect(serveBatch);
+    ASSERT_TRUE(PumpUntil([&] { serveBatch(); }, [&] { return server.GetLinksUnderWay() == kStrangers; }));
+
+    std::vector<Player> masters(kDials), players(kSlots);
+    std::vector<SystemAddress> masterAt(kDials);
+    for (int i = 0; i < kDials; ++i)
+    {
+        ASSERT_TRUE(masters[i].peer->Startup(4, 0, "127.0.2." + std::to_string(1 + i)));
+        masters[i].peer->SetMaximumIncomingConnections(4);
+        ASSERT_TRUE(SystemAddress::FromText("127.0.2." + std::to_string(1 + i),
+                                            masters[i].peer->GetBoundPort(), masterAt[i]));
+    }
+    std::vector<PeerPacket> heard;
+    const auto serve = [&]
+    {
+        while (std::unique_ptr<PeerPacket> p = server.Receive())
+            heard.push_back(*p);
+        for (Player& m : masters)
+            m.Drain();
+        for (Player& p : players)
+            p.Drain();
+    };
+    for (int i = 0; i < kSlots; ++i)
+    {
+        ASSERT_TRUE(players[i].peer->Startup(1, 0, "127.0.3." + std::to_string(1 + i), false));
+        ASSERT_TRUE(players[i].peer->Connect("127.0.0.1", server.GetBoundPort(), ""));
+    }
+    for (int i = 0; i < kDials; ++i)
+        ASSERT_TRUE(server.Connect(masterAt[i].ToString(false), masterAt[i].port, ""));
+    ASSERT_TRUE(PumpUntil(serve,
+                          [&]
+                          {
+                              return Count(heard, kIDConnectionRequestAccepted) == kDials &&
+                                     Count(heard, kIDNewIncomingConnection) == kSlots;
+                          }));
+    EXPECT_EQ(server.GetConnectionCount(), kSlots + kDials);
+    EXPECT_EQ(server.GetLinksUnderWay(), kStrangers);
+
+    // A message each way on every link.
+    const uint8_t word[] = {230, 1};
+    for (const PeerPacket& p : heard)
+    {
+        if (p.local && (p.data[0] == kIDConnectionRequestAccepted || p.data[0] == kIDNewIncomingConnection))
+        {
+            EXPECT_TRUE(server.Send(word, sizeof word, kReliableOrdered, p.sender, false));
+        }
+    }
+    SystemAddress serverAt;
+    ASSERT_TRUE(SystemAddress::FromText("127.0.0.1", server.GetBoundPort(), serverAt));
+    for (Player& p : players)
+        EXPECT_TRUE(p.peer->Send(word, sizeof word, kReliableOrdered, serverAt, false));
+    for (Player& m : masters)
+    {
+        for (const PeerPacket& p : m.seen)
+        {
+            if (p.local && p.data[0] == kIDNewIncomingConnection)
+            {
+                EXPECT_TRUE(m.peer->Send(word, sizeof word, kReliableOrdered, p.sender, false));
+            }
+        }
+    }
+    EXPECT_TRUE(PumpUntil(serve,
+                          [&]
+                          {
+                              for (const Player& p : players)
+                                  if (!Has(p.seen, 230))
+                                      return false;
+                              for (const Player& m : masters)
+                                  if (!Has(m.seen, 230))
+                                      return false;
+                              return Count(heard, 230) == kSlots + kDials;
+                          }));
+    EXPECT_FALSE(Has(heard, kIDConnectionLost));
+    EXPECT_FALSE(Has(heard, kIDConnectionAttemptFailed));
+
+    for (Player& p : players)
+        p.peer->Shutdown(0);
+    for (Player& m : masters)
+        m.peer->Shutdown(0);
+    EXPECT_TRUE(PumpUntil(serve, [&] { return server.GetConnectionCount() == 0; }));
+    EXPECT_TRUE(PumpUntil(serve, [&] { return server.GetPeersInUse() == kStrangers; }));
+    EXPECT_TRUE(PumpUntil(serve, [&] { return server.GetPeersWalkedEachService() == 0; }));
+}
 } // namespace low_peers
