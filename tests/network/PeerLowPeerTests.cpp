@@ -382,4 +382,137 @@ TEST(PeerLowPeers, AServerDiallingOutWhilePlayersMoveKeepsEveryLink)
     EXPECT_TRUE(PumpUntil(serve, [&] { return server.GetPeersInUse() == kStrangers; }));
     EXPECT_TRUE(PumpUntil(serve, [&] { return server.GetPeersWalkedEachService() == 0; }));
 }
+
+// Eight players, each killed and started again on its port ten times while a crowd holds the peers
+// above the server's low ones, the rounds alternating between the new connect first (as a crash
+// gives it) and the old link's loss first: each round every player's new link moves down and
+// carries a message each way, the server hears each old link lost once with its own guid, and 60 s
+// after the last round it holds the eight last links, walked at every service, and hears nothing more.
+TEST(PeerLowPeers, PlayersRestartedOnTheirPortsDuringACrowdAreHeardInTurn)
+{
+    net_test::HeldLinkClock clock(1);
+    const int kPlayers = 8, kStrangers = 640;
+    Peer server;
+    ASSERT_TRUE(server.Startup(kPlayers, 0, "127.0.0.1"));
+    server.SetMaximumIncomingConnections(kPlayers);
+    const auto serveBatch = [&]
+    {
+        do
+        {
+            net_test::HeldLinkClock::Pass(1);
+            while (server.Receive())
+            {
+            }
+        } while (server.WaitForTraffic(20));
+    };
+    // A crowd whenever the last one's links have gone (each is held at most kLinkHeldMs).
+    const auto crowd = [&]
+    {
+        if (server.GetLinksUnderWay() >= kStrangers)
+            return;
+        SlowCrowd strangers(server.GetBoundPort());
+        strangers.Prove(kStrangers, serveBatch);
+        strangers.Connect(serveBatch);
+        PumpUntil([&] { serveBatch(); }, [&] { return server.GetLinksUnderWay() >= kStrangers; });
+    };
+
+    SystemAddress to;
+    ASSERT_TRUE(SystemAddress::FromText("127.0.0.1", server.GetBoundPort(), to));
+    std::vector<Player> players(kPlayers);
+    std::vector<uint16_t> ports(kPlayers, 0);
+    std::vector<std::vector<uint64_t>> guids(kPlayers);
+    std::vector<PeerPacket> heard;
+    const auto serve = [&]
+    {
+        while (std::unique_ptr<PeerPacket> p = server.Receive())
+            heard.push_back(*p);
+        for (Player& p : players)
+            p.Drain();
+    };
+    const auto of = [&](int i, uint8_t id)
+    {
+        int n = 0;
+        for (const PeerPacket& p : heard)
+            n += p.local && p.data[0] == id && p.sender.port == ports[i];
+        return n;
+    };
+    const uint8_t word[] = {200, 2};
+    for (int round = 0; round <= 10; ++round)
+    {
+        const bool lossFirst = round % 2 == 0;
+        SCOPED_TRACE("round " + std::to_string(round) +
+                     (lossFirst ? ", the loss first" : ", the connect first"));
+        for (int i = 0; i < kPlayers && round > 0; ++i)
+        {
+            players[i].peer->CloseConnection(to, false);
+            players[i].peer.reset(new Peer);
+            players[i].seen.clear();
+        }
+        if (round > 0 && lossFirst)
+        {
+            ASSERT_TRUE(PumpUntil(
+                serve, [&] { return server.GetConnectionCount() == 0; }, 120000));
+        }
+        crowd();
+        ASSERT_GE(server.GetLinksUnderWay(), kStrangers);
+        for (int i = 0; i < kPlayers; ++i)
+        {
+            ASSERT_TRUE(players[i].peer->Startup(1, ports[i], "127.0.4." + std::to_string(1 + i), false));
+            ports[i] = players[i].peer->GetBoundPort();
+            guids[i].push_back(players[i].peer->GetGuid());
+            ASSERT_TRUE(players[i].peer->Connect("127.0.0.1", to.port, ""));
+        }
+        ASSERT_TRUE(PumpUntil(serve,
+                              [&]
+                              {
+                                  for (int i = 0; i < kPlayers; ++i)
+                                      if (of(i, kIDNewIncomingConnection) != round + 1 ||
+                                          !Has(players[i].seen, kIDConnectionRequestAccepted))
+                                          return false;
+                                  return true;
+                              }));
+        for (int i = 0; i < kPlayers; ++i)
+        {
+            EXPECT_EQ(of(i, kIDConnectionLost), round) << i;
+            SystemAddress at;
+            ASSERT_TRUE(SystemAddress::FromText("127.0.4." + std::to_string(1 + i), ports[i], at));
+            EXPECT_TRUE(server.Send(word, sizeof word, kReliableOrdered, at, false)) << i;
+            EXPECT_TRUE(players[i].peer->Send(word, sizeof word, kReliableOrdered, to, false)) << i;
+        }
+        EXPECT_TRUE(PumpUntil(serve,
+                              [&]
+                              {
+                                  for (int i = 0; i < kPlayers; ++i)
+                                      if (!Has(players[i].seen, 200))
+                                          return false;
+                                  return Count(heard, 200) == kPlayers * (round + 1);
+                              }));
+        EXPECT_EQ(server.GetConnectionCount(), kPlayers);
+        EXPECT_LE(server.GetPeersWalkedEachService(), kPlayers + kGoodbyeSlots);
+    }
+    const size_t before = heard.size();
+    const uint64_t end = net_test::HeldLinkClock::WaitMs() + 60000;
+    PumpUntil(
+        serve, [&] { return net_test::HeldLinkClock::WaitMs() >= end; }, 70000);
+    EXPECT_EQ(heard.size(), before);
+    EXPECT_EQ(server.GetConnectionCount(), kPlayers);
+    EXPECT_LE(server.GetPeersWalkedEachService(), kPlayers);
+    // Each port's links were heard in turn: each arrival with its own guid, each loss that of the
+    // link before.
+    for (int i = 0; i < kPlayers; ++i)
+    {
+        std::vector<std::pair<uint8_t, uint64_t>> turns;
+        for (const PeerPacket& p : heard)
+            if (p.local && p.sender.port == ports[i] &&
+                (p.data[0] == kIDNewIncomingConnection || p.data[0] == kIDConnectionLost))
+                turns.emplace_back(p.data[0], p.guid);
+        ASSERT_EQ(turns.size(), 21u) << i;
+        for (size_t t = 0; t < turns.size(); ++t)
+        {
+            EXPECT_EQ(turns[t].first, t % 2 == 0 ? kIDNewIncomingConnection : kIDConnectionLost)
+                << i << " " << t;
+            EXPECT_EQ(turns[t].second, guids[i][t / 2]) << i << " " << t;
+        }
+    }
+}
 } // namespace low_peers
