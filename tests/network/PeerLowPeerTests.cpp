@@ -515,4 +515,60 @@ TEST(PeerLowPeers, PlayersRestartedOnTheirPortsDuringACrowdAreHeardInTurn)
         }
     }
 }
+
+// A player is gone while the server's verdict and the index it moved to are still on their way to
+// it (held 1.5 s): the server's resends of them to the link's new peer time out, and the link is
+// heard lost once; nothing of it is held then, and the crowd's links are as they were.
+TEST(PeerLowPeers, APlayerGoneBeforeItLearnsItsNewIndexIsHeardLost)
+{
+    net_test::HeldLinkClock clock(1);
+    const int kStrangers = 640;
+    Peer server;
+    ASSERT_TRUE(server.Startup(4, 0, "127.0.0.1"));
+    server.SetMaximumIncomingConnections(4);
+    const auto serveBatch = [&]
+    {
+        do
+        {
+            net_test::HeldLinkClock::Pass(1);
+            while (server.Receive())
+            {
+            }
+        } while (server.WaitForTraffic(20));
+    };
+    SlowCrowd crowd(server.GetBoundPort());
+    crowd.Prove(kStrangers, serveBatch);
+    crowd.Connect(serveBatch);
+    ASSERT_TRUE(PumpUntil([&] { serveBatch(); }, [&] { return server.GetLinksUnderWay() == kStrangers; }));
+    const int inUse = server.GetPeersInUse();
+
+    net_test::Relay relay(server.GetBoundPort(), 0, nullptr, "127.0.0.1", "127.0.0.1", nullptr, nullptr,
+                          [&](const uint8_t*, size_t) -> uint64_t
+                          { return server.GetConnectionCount() == 1 ? 1500 : 0; });
+    Player player;
+    ASSERT_TRUE(player.peer->Startup(1, 0, "127.0.0.3", false));
+    ASSERT_TRUE(player.peer->Connect("127.0.0.1", relay.Port(), ""));
+    std::vector<PeerPacket> heard;
+    const auto serve = [&]
+    {
+        while (std::unique_ptr<PeerPacket> p = server.Receive())
+            heard.push_back(*p);
+        if (player.peer->IsActive())
+            player.Drain();
+    };
+    ASSERT_TRUE(PumpUntil(serve, [&] { return Has(heard, kIDNewIncomingConnection); }));
+    ASSERT_FALSE(Has(player.seen, kIDConnectionRequestAccepted));
+    EXPECT_EQ(server.GetPeersWalkedEachService(), 1);
+    player.peer->Shutdown(0);
+    ASSERT_TRUE(PumpUntil(
+        serve, [&] { return server.GetConnectionCount() == 0; }, 120000));
+    const uint64_t end = net_test::HeldLinkClock::WaitMs() + 3000;
+    PumpUntil(
+        serve, [&] { return net_test::HeldLinkClock::WaitMs() >= end; }, 4000);
+    EXPECT_EQ(Count(heard, kIDConnectionLost), 1);
+    EXPECT_EQ(Count(heard, kIDDisconnectionNotification), 0);
+    EXPECT_EQ(server.GetLinksUnderWay(), kStrangers);
+    EXPECT_EQ(server.GetPeersInUse(), inUse);
+    EXPECT_EQ(server.GetPeersWalkedEachService(), 0);
+}
 } // namespace low_peers

@@ -412,7 +412,8 @@ TEST(SamePortLinks, TenRestartsOnOnePortAreHeardInTurn)
 // speaking to the same index: what the client sends there (a fragmented reliable message, a
 // fragmented unreliable one) still reaches the client's link and no other, and the stranger's link
 // stays its own. Then the client falls silent: its link times out and is heard lost once, and the
-// server holds no peer once the stranger's link is dropped too.
+// server holds no peer once the stranger's link is dropped too. Another such client's goodbye to its
+// first index is heard once.
 TEST(SamePortLinks, AClientOnItsFirstIndexKeepsItsLinkBesideAStrangerOnIt)
 {
     net_test::HeldLinkClock clock(1);
@@ -547,4 +548,24 @@ TEST(SamePortLinks, AClientOnItsFirstIndexKeepsItsLinkBesideAStrangerOnIt)
     EXPECT_EQ(same_port::Count(server.seen, kIDConnectionLost), 1);
     EXPECT_EQ(same_port::Count(server.seen, kIDNewIncomingConnection), 1);
     close(fd);
+
+    // Another such client says goodbye to its first index: it is heard on the link's new peer, once.
+    server.seen.clear();
+    enet_peer_reset(live.peer);
+    raw.links.clear();
+    rawServiced = true;
+    raw.Hello();
+    ASSERT_TRUE(net_test::PumpUntil(pump, [&] { return raw.challenged; }));
+    raw.verdicts.clear();
+    raw.Answer(guid + 1, "");
+    ASSERT_TRUE(net_test::PumpUntil(pump, [&] { return !raw.verdicts.empty(); }));
+    same_port::RawClient::Link& leaving = raw.Open(raw.verdicts[0].second, guid + 1);
+    ASSERT_TRUE(net_test::PumpUntil(pump, [&] { return leaving.got.size() == 2; }));
+    ASSERT_NE(leaving.peer->outgoingPeerID,
+              static_cast<uint16_t>(leaving.got[1][2] << 8 | leaving.got[1][3]));
+    enet_peer_disconnect(leaving.peer, peerkit::kGoodbye);
+    ASSERT_TRUE(net_test::PumpUntil(pump, [&] { return server.peer.GetConnectionCount() == 0; }));
+    EXPECT_EQ(same_port::Count(server.seen, kIDDisconnectionNotification), 1);
+    EXPECT_EQ(same_port::Count(server.seen, kIDConnectionLost), 0);
+    EXPECT_TRUE(net_test::PumpUntil(pump, [&] { return leaving.ended; }));
 }
