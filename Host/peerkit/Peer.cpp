@@ -795,16 +795,17 @@ void Peer::HandleInternal(Connection& c, const uint8_t* bytes, size_t length)
             JudgeLink(c, GetU64(bytes + 2));
         return;
     }
-    if ((length != 3 && length != kVerdictWithIndexSize) || bytes[1] != kVerdict || c.accepted || c.rejected)
-        return;
-    const uint8_t verdict = bytes[2];
-    if (verdict == kIDConnectionRequestAccepted && length == kVerdictWithIndexSize)
+    if (length == kMovedSize && bytes[1] == kMoved && c.accepted)
     {
         // The server moved our link to another of its peers: what we send from now on goes there.
-        const uint16_t index = static_cast<uint16_t>(bytes[3] << 8 | bytes[4]);
+        const uint16_t index = static_cast<uint16_t>(bytes[2] << 8 | bytes[3]);
         if (index < ENET_PROTOCOL_MAXIMUM_PEER_ID)
             c.peer->outgoingPeerID = index;
+        return;
     }
+    if (length != 3 || bytes[1] != kVerdict || c.accepted || c.rejected)
+        return;
+    const uint8_t verdict = bytes[2];
     if (verdict == kIDConnectionRequestAccepted)
     {
         SetVerdict(c, true, false);

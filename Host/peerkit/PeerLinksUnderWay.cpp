@@ -268,20 +268,20 @@ void Peer::JudgeLink(Connection& c, uint64_t guid)
             return;
         }
     }
-    if (verdict != kIDConnectionRequestAccepted)
-    {
-        const uint8_t reply[3] = {kInternal, kVerdict, verdict};
-        enet_peer_send(c.peer, 0, enet_packet_create(reply, sizeof reply, ENET_PACKET_FLAG_RELIABLE));
-    }
-    else
+    const uint8_t reply[3] = {kInternal, kVerdict, verdict};
+    enet_peer_send(c.peer, 0, enet_packet_create(reply, sizeof reply, ENET_PACKET_FLAG_RELIABLE));
+    if (verdict == kIDConnectionRequestAccepted)
     {
         // A player's link moves to a low peer, walked at every service, and its client learns where.
-        if (!MoveToLowPeer(c))
+        if (MoveToLowPeer(c))
+        {
+            const uint16_t index = c.peer->incomingPeerID;
+            const uint8_t moved[kMovedSize] = {kInternal, kMoved, static_cast<uint8_t>(index >> 8),
+                                               static_cast<uint8_t>(index)};
+            enet_peer_send(c.peer, 0, enet_packet_create(moved, sizeof moved, ENET_PACKET_FLAG_RELIABLE));
+        }
+        else
             WalkEachService(c.peer);
-        const uint16_t index = c.peer->incomingPeerID;
-        const uint8_t reply[kVerdictWithIndexSize] = {
-            kInternal, kVerdict, verdict, static_cast<uint8_t>(index >> 8), static_cast<uint8_t>(index)};
-        enet_peer_send(c.peer, 0, enet_packet_create(reply, sizeof reply, ENET_PACKET_FLAG_RELIABLE));
     }
     if (verdict == kIDConnectionRequestAccepted)
     {

@@ -11,10 +11,8 @@ namespace peerkit
 {
 // Internal packets start with this byte; the engine's identifiers never use it.
 const uint8_t kInternal = 0xF0;
-// The verdict on a link that opened after its answer was accepted: u8 kInternal, u8 kVerdict, u8 id,
-// and when accepted u16 the index of the server's peer the link now has (see MoveToLowPeer).
+// The verdict on a link that opened after its answer was accepted: u8 kInternal, u8 kVerdict, u8 id.
 const uint8_t kVerdict = 3;
-const size_t kVerdictWithIndexSize = 5;
 // The client names itself on its new link: u8 kInternal, u8 kIdentify, u64 guid.
 const uint8_t kIdentify = 4;
 const size_t kIdentifySize = 10;
@@ -22,6 +20,11 @@ const size_t kIdentifySize = 10;
 // packets of kSliceBytes, none else between them on the link.
 const uint8_t kSliced = 5;
 const size_t kSlicedSize = 6;
+// After an accepted verdict, the index of the server's peer the link moved to (see MoveToLowPeer):
+// u8 kInternal, u8 kMoved, u16 index. A message of its own, which a client that does not know it
+// passes by (what it sends to its first index still reaches its link).
+const uint8_t kMoved = 6;
+const size_t kMovedSize = 4;
 const size_t kNonceSize = 16;
 const size_t kMacSize = 32;
 const enet_uint32 kGoodbye = 1;

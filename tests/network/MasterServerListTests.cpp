@@ -2,6 +2,8 @@
 // copies, and the newcomers' share of the budget.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "tests/network/MasterServerTestSupport.h"
 
 // In the helpers' namespace: a unity build puts other files beside these, so no using-directive.
@@ -539,8 +541,11 @@ TEST_F(MasterServerTest, AnAskThatFindsTheListsFullWaitsAndIsServedInOrder)
     // Nothing has freed: nothing goes, and nobody is closed.
     master.ServeWaiting(now + 50);
     EXPECT_EQ(master.WaitingAsks(), 3u);
-    const size_t before4 = master.peer.GetPendingSends(link(4));
-    auto sent = [&](int i) { return master.peer.GetPendingSends(link(i)) > (i == 4 ? before4 : 0) + 1; };
+    // What each link holds before its list: the internal messages of its start, and 4's first reply.
+    std::map<int, size_t> before;
+    for (int i : {2, 3, 4})
+        before[i] = master.peer.GetPendingSends(link(i));
+    auto sent = [&](int i) { return master.peer.GetPendingSends(link(i)) > before[i] + (i == 4 ? 1 : 0); };
     EXPECT_FALSE(sent(2) || sent(3) || sent(4));
     ASSERT_TRUE(readers.Read(0, [&] { return whole(0); }));
     master.ServeWaiting(now + 200);

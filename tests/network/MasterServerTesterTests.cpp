@@ -193,9 +193,9 @@ struct TestedServer
     Peer peer;
     SystemAddress tester;
     int connectedBack = 0, opened = 0, alreadyConnected = 0, answers = 0;
-    TestedServer(const SystemAddress& at, int slots) : tester(at)
+    TestedServer(const SystemAddress& at, int slots, uint16_t port = 0) : tester(at)
     {
-        peer.Startup(4, 0, "127.0.0.2");
+        peer.Startup(4, port, "127.0.0.2");
         peer.SetMaximumIncomingConnections(slots);
     }
     void Serve()
@@ -348,5 +348,77 @@ TEST_F(MasterServerTest, ALinkFromAConnectBacksPortIsServed)
             [&] { return tester.LinkCount() == 0 && tester.peer.GetConnectionCount() == 0; }, 5000))
             << tester.LinkCount() << " links kept, " << tester.peer.GetConnectionCount() << " open";
     }
+}
+
+// A host killed and started again on its game port ten times, its own link to the tester and the
+// tester's connect-back to that port meeting in turn in both orders, the tester hearing the old
+// link's loss before the new host comes or after it: each round the connect-back
+// ends with its outcome (reached, or already linked from the port), the new link is served (its NAT
+// test is answered) and the tester holds that one link of the host's; the dead one before it is
+// gone with no trace on the new one. Once the last host is silent past the limit nothing is left.
+TEST_F(MasterServerTest, AHostRestartedOnItsPortMeetsItsConnectBackInBothOrders)
+{
+    net_test::HeldLinkClock clock(1);
+    masterserver::ConnectionTester tester;
+    uint16_t port = 0;
+    std::unique_ptr<TestedServer> server;
+    for (int round = 0; round < 10; ++round)
+    {
+        const bool linkFirst = round % 2 == 0, lossFirst = round / 2 % 2 == 1;
+        SCOPED_TRACE("round " + std::to_string(round) +
+                     (linkFirst ? ", the link first" : ", the connect-back first") +
+                     (lossFirst ? ", the old link's loss first" : ", the new host first"));
+        if (server)
+        {
+            // Killed: its link ends with no goodbye; the tester hears of it before the new host comes,
+            // or after.
+            server->peer.CloseConnection(tester.address, false);
+            server.reset();
+            if (lossFirst)
+            {
+                ASSERT_TRUE(PumpRaw(
+                    tester, {}, [&] { return tester.LinkCount() == 0; }, 120000));
+            }
+        }
+        server.reset(new TestedServer(tester.address, 4, port));
+        ASSERT_TRUE(server->peer.IsActive());
+        port = server->peer.GetBoundPort();
+        BitStream test;
+        WriteTesterRequest(test, port);
+        std::unique_ptr<RawHost> asker;
+        if (linkFirst)
+        {
+            server->Dial();
+            ASSERT_TRUE(PumpServer(tester, *server, nullptr, [&] { return server->opened == 1; }));
+            server->peer.Send(test, kReliableOrdered, tester.address, false);
+            ASSERT_TRUE(PumpServer(tester, *server, nullptr, [&] { return tester.Dialling() == 1; }));
+        }
+        else
+        {
+            asker.reset(new RawHost(tester.address, "127.0.0.2"));
+            ASSERT_TRUE(PumpRaw(tester, {asker.get()}, [&] { return asker->Connected(); }));
+            asker->peer.Send(test, kReliableOrdered, tester.address, false);
+            ASSERT_TRUE(PumpServer(tester, *server, asker.get(), [&] { return server->connectedBack == 1; }));
+            server->Dial();
+            ASSERT_TRUE(PumpServer(tester, *server, asker.get(),
+                                   [&] { return server->opened + server->alreadyConnected > 0; }));
+            EXPECT_EQ(server->opened, 1);
+        }
+        EXPECT_TRUE(PumpServer(tester, *server, asker.get(), [&] { return tester.Dialling() == 0; }));
+        EXPECT_TRUE(
+            PumpServer(tester, *server, asker.get(), [&] { return server->peer.GetConnectionCount() == 1; }));
+        server->AskNatTest();
+        EXPECT_TRUE(PumpServer(
+            tester, *server, asker.get(), [&] { return server->answers == 1; }, 5000));
+        EXPECT_EQ(server->connectedBack, linkFirst ? 0 : 1);
+        EXPECT_TRUE(server->peer.IsConnected(tester.address));
+        EXPECT_EQ(tester.LinkCount(), asker ? 2u : 1u);
+        EXPECT_EQ(tester.peer.GetConnectionCount(), asker ? 2 : 1);
+    }
+    tester.limits.idleLinkMs = 300;
+    EXPECT_TRUE(PumpServer(
+        tester, *server, nullptr,
+        [&] { return tester.LinkCount() == 0 && tester.peer.GetConnectionCount() == 0; }, 5000))
+        << tester.LinkCount() << " links kept, " << tester.peer.GetConnectionCount() << " open";
 }
 } // namespace master_test

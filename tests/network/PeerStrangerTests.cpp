@@ -39,6 +39,7 @@
 #include "tests/network/LoopbackRelay.h"
 #include "tests/network/LoopbackSockets.h"
 #include "tests/network/SessionSceneRun.h"
+#include "tests/network/SlowCrowd.h"
 #include "tests/network/StrangerCrowd.h"
 #include "tests/support/ChildRun.h"
 
@@ -828,117 +829,7 @@ struct NearCrowd
 };
 } // namespace
 
-namespace
-{
-// Strangers, one address a /24, that prove their address and port and keep their tickets; Connect()
-// later sends each one's connect with its ticket from that address and port again: links under way
-// that never finish, whose round trip (and so grace) is the time the crowd waited. Each keeps its
-// socket meanwhile: a closed one's port may be taken by another process on these same addresses
-// before the connect, however long the machine takes.
-struct SlowCrowd
-{
-    struct Proven
-    {
-        std::string address;
-        uint16_t port;
-        uint32_t ticket;
-        int fd; // -1 once its connect has left
-    };
-    static constexpr rlim_t kFiles = 8192;
-    sockaddr_in server;
-    std::vector<Proven> proven;
-    // The crowd's sockets are open at once: the soft limit on open files is raised to make room.
-    explicit SlowCrowd(uint16_t port) : server(To("127.0.0.1", port))
-    {
-        rlimit files = {};
-        if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < kFiles)
-        {
-            files.rlim_cur = std::min<rlim_t>(kFiles, files.rlim_max);
-            setrlimit(RLIMIT_NOFILE, &files);
-        }
-    }
-    ~SlowCrowd()
-    {
-        for (const Proven& p : proven)
-            if (p.fd >= 0)
-                close(p.fd);
-    }
-    static int Bind(const std::string& address, uint16_t port)
-    {
-        const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
-        sockaddr_in a = To(address, port);
-        if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
-        {
-            close(fd);
-            return -1;
-        }
-        return fd;
-    }
-    void Prove(int count, const std::function<void()>& serve)
-    {
-        for (int first = 0; first < count; first += 256)
-        {
-            std::vector<std::pair<int, std::string>> fds;
-            for (int i = first; i < std::min(count, first + 256); ++i)
-            {
-                const std::string address = net_test::NetworkAddress(i);
-                const int fd = Bind(address, 0);
-                if (fd < 0)
-                    continue;
-                const uint8_t hello[kHeader + kNonce + 8] = {'V', 'P', 'K', 'P', 3};
-                sendto(fd, hello, sizeof hello, 0, reinterpret_cast<const sockaddr*>(&server), sizeof server);
-                fds.emplace_back(fd, address);
-            }
-            serve();
-            uint8_t in[64];
-            for (const auto& f : fds)
-                if (NearCrowd::Take(f.first, 4, kHeader + kNonce + 8, in))
-                {
-                    uint8_t answer[net_test::kChallengeAnswerSize];
-                    net_test::WriteChallengeAnswer(answer, in + kHeader, 5000 + proven.size(), {});
-                    sendto(f.first, answer, sizeof answer, 0, reinterpret_cast<const sockaddr*>(&server),
-                           sizeof server);
-                }
-            serve();
-            for (const auto& f : fds)
-            {
-                if (NearCrowd::Take(f.first, 6, kVerdictSize, in) &&
-                    in[kHeader + kNonce] == kIDConnectionRequestAccepted)
-                {
-                    const uint8_t* t = in + kHeader + kNonce + 1;
-                    sockaddr_in bound = {};
-                    socklen_t length = sizeof bound;
-                    getsockname(f.first, reinterpret_cast<sockaddr*>(&bound), &length);
-                    proven.push_back(
-                        {f.second, ntohs(bound.sin_port),
-                         uint32_t(t[0]) << 24 | uint32_t(t[1]) << 16 | uint32_t(t[2]) << 8 | t[3], f.first});
-                    continue;
-                }
-                close(f.first);
-            }
-        }
-    }
-    // In batches, each read by the server before the next, so that no connect is lost to a full
-    // socket buffer on a slow machine.
-    void Connect(const std::function<void()>& serve)
-    {
-        uint32_t id = 1;
-        for (size_t first = 0; first < proven.size(); first += 256)
-        {
-            for (size_t i = first; i < std::min(proven.size(), first + 256); ++i)
-            {
-                const int fd = proven[i].fd >= 0 ? proven[i].fd : Bind(proven[i].address, proven[i].port);
-                proven[i].fd = -1;
-                if (fd < 0)
-                    continue;
-                net_test::SendConnect(fd, server, proven[i].ticket, id++ * 2654435761u);
-                close(fd);
-            }
-            serve();
-        }
-    }
-};
-} // namespace
+using net_test::SlowCrowd;
 
 // A crowd that waits 1.5 s between its tickets and its connects (or is that far away) holds every
 // link under way for 3 s each. A newcomer is then turned away for now, and hears why: its attempt

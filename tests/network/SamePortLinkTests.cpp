@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <enet/enet.h>
@@ -16,7 +18,9 @@
 #include "Host/peerkit/Peer.h"
 #include "Host/peerkit/PeerWire.h"
 #include "tests/network/ChallengeAnswer.h"
+#include "tests/network/LoopbackSockets.h"
 #include "tests/network/PeerTestTiming.h"
+#include "tests/network/StrangerCrowd.h"
 
 namespace same_port
 {
@@ -248,12 +252,15 @@ TEST(SamePortLinks, NothingButAnAcceptedLinkFromItsPortEndsALiveLink)
         same_port::RawClient::Link& live = raw.Open(raw.verdicts[0].second, liveGuid);
         ASSERT_TRUE(
             net_test::PumpUntil(pump, [&] { return server.peer.IsConnected(at) && !live.got.empty(); }));
-        // Accepted, with the index of the server's peer the link moved to: this raw client never
-        // takes it, and what it sends to its first one still reaches its link.
+        // Accepted, as a client that knows no more than the verdict reads it; then the index of the
+        // server's peer the link moved to, which this raw client never takes: what it sends to its
+        // first one still reaches its link.
         const std::vector<uint8_t> accepted = {peerkit::kInternal, peerkit::kVerdict,
                                                kIDConnectionRequestAccepted};
-        ASSERT_EQ(live.got[0].size(), peerkit::kVerdictWithIndexSize);
-        ASSERT_EQ(std::vector<uint8_t>(live.got[0].begin(), live.got[0].begin() + 3), accepted);
+        ASSERT_EQ(live.got[0], accepted);
+        ASSERT_TRUE(net_test::PumpUntil(pump, [&] { return live.got.size() == 2; }));
+        ASSERT_EQ(live.got[1].size(), peerkit::kMovedSize);
+        ASSERT_EQ(live.got[1][1], peerkit::kMoved);
         ASSERT_TRUE(net_test::PumpUntil(pump, [&] { return other.peer.GetConnectionCount() == 1; }));
         raw.verdicts.clear();
         server.seen.clear();
@@ -311,8 +318,8 @@ TEST(SamePortLinks, NothingButAnAcceptedLinkFromItsPortEndsALiveLink)
         enet_peer_send(live.peer, 0,
                        enet_packet_create(fromLive, sizeof fromLive, ENET_PACKET_FLAG_RELIABLE));
         ASSERT_TRUE(net_test::PumpUntil(
-            pump, [&] { return live.got.size() == 2 && same_port::Count(server.seen, 201) == 1; }));
-        EXPECT_EQ(live.got[1], std::vector<uint8_t>(toLive, toLive + sizeof toLive));
+            pump, [&] { return live.got.size() == 3 && same_port::Count(server.seen, 201) == 1; }));
+        EXPECT_EQ(live.got[2], std::vector<uint8_t>(toLive, toLive + sizeof toLive));
         EXPECT_EQ(server.seen.back().guid, liveGuid);
         for (const std::string& line : lines)
             EXPECT_EQ(line.find("a new link from its address and port"), std::string::npos) << line;
@@ -398,4 +405,167 @@ TEST(SamePortLinks, TenRestartsOnOnePortAreHeardInTurn)
     EXPECT_EQ(server.peer.GetConnectionCount(), 1);
     EXPECT_TRUE(client->peer.IsConnected(to));
     EXPECT_TRUE(client->seen.size() == 1 && client->seen[0].data[0] == kIDConnectionRequestAccepted);
+}
+
+// A client that never takes the index its link moved to (one that knows only the verdict) keeps
+// sending to its first one. A stranger's connect takes that peer at once and holds it under way,
+// speaking to the same index: what the client sends there (a fragmented reliable message, a
+// fragmented unreliable one) still reaches the client's link and no other, and the stranger's link
+// stays its own. Then the client falls silent: its link times out and is heard lost once, and the
+// server holds no peer once the stranger's link is dropped too. Another such client's goodbye to its
+// first index is heard once.
+TEST(SamePortLinks, AClientOnItsFirstIndexKeepsItsLinkBesideAStrangerOnIt)
+{
+    net_test::HeldLinkClock clock(1);
+    same_port::Side server;
+    ASSERT_TRUE(server.peer.Startup(4, 0, "127.0.0.1"));
+    server.peer.SetMaximumIncomingConnections(4);
+    same_port::RawClient raw(server.peer.GetBoundPort());
+    ASSERT_NE(raw.host, nullptr);
+    bool rawServiced = true;
+    auto pump = [&]
+    {
+        server.Drain();
+        if (rawServiced)
+            raw.Service();
+    };
+    const uint64_t guid = 0x0102030405060708ull;
+    raw.Hello();
+    ASSERT_TRUE(net_test::PumpUntil(pump, [&] { return raw.challenged; }));
+    raw.Answer(guid, "");
+    ASSERT_TRUE(net_test::PumpUntil(pump, [&] { return !raw.verdicts.empty(); }));
+    same_port::RawClient::Link& live = raw.Open(raw.verdicts[0].second, guid);
+    ASSERT_TRUE(net_test::PumpUntil(pump, [&] { return live.got.size() == 2; }));
+    ASSERT_EQ(live.got[1].size(), peerkit::kMovedSize);
+    const uint16_t first = live.peer->outgoingPeerID;
+    const uint16_t moved = static_cast<uint16_t>(live.got[1][2] << 8 | live.got[1][3]);
+    ASSERT_GE(first, 4 + kGoodbyeSlots);
+    ASSERT_LT(moved, 4 + kGoodbyeSlots);
+    SystemAddress at;
+    ASSERT_TRUE(SystemAddress::FromText("127.0.0.1", raw.Port(), at));
+
+    // The stranger proves its address from a plain socket and connects, never acknowledging.
+    const int fd = net_test::BoundSocket("127.0.0.2");
+    ASSERT_GE(fd, 0);
+    const sockaddr_in to = net_test::To("127.0.0.1", server.peer.GetBoundPort());
+    uint8_t in[1500];
+    const auto take = [&](uint8_t kind, size_t size)
+    {
+        return net_test::PumpUntil(pump,
+                                   [&]
+                                   {
+                                       const ssize_t got = recv(fd, in, sizeof in, 0);
+                                       return got == static_cast<ssize_t>(size) &&
+                                              std::memcmp(in, "VPKP", 4) == 0 && in[4] == kind;
+                                   });
+    };
+    const uint8_t hello[peerkit::kHelloSize] = {'V', 'P', 'K', 'P', peerkit::kHello};
+    sendto(fd, hello, sizeof hello, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    ASSERT_TRUE(take(peerkit::kChallenge, peerkit::kChallengeSize));
+    uint8_t answer[net_test::kChallengeAnswerSize];
+    net_test::WriteChallengeAnswer(answer, in + 5, 0x7777ull, {});
+    sendto(fd, answer, sizeof answer, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    ASSERT_TRUE(take(peerkit::kAnswerVerdict, peerkit::kAnswerVerdictSize));
+    ASSERT_EQ(in[5 + 16], kIDConnectionRequestAccepted);
+    net_test::SendConnect(fd, to, peerkit::GetU32(in + 5 + 16 + 1), 0x5151u);
+    // The server's reply to the connect names the peer the stranger's link has: the client's first.
+    int strangerAt = -1;
+    ASSERT_TRUE(net_test::PumpUntil(pump,
+                                    [&]
+                                    {
+                                        const ssize_t got = recv(fd, in, sizeof in, 0);
+                                        if (got < 4)
+                                            return false;
+                                        size_t at = (in[0] & 0x80) != 0 ? 4 : 2;
+                                        while (at + 4 <= static_cast<size_t>(got))
+                                        {
+                                            const uint8_t command = in[at] & ENET_PROTOCOL_COMMAND_MASK;
+                                            const size_t size = enet_protocol_command_size(command);
+                                            if (size == 0)
+                                                break;
+                                            if (command == ENET_PROTOCOL_COMMAND_VERIFY_CONNECT)
+                                                strangerAt = in[at + 4] << 8 | in[at + 5];
+                                            at += size;
+                                        }
+                                        return strangerAt >= 0;
+                                    }));
+    ASSERT_EQ(strangerAt, first);
+    ASSERT_EQ(server.peer.GetLinksUnderWay(), 1);
+
+    // Both speak to that index: the stranger pings it, the client sends its messages there.
+    uint8_t ping[4 + sizeof(ENetProtocolPing)] = {};
+    ping[0] = static_cast<uint8_t>(first >> 8);
+    ping[1] = static_cast<uint8_t>(first);
+    ping[4] = ENET_PROTOCOL_COMMAND_PING | ENET_PROTOCOL_COMMAND_FLAG_ACKNOWLEDGE;
+    ping[5] = 0xFF;
+    ping[7] = 1;
+    ping[0] |= 0x80;
+    sendto(fd, ping, sizeof ping, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    std::vector<uint8_t> reliable(60000), unreliable(3000, 5);
+    for (size_t i = 0; i < reliable.size(); ++i)
+        reliable[i] = static_cast<uint8_t>(i * 13);
+    reliable[0] = 200;
+    unreliable[0] = 201;
+    enet_peer_send(live.peer, 0,
+                   enet_packet_create(reliable.data(), reliable.size(), ENET_PACKET_FLAG_RELIABLE));
+    enet_peer_send(
+        live.peer, 1,
+        enet_packet_create(unreliable.data(), unreliable.size(), ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT));
+    sendto(fd, ping, sizeof ping, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    ASSERT_TRUE(net_test::PumpUntil(
+        pump,
+        [&] { return same_port::Count(server.seen, 200) == 1 && same_port::Count(server.seen, 201) == 1; }));
+    for (const PeerPacket& p : server.seen)
+    {
+        if (p.data[0] == 200)
+        {
+            EXPECT_EQ(p.data, reliable);
+            EXPECT_EQ(p.sender, at);
+            EXPECT_EQ(p.guid, guid);
+        }
+        else if (p.data[0] == 201)
+        {
+            EXPECT_EQ(p.data, unreliable);
+        }
+    }
+    const uint8_t back[] = {202, 1};
+    ASSERT_TRUE(server.peer.Send(back, sizeof back, kReliableOrdered, at, false));
+    ASSERT_TRUE(net_test::PumpUntil(pump, [&] { return live.got.size() == 3; }));
+    EXPECT_EQ(live.got[2], std::vector<uint8_t>(back, back + sizeof back));
+    EXPECT_EQ(server.peer.GetConnectionCount(), 1);
+    EXPECT_EQ(server.peer.GetLinksUnderWay(), 1);
+
+    // The client falls silent: its link is lost once, and nothing of either link is held then.
+    rawServiced = false;
+    const uint64_t silent = net_test::HeldLinkClock::WaitMs();
+    ASSERT_TRUE(net_test::PumpUntil(
+        pump, [&] { return same_port::Count(server.seen, kIDConnectionLost) > 0; }, 120000));
+    EXPECT_EQ(same_port::Count(server.seen, kIDConnectionLost), 1);
+    EXPECT_GE(net_test::HeldLinkClock::WaitMs() - silent, 5000u);
+    EXPECT_EQ(server.peer.GetConnectionCount(), 0);
+    EXPECT_TRUE(net_test::PumpUntil(
+        pump, [&] { return server.peer.GetPeersInUse() == 0; }, 3 * kLinkHeldMs));
+    EXPECT_EQ(same_port::Count(server.seen, kIDConnectionLost), 1);
+    EXPECT_EQ(same_port::Count(server.seen, kIDNewIncomingConnection), 1);
+    close(fd);
+
+    // Another such client says goodbye to its first index: it is heard on the link's new peer, once.
+    server.seen.clear();
+    enet_peer_reset(live.peer);
+    raw.links.clear();
+    rawServiced = true;
+    raw.Hello();
+    ASSERT_TRUE(net_test::PumpUntil(pump, [&] { return raw.challenged; }));
+    raw.verdicts.clear();
+    raw.Answer(guid + 1, "");
+    ASSERT_TRUE(net_test::PumpUntil(pump, [&] { return !raw.verdicts.empty(); }));
+    same_port::RawClient::Link& leaving = raw.Open(raw.verdicts[0].second, guid + 1);
+    ASSERT_TRUE(net_test::PumpUntil(pump, [&] { return leaving.got.size() == 2; }));
+    ASSERT_NE(leaving.peer->outgoingPeerID,
+              static_cast<uint16_t>(leaving.got[1][2] << 8 | leaving.got[1][3]));
+    enet_peer_disconnect(leaving.peer, peerkit::kGoodbye);
+    ASSERT_TRUE(net_test::PumpUntil(pump, [&] { return server.peer.GetConnectionCount() == 0; }));
+    EXPECT_EQ(same_port::Count(server.seen, kIDDisconnectionNotification), 1);
+    EXPECT_EQ(same_port::Count(server.seen, kIDConnectionLost), 0);
+    EXPECT_TRUE(net_test::PumpUntil(pump, [&] { return leaving.ended; }));
 }
