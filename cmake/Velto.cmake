@@ -59,6 +59,7 @@ set(VELTO_TEST_UNITS_OF_THEIR_OWN
     tests/navigation/NavMeshClassTests.cpp
     tests/network/MasterServerLateHostTests.cpp
     tests/network/NetworkViewSessionTests.cpp
+    tests/network/PeerLowPeerTests.cpp
     tests/network/PeerStrangerTests.cpp
     tests/network/RPCArgumentTests.cpp
     tests/network/ServiceEndpointTests.cpp
