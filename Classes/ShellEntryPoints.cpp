@@ -692,8 +692,11 @@ void StopFrameWatchAtTheEnd()
         return;
     told = true;
     const FrameWatchCounts counts = GetFrameWatchCounts();
-    ConsolePrintf("Player: the frames' watch read the threads on %llu of its %llu ticks\n",
-                  (unsigned long long)counts.threadReads, (unsigned long long)counts.ticks);
+    ConsolePrintf(
+        "Player: the frames' watch read the threads on %llu of its %llu ticks, and the frames lasted %llu "
+        "ticks' time\n",
+        (unsigned long long)counts.threadReads, (unsigned long long)counts.ticks,
+        (unsigned long long)counts.frameLooks);
 }
 } // namespace
 

@@ -5,9 +5,11 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +37,19 @@ std::atomic<uint64_t> s_FrameMark{0};
 // The watch's ticks, and those of them that read the threads' files.
 std::atomic<uint64_t> s_Ticks{0};
 std::atomic<uint64_t> s_ThreadReads{0};
+// The time between the watch's looks (0 while nothing watches), when the frame under way began, and
+// how many whole looks the ended frames lasted: a tick reads only when the frame it finds was under
+// way at the look before, at least one look's time earlier, so a frame lasting n looks reads at most n.
+std::atomic<int64_t> s_TickNs{0};
+std::atomic<int64_t> s_FrameBeganNs{0};
+std::atomic<uint64_t> s_FrameLooks{0};
+
+int64_t MonotonicNs()
+{
+    timespec now = {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t(now.tv_sec) * 1000000000 + int64_t(now.tv_nsec);
+}
 
 double Seconds(clockid_t clock)
 {
@@ -121,9 +136,9 @@ bool IsTraced()
 // used, or time spent runnable) above the idle share. The threads' files are read only on a tick
 // that finds the frame of the tick before still under way: frames that end keep the watch from
 // reading anything.
-void Watch(WatchState* state, double period)
+void Watch(WatchState* state, double period, std::chrono::nanoseconds tickTime)
 {
-    const double tick = period / 10.0 < 0.1 ? period / 10.0 : 0.1;
+    const double tick = double(tickTime.count()) * 1e-9;
     const long self = long(syscall(SYS_gettid));
     std::unique_lock<std::mutex> lock(state->mutex);
     uint64_t mark = s_FrameMark.load();
@@ -137,8 +152,7 @@ void Watch(WatchState* state, double period)
     bool measured = false;
     for (;;)
     {
-        if (state->stopped.wait_for(lock, std::chrono::duration<double>(tick),
-                                    [state] { return state->stop; }))
+        if (state->stopped.wait_for(lock, tickTime, [state] { return state->stop; }))
             return;
         s_Ticks.fetch_add(1, std::memory_order_relaxed);
         const double now = Seconds(CLOCK_MONOTONIC);
@@ -180,12 +194,16 @@ bool StartFrameWatch(double periodSeconds, std::string* error)
     if (!(periodSeconds > 0.0) || s_State != nullptr)
         return true;
     WatchState* state = new WatchState();
+    const double tick = periodSeconds / 10.0 < 0.1 ? periodSeconds / 10.0 : 0.1;
+    const std::chrono::nanoseconds tickTime(std::max<int64_t>(1, std::llround(tick * 1e9)));
+    s_TickNs.store(tickTime.count());
     try
     {
-        std::thread(Watch, state, periodSeconds).detach();
+        std::thread(Watch, state, periodSeconds, tickTime).detach();
     }
     catch (const std::system_error& failure)
     {
+        s_TickNs.store(0);
         delete state;
         if (error != nullptr)
             *error = std::string("the frames' watch could not start: ") + failure.what();
@@ -197,12 +215,19 @@ bool StartFrameWatch(double periodSeconds, std::string* error)
 
 void BeginWatchedFrame()
 {
-    s_FrameMark.fetch_add(1, std::memory_order_relaxed);
+    if (s_TickNs.load(std::memory_order_relaxed) > 0)
+        s_FrameBeganNs.store(MonotonicNs(), std::memory_order_relaxed);
+    s_FrameMark.fetch_add(1);
 }
 
 void EndWatchedFrame()
 {
-    s_FrameMark.fetch_add(1, std::memory_order_relaxed);
+    s_FrameMark.fetch_add(1);
+    const int64_t tick = s_TickNs.load(std::memory_order_relaxed);
+    if (tick > 0)
+        s_FrameLooks.fetch_add(
+            uint64_t((MonotonicNs() - s_FrameBeganNs.load(std::memory_order_relaxed)) / tick),
+            std::memory_order_relaxed);
 }
 
 void StopFrameWatch()
@@ -222,5 +247,10 @@ FrameWatchCounts GetFrameWatchCounts()
     FrameWatchCounts counts;
     counts.ticks = s_Ticks.load(std::memory_order_relaxed);
     counts.threadReads = s_ThreadReads.load(std::memory_order_relaxed);
+    counts.frameLooks = s_FrameLooks.load(std::memory_order_relaxed);
+    const int64_t tick = s_TickNs.load(std::memory_order_relaxed);
+    if (tick > 0 && (s_FrameMark.load() & 1) != 0)
+        counts.frameLooks +=
+            uint64_t((MonotonicNs() - s_FrameBeganNs.load(std::memory_order_relaxed)) / tick);
     return counts;
 }

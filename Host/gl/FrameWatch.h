@@ -22,11 +22,13 @@ void StopFrameWatch();
 
 const int kFrameStallStatus = 1;
 
-// The watch's ticks so far, and how many of them read the threads' state files (only ticks that
-// find a frame still under way do). Any thread.
+// The watch's ticks so far, how many of them read the threads' state files (only ticks that find a
+// frame still under way do), and how many whole ticks' time the frames lasted, the frame under way
+// included: a frame lasting n ticks' time has at most n reads, whatever the machine's speed. Any thread.
 struct FrameWatchCounts
 {
     uint64_t ticks = 0;
     uint64_t threadReads = 0;
+    uint64_t frameLooks = 0;
 };
 FrameWatchCounts GetFrameWatchCounts();

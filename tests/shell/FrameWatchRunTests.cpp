@@ -117,19 +117,22 @@ TEST(FrameWatchRun, APlayerStarvedOfCpuIsNoStall)
 
 // The watch reads the threads' state files only on a look that finds the frame of the look before
 // still under way: a Player whose frames end and then sleep (as at a menu waiting on the screen)
-// costs it next to no file reads, where it read every thread's two files on every look. A frame
-// that lasts reads them (the refused-thread run above fires).
+// costs it no file reads but in frames that last a look's time or more, where it read every
+// thread's two files on every look. A frame that lasts reads them (the refused-thread run above
+// fires). How long the frames last is the machine's: the Player tells how many looks' time they
+// lasted, and that bounds the reads (two looks that find one frame are a look's time apart).
 // The counts are told at the end of a run however it ends: after its frames, or asked to quit from
 // outside (SIGTERM) 2.5 s after it started its frames.
 TEST(FrameWatchRun, FramesThatEndCostTheWatchNoReadsOfTheThreads)
 {
     test_support::TemporaryFolder folder("frame-watch-reads");
     ASSERT_FALSE(folder.path().empty());
+    // The watch looks every 0.1 s; each sleep between frames spans three looks.
     const std::vector<std::string> player = {
-        VELTO_PLAYER_PATH, "--home", folder.path() + "/home", "--frame-sleep", "100", "--frame-watch", "1",
+        VELTO_PLAYER_PATH, "--home", folder.path() + "/home", "--frame-sleep", "300", "--frame-watch", "1",
         "--trace",         "watch"};
     std::vector<std::string> counted = player;
-    counted.insert(counted.end(), {"--frames", "25"});
+    counted.insert(counted.end(), {"--frames", "10"});
     const test_support::ChildRun runs[] = {
         test_support::RunChild(counted),
         test_support::RunChildUntil(player,
@@ -146,12 +149,13 @@ TEST(FrameWatchRun, FramesThatEndCostTheWatchNoReadsOfTheThreads)
         const std::string line = "Player: the frames' watch read the threads on ";
         ASSERT_EQ(1u, test_support::CountOf(run.output, line)) << run.output;
         const size_t at = run.output.find(line);
-        unsigned long long reads = 0, ticks = 0;
-        ASSERT_EQ(2, sscanf(run.output.c_str() + at + line.size(), "%llu of its %llu ticks", &reads, &ticks))
+        unsigned long long reads = 0, ticks = 0, lasted = 0;
+        ASSERT_EQ(3, sscanf(run.output.c_str() + at + line.size(),
+                            "%llu of its %llu ticks, and the frames lasted %llu ticks' time", &reads, &ticks,
+                            &lasted))
             << run.output;
-        // 25 frames each sleeping 0.1 s between them: 2.5 s, 25 looks of the watch at least.
-        EXPECT_GE(ticks, 20u) << run.output;
-        // The first frame loads the scene and may last a few looks; the others end within one.
-        EXPECT_LE(reads * 4, ticks) << run.output;
+        EXPECT_LE(reads, lasted) << run.output;
+        // The looks in the sleeps: a watch that read on every look would read more than the frames lasted.
+        EXPECT_GT(ticks, lasted) << run.output;
     }
 }
