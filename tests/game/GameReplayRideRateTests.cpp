@@ -326,9 +326,18 @@ std::vector<RideRate> RideRates()
         for (const char* dt : {"0.0333333", "0.011111111111111112", "0.0060606", "0.006060606060606061",
                                "0.006944444444444444"})
             rows.push_back({name, dt});
-    for (const char* name :
-         {"crate-break", "creatures", "first-run", "long-run", "shield-respawn", "tutorial", "two-runs"})
+    for (const std::string& name : ReplayNames())
         rows.push_back({name, "0.016666666666666666"});
+    // A tap whose begin and end a frame hears together, in a frame whose last ride step comes before
+    // the tap's time (exactly 1/60 s a frame sums a hair under each step's time, so such a frame runs
+    // the step before): the press waited for the next step, and the release ran it at once, at the
+    // frame's step, a step early. Earn-and-buy, pit-and-pursuit and boost-strip jumped a step early
+    // from frame 1404 and ended at 504 m at exactly 1/60, and at about 491 m at 1/72 and a hair under
+    // 1/240.
+    for (const char* name : {"earn-and-buy", "pit-and-pursuit", "boost-strip"})
+        rows.push_back({name, "0.013888888888888888"});
+    for (const char* name : {"earn-and-buy", "boost-strip"})
+        rows.push_back({name, "0.00416666"});
     for (const char* name : {"boost-strip", "crate-break", "long-run", "shield-respawn", "two-runs"})
         rows.push_back({name, "0.016666"});
     for (const char* dt : {"0.00833333", "0.00416666"})

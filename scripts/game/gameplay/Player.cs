@@ -186,9 +186,11 @@ public partial class Player : SceneSingleton<Player>
     }
 
     // The touch as the ride last heard it, and its press and release actions that wait for the ride
-    // step holding their time (true a press): a frame between two ride steps holds them for the next.
+    // step holding their time (true a press) with their game times: a frame between two ride steps
+    // holds them for the next, and no step before an action's time runs it.
     [System.NonSerialized] public bool touchHeld;
     private readonly System.Collections.Generic.List<bool> m_WaitingActions = new System.Collections.Generic.List<bool>();
+    private readonly System.Collections.Generic.List<double> m_WaitingAt = new System.Collections.Generic.List<double>();
 
     private RideController Cadence
     {
@@ -245,6 +247,7 @@ public partial class Player : SceneSingleton<Player>
                 if (m_WaitingActions.Count == 0 && !ride.StepHolds(at))
                     HoldFrameSteps(ride, wasHeld);
                 m_WaitingActions.Add(press);
+                m_WaitingAt.Add(at);
                 return;
             }
             m_ActionAt = ride.LastStepAt;
@@ -304,13 +307,16 @@ public partial class Player : SceneSingleton<Player>
             secondaryController.OnRelease();
     }
 
-    // The first of the actions held for the ride step at time `at`, unless that step heard one.
+    // The first of the actions held for the ride step at time `at`, unless that step heard one or
+    // comes before the action's time (a tap's begin and end heard in a frame whose steps end before it:
+    // its release ran the press a step early).
     public bool RunWaitingActions(double at)
     {
-        if (m_WaitingActions.Count == 0 || HeardAt(at))
+        if (m_WaitingActions.Count == 0 || HeardAt(at) || m_WaitingAt[0] > at)
             return false;
         bool press = m_WaitingActions[0];
         m_WaitingActions.RemoveAt(0);
+        m_WaitingAt.RemoveAt(0);
         m_ActionAt = at;
         if (press)
             PressNow();
@@ -330,6 +336,7 @@ public partial class Player : SceneSingleton<Player>
                 ReleaseNow();
         }
         m_WaitingActions.Clear();
+        m_WaitingAt.Clear();
     }
 
     // The run's launch (the start lock let go and the first press), due at a game time: a ride step run
