@@ -212,6 +212,12 @@ public partial class RideController
         get { return m_UpdateSteps; }
     }
 
+    // Whether this frame's ride steps are planned.
+    public bool PlannedThisFrame
+    {
+        get { return m_CadenceFrame == Time.frameCount; }
+    }
+
     public float UpdateStepDt
     {
         get { return m_UpdateStepDt; }
@@ -445,28 +451,94 @@ public partial class RideController
     // clock: a scene started in the clock's first frames starts them `first` seconds after the time its
     // frame has at 60 frames a second (the third frame two steps into the clock, a third of a second
     // later at 1/6 s a frame), then every `interval`. A scene started later (a reload) starts them
-    // `first` seconds after it, whatever the clock's frames were.
-    public static void InvokeOnGameClock(MonoBehaviour owner, string method, float first, float interval)
+    // `first` seconds after it, whatever the clock's frames were. While the ride runs its steps a check
+    // comes at the first ride step at or past its time, after that step's ground and before its camera
+    // follows (what it reads of the view is the step before's, as a 1/60 s frame's invoke, between its
+    // update and its late update, reads it); otherwise the owner's invoke of `method` on the frame clock
+    // calls RepeatOnSteps.AtFrame.
+    public static RepeatOnSteps InvokeOnGameClock(MonoBehaviour owner, string method, System.Action check,
+                                                  float first, float interval)
     {
         double delay = first;
         int frames = Time.frameCount - 1;
         if (frames <= StartFramesOnGameClock)
             delay = System.Math.Max(0.0, frames * (double)CadenceStep + first - Time.time);
         owner.InvokeRepeating(method, (float)delay, interval);
+        double due = frames <= StartFramesOnGameClock ? frames / (double)StepsPerSecond + first
+                                                      : StepDeadline(first);
+        return new RepeatOnSteps(owner, check, due, interval);
+    }
+
+    // The checks due at the ride step running, after its ground (InvokeOnGameClock).
+    private static event System.Action StepChecks;
+
+    private static void RunStepChecks()
+    {
+        if (StepChecks != null)
+            StepChecks();
+    }
+
+    // A check repeated on the game clock (InvokeOnGameClock): on the ride's steps while they run, on the
+    // frames otherwise; each due time is checked once, by whichever comes to it first.
+    public sealed class RepeatOnSteps
+    {
+        private readonly MonoBehaviour m_Owner;
+        private readonly System.Action m_Check;
+        private readonly double m_Interval;
+        private double m_Due;
+        // A step whose time is this close under a due time is at it (the due times sum float seconds).
+        private const double DueSlack = 1e-6;
+
+        internal RepeatOnSteps(MonoBehaviour owner, System.Action check, double due, float interval)
+        {
+            m_Owner = owner;
+            m_Check = check;
+            m_Due = due;
+            m_Interval = interval > 0F ? interval : 1.0;
+            StepChecks += AtStep;
+        }
+
+        // From the owner's invoke on the frame clock: the check, where the ride runs no steps.
+        public void AtFrame()
+        {
+            RideController ride = CadenceNow;
+            if (ride != null && Time.timeScale > 0F)
+                return;
+            double now = Time.timeAsDouble;
+            while (m_Due <= now + DueSlack)
+                m_Due += m_Interval;
+            m_Check();
+        }
+
+        private void AtStep()
+        {
+            if (m_Owner == null)
+            {
+                StepChecks -= AtStep;
+                return;
+            }
+            RideController ride = CadenceNow;
+            if (ride == null || !m_Owner.gameObject.activeInHierarchy || !(ride.m_StepTime >= m_Due - DueSlack))
+                return;
+            while (m_Due <= ride.m_StepTime + DueSlack)
+                m_Due += m_Interval;
+            m_Check();
+        }
     }
 
     // The frames of the clock's start, in which a scene's start keeps to the 60 frames a second clock.
     private const int StartFramesOnGameClock = 8;
 
-    // What a 1/60 s frame does once after its ride step, a frame that holds several ride steps does
-    // after each of them, at that step's time: the ground built ahead of the view (GroundStep), then
-    // the camera's follow, which lays the view the next step builds from.
+    // What a 1/60 s frame does once after its ride step, a step run from a physics step does after it,
+    // at that step's time: the ground built ahead of the view (GroundStep), then the camera's follow,
+    // which lays the view the next step builds from.
     public static event System.Action<float> GroundStep;
 
     private static void AfterStepOfLongFrame(float dt)
     {
         if (GroundStep != null)
             GroundStep(dt);
+        RunStepChecks();
         GameCamera.FollowRideStep(dt);
     }
 
