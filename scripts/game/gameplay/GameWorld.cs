@@ -432,6 +432,12 @@ public class GameWorld : SceneSingleton<GameWorld>
             m_MarkerChecks.AtFrame();
     }
 
+    private void OnDestroy()
+    {
+        if (m_MarkerChecks != null)
+            m_MarkerChecks.Stop();
+    }
+
     public void CheckMarkers()
     {
         if (TutorialRuns() || cameraTransform == null)

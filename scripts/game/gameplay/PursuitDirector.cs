@@ -65,6 +65,12 @@ public class PursuitDirector : SceneSingleton<PursuitDirector>
             m_PursuitChecks.AtFrame();
     }
 
+    private void OnDestroy()
+    {
+        if (m_PursuitChecks != null)
+            m_PursuitChecks.Stop();
+    }
+
     public void CheckPursuit()
     {
         if (!pursuitsEnabled)

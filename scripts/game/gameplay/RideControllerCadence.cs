@@ -466,16 +466,45 @@ public partial class RideController
         owner.InvokeRepeating(method, (float)delay, interval);
         double due = frames <= StartFramesOnGameClock ? frames / (double)StepsPerSecond + first
                                                       : StepDeadline(first);
-        return new RepeatOnSteps(owner, check, due, interval);
+        // The invoke's own due time, as the frame clock keeps it (float seconds summed): the order of
+        // checks due at one step.
+        float invokeDue = (float)((double)(float)delay + Time.timeAsDouble);
+        return new RepeatOnSteps(owner, check, due, invokeDue, interval);
     }
 
-    // The checks due at the ride step running, after its ground (InvokeOnGameClock).
-    private static event System.Action StepChecks;
+    // The checks repeated on the ride's steps, in the order they were started.
+    private static readonly System.Collections.Generic.List<RepeatOnSteps> s_StepChecks =
+        new System.Collections.Generic.List<RepeatOnSteps>();
+    private static readonly System.Collections.Generic.List<RepeatOnSteps> s_DueChecks =
+        new System.Collections.Generic.List<RepeatOnSteps>();
 
+    // After the ground of the ride step running: the checks due at it, earliest due first (those due
+    // alike in the order their due times were set), as the frame clock runs its invokes.
     private static void RunStepChecks()
     {
-        if (StepChecks != null)
-            StepChecks();
+        RideController ride = CadenceNow;
+        if (ride == null || s_StepChecks.Count == 0)
+            return;
+        s_DueChecks.Clear();
+        for (int i = 0; i < s_StepChecks.Count; i++)
+        {
+            RepeatOnSteps check = s_StepChecks[i];
+            if (check.Gone)
+            {
+                s_StepChecks.RemoveAt(i);
+                i--;
+                continue;
+            }
+            if (!check.DueAt(ride.m_StepTime))
+                continue;
+            int at = s_DueChecks.Count;
+            while (at > 0 && s_DueChecks[at - 1].ComesAfter(check))
+                at--;
+            s_DueChecks.Insert(at, check);
+        }
+        for (int i = 0; i < s_DueChecks.Count; i++)
+            s_DueChecks[i].RunAt(ride.m_StepTime);
+        s_DueChecks.Clear();
     }
 
     // A check repeated on the game clock (InvokeOnGameClock): on the ride's steps while they run, on the
@@ -485,17 +514,49 @@ public partial class RideController
         private readonly MonoBehaviour m_Owner;
         private readonly System.Action m_Check;
         private readonly double m_Interval;
+        private readonly float m_IntervalF;
         private double m_Due;
+        private float m_InvokeDue;
+        private bool m_Stopped;
         // A step whose time is this close under a due time is at it (the due times sum float seconds).
         private const double DueSlack = 1e-6;
 
-        internal RepeatOnSteps(MonoBehaviour owner, System.Action check, double due, float interval)
+        internal RepeatOnSteps(MonoBehaviour owner, System.Action check, double due, float invokeDue, float interval)
         {
             m_Owner = owner;
             m_Check = check;
             m_Due = due;
-            m_Interval = interval > 0F ? interval : 1.0;
-            StepChecks += AtStep;
+            m_InvokeDue = invokeDue;
+            m_IntervalF = interval > 0F ? interval : 1F;
+            m_Interval = m_IntervalF;
+            m_Set = ++s_Sets;
+            s_StepChecks.Add(this);
+        }
+
+        // From the owner's destruction: no more checks.
+        public void Stop()
+        {
+            m_Stopped = true;
+        }
+
+        internal bool Gone
+        {
+            get { return m_Stopped || m_Owner == null; }
+        }
+
+        // Whether this check runs after `other` when both are due at one step.
+        internal bool ComesAfter(RepeatOnSteps other)
+        {
+            return m_InvokeDue > other.m_InvokeDue || (m_InvokeDue == other.m_InvokeDue && m_Set > other.m_Set);
+        }
+
+        // When the due time was set, counted over all checks.
+        private int m_Set;
+        private static int s_Sets;
+
+        internal bool DueAt(double at)
+        {
+            return m_Owner.gameObject.activeInHierarchy && at >= m_Due - DueSlack;
         }
 
         // From the owner's invoke on the frame clock: the check, where the ride runs no steps.
@@ -504,25 +565,24 @@ public partial class RideController
             RideController ride = CadenceNow;
             if (ride != null && Time.timeScale > 0F)
                 return;
-            double now = Time.timeAsDouble;
-            while (m_Due <= now + DueSlack)
-                m_Due += m_Interval;
+            Advance(Time.timeAsDouble);
             m_Check();
         }
 
-        private void AtStep()
+        internal void RunAt(double at)
         {
-            if (m_Owner == null)
-            {
-                StepChecks -= AtStep;
-                return;
-            }
-            RideController ride = CadenceNow;
-            if (ride == null || !m_Owner.gameObject.activeInHierarchy || !(ride.m_StepTime >= m_Due - DueSlack))
-                return;
-            while (m_Due <= ride.m_StepTime + DueSlack)
-                m_Due += m_Interval;
+            Advance(at);
             m_Check();
+        }
+
+        private void Advance(double now)
+        {
+            while (m_Due <= now + DueSlack)
+            {
+                m_Due += m_Interval;
+                m_InvokeDue += m_IntervalF;
+            }
+            m_Set = ++s_Sets;
         }
     }
 
