@@ -72,7 +72,8 @@ public class GameCamera : SceneSingleton<GameCamera>
     public Bounds nearView;
     // The followed target's x when nearView was measured (NaN while nothing is followed).
     [System.NonSerialized] public float nearViewTargetX = float.NaN;
-    // Where the rider was drawn when nearView was measured, and whether the view followed it then.
+    // Where the view framed the rider when nearView was measured (a ride step's follow frames where the
+    // step left it), and whether the view followed it then.
     [System.NonSerialized] public Vector3 nearViewDrawnRider;
     [System.NonSerialized] public bool nearViewFramesRider;
     public Bounds farView;
@@ -440,7 +441,7 @@ public class GameCamera : SceneSingleton<GameCamera>
         nearView = ViewBoundsAt(-depth, fov);
         nearViewTargetX = following && target != null ? target.position.x : float.NaN;
         nearViewFramesRider = following && controller != null && target == controller.cachedTransform;
-        nearViewDrawnRider = nearViewFramesRider ? controller.DrawnPosition : Vector3.zero;
+        nearViewDrawnRider = nearViewFramesRider ? DrawnTargetPosition() : Vector3.zero;
         farView = ViewBoundsAt(-depth + FarDepth(), fov);
         farViewWidth = 2F * farView.extents.x;
     }
