@@ -431,6 +431,19 @@ std::vector<RideRate> RideRates()
     for (const std::string& name : ReplayNames())
         for (const char* dt : {"0.016666666666666666", "0.016666", "0.013888888888888888"})
             rows.push_back({name, dt});
+    // The camera followed once a frame, by the frame's length, and the ride's steps read its views
+    // (the ground built ahead, a critter's wake, the slow zones' time) as the last frame left them: a
+    // frame between two steps moved them on, and a frame of several steps or shorter than one laid
+    // them elsewhere. On jittered frames a critter the rider lands on stood a step behind and
+    // earn-and-buy, pit-and-pursuit and boost-strip rode otherwise; pit-and-pursuit a hair under 1/120
+    // and 1/240 took a pickup more after its respawn (21 for 20). The camera now follows each ride step; the
+    // markers' and the pursuit's checks, which read it, come at the ride step of their time.
+    for (const char* name : {"earn-and-buy", "pit-and-pursuit", "boost-strip"})
+        rows.push_back({name, "0.0116666667-0.0216666667"});
+    for (const char* dt : {"0.00833333", "0.00416666"})
+        rows.push_back({"pit-and-pursuit", dt});
+    for (const char* name : {"earn-and-buy", "boost-strip"})
+        rows.push_back({name, "0.00416666"});
     for (const char* dt : {"0.00833333", "0.00416666"})
         rows.push_back({"creatures", dt});
     for (const char* dt : {"0.0083333333-0.0166666667", "0.0116666667-0.0216666667"})

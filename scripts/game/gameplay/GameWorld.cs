@@ -182,7 +182,7 @@ public class GameWorld : SceneSingleton<GameWorld>
         if (startKeypoints == null)
             startKeypoints = new Keypoint[0];
         AppendKeypoints(ref startKeypoints, true);
-        RideController.InvokeOnGameClock(this, "CheckMarkers", 10F, 5F);
+        m_MarkerChecks = RideController.InvokeOnGameClock(this, "CheckMarkersOnFrame", CheckMarkers, 10F, 5F);
         recentPatterns = new int[patternMemory > 0 ? patternMemory : 0];
         for (int i = 0; i < recentPatterns.Length; i++)
             recentPatterns[i] = -1;
@@ -421,6 +421,21 @@ public class GameWorld : SceneSingleton<GameWorld>
         PursuitDirector pursuit = PursuitDirector.Instance;
         if (pursuit != null)
             pursuit.nextPursuitX = x + pursuit.firstPursuitDistance;
+    }
+
+    // The markers' check every 5 s, on the ride's steps while they run.
+    private RideController.RepeatOnSteps m_MarkerChecks;
+
+    public void CheckMarkersOnFrame()
+    {
+        if (m_MarkerChecks != null)
+            m_MarkerChecks.AtFrame();
+    }
+
+    private void OnDestroy()
+    {
+        if (m_MarkerChecks != null)
+            m_MarkerChecks.Stop();
     }
 
     public void CheckMarkers()

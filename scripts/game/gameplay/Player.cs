@@ -186,8 +186,8 @@ public partial class Player : SceneSingleton<Player>
     }
 
     // The touch as the ride last heard it, and its press and release actions that wait for the ride
-    // step holding their time (true a press) with their times: a frame between two ride steps holds
-    // them for the next, and one seen before its step's frame for that step.
+    // step holding their time (true a press) with their game times: a frame between two ride steps
+    // holds them for the next, and no step before an action's time runs it.
     [System.NonSerialized] public bool touchHeld;
     private readonly System.Collections.Generic.List<bool> m_WaitingActions = new System.Collections.Generic.List<bool>();
     private readonly System.Collections.Generic.List<double> m_WaitingAt = new System.Collections.Generic.List<double>();
@@ -307,8 +307,9 @@ public partial class Player : SceneSingleton<Player>
             secondaryController.OnRelease();
     }
 
-    // The first of the actions held for the ride step at time `at`, unless that step heard one or the
-    // action's own time is past the step's.
+    // The first of the actions held for the ride step at time `at`, unless that step heard one or
+    // comes before the action's time (a tap's begin and end heard in a frame whose steps end before it:
+    // its release ran the press a step early).
     public bool RunWaitingActions(double at)
     {
         if (m_WaitingActions.Count == 0 || HeardAt(at) || m_WaitingAt[0] > at)

@@ -52,7 +52,23 @@ public class PursuitDirector : SceneSingleton<PursuitDirector>
             Debug.LogError("PursuitDirector " + name + ": no pursuer variant is set, pursuits are off");
             pursuitsEnabled = false;
         }
-        RideController.InvokeOnGameClock(this, "CheckPursuit", checkInterval, checkInterval);
+        m_PursuitChecks =
+            RideController.InvokeOnGameClock(this, "CheckPursuitOnFrame", CheckPursuit, checkInterval, checkInterval);
+    }
+
+    // The pursuit's check every checkInterval, on the ride's steps while they run.
+    private RideController.RepeatOnSteps m_PursuitChecks;
+
+    public void CheckPursuitOnFrame()
+    {
+        if (m_PursuitChecks != null)
+            m_PursuitChecks.AtFrame();
+    }
+
+    private void OnDestroy()
+    {
+        if (m_PursuitChecks != null)
+            m_PursuitChecks.Stop();
     }
 
     public void CheckPursuit()

@@ -176,10 +176,13 @@ public partial class RideController : MonoBehaviour
                 player.RunLaunchDue(m_StepTime);
             if (player != null)
                 player.NoteRideStep(rideClock, rideSteps);
-            if (m_ManyStepsFrame)
-                AfterStepOfLongFrame(m_UpdateStepDt);
-            else if (GroundStep != null)
+            // Each step builds the ground after its ride and the camera follows it; the frame's last
+            // step's camera follows after the frame's updates (GameCamera.LateUpdate), as at 1/60 s.
+            if (GroundStep != null)
                 GroundStep(m_UpdateStepDt);
+            RunStepChecks();
+            if (i < m_UpdateSteps - 1)
+                GameCamera.FollowRideStep(m_UpdateStepDt);
             LeaveStep();
         }
     }

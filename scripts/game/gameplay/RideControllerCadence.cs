@@ -212,6 +212,12 @@ public partial class RideController
         get { return m_UpdateSteps; }
     }
 
+    // Whether this frame's ride steps are planned.
+    public bool PlannedThisFrame
+    {
+        get { return m_CadenceFrame == Time.frameCount; }
+    }
+
     public float UpdateStepDt
     {
         get { return m_UpdateStepDt; }
@@ -525,28 +531,154 @@ public partial class RideController
     // clock: a scene started in the clock's first frames starts them `first` seconds after the time its
     // frame has at 60 frames a second (the third frame two steps into the clock, a third of a second
     // later at 1/6 s a frame), then every `interval`. A scene started later (a reload) starts them
-    // `first` seconds after it, whatever the clock's frames were.
-    public static void InvokeOnGameClock(MonoBehaviour owner, string method, float first, float interval)
+    // `first` seconds after it, whatever the clock's frames were. While the ride runs its steps a check
+    // comes at the first ride step at or past its time, after that step's ground and before its camera
+    // follows (what it reads of the view is the step before's, as a 1/60 s frame's invoke, between its
+    // update and its late update, reads it); otherwise the owner's invoke of `method` on the frame clock
+    // calls RepeatOnSteps.AtFrame.
+    public static RepeatOnSteps InvokeOnGameClock(MonoBehaviour owner, string method, System.Action check,
+                                                  float first, float interval)
     {
         double delay = first;
         int frames = Time.frameCount - 1;
         if (frames <= StartFramesOnGameClock)
             delay = System.Math.Max(0.0, frames * (double)CadenceStep + first - Time.time);
         owner.InvokeRepeating(method, (float)delay, interval);
+        double due = frames <= StartFramesOnGameClock ? frames / (double)StepsPerSecond + first
+                                                      : StepDeadline(first);
+        // The invoke's own due time, as the frame clock keeps it (float seconds summed): the order of
+        // checks due at one step.
+        float invokeDue = (float)((double)(float)delay + Time.timeAsDouble);
+        return new RepeatOnSteps(owner, check, due, invokeDue, interval);
+    }
+
+    // The checks repeated on the ride's steps, in the order they were started.
+    private static readonly System.Collections.Generic.List<RepeatOnSteps> s_StepChecks =
+        new System.Collections.Generic.List<RepeatOnSteps>();
+    private static readonly System.Collections.Generic.List<RepeatOnSteps> s_DueChecks =
+        new System.Collections.Generic.List<RepeatOnSteps>();
+
+    // After the ground of the ride step running: the checks due at it, earliest due first (those due
+    // alike in the order their due times were set), as the frame clock runs its invokes.
+    private static void RunStepChecks()
+    {
+        RideController ride = CadenceNow;
+        if (ride == null || s_StepChecks.Count == 0)
+            return;
+        s_DueChecks.Clear();
+        for (int i = 0; i < s_StepChecks.Count; i++)
+        {
+            RepeatOnSteps check = s_StepChecks[i];
+            if (check.Gone)
+            {
+                s_StepChecks.RemoveAt(i);
+                i--;
+                continue;
+            }
+            if (!check.DueAt(ride.m_StepTime))
+                continue;
+            int at = s_DueChecks.Count;
+            while (at > 0 && s_DueChecks[at - 1].ComesAfter(check))
+                at--;
+            s_DueChecks.Insert(at, check);
+        }
+        for (int i = 0; i < s_DueChecks.Count; i++)
+            s_DueChecks[i].RunAt(ride.m_StepTime);
+        s_DueChecks.Clear();
+    }
+
+    // A check repeated on the game clock (InvokeOnGameClock): on the ride's steps while they run, on the
+    // frames otherwise; each due time is checked once, by whichever comes to it first.
+    public sealed class RepeatOnSteps
+    {
+        private readonly MonoBehaviour m_Owner;
+        private readonly System.Action m_Check;
+        private readonly double m_Interval;
+        private readonly float m_IntervalF;
+        private double m_Due;
+        private float m_InvokeDue;
+        private bool m_Stopped;
+        // A step whose time is this close under a due time is at it (the due times sum float seconds).
+        private const double DueSlack = 1e-6;
+
+        internal RepeatOnSteps(MonoBehaviour owner, System.Action check, double due, float invokeDue, float interval)
+        {
+            m_Owner = owner;
+            m_Check = check;
+            m_Due = due;
+            m_InvokeDue = invokeDue;
+            m_IntervalF = interval > 0F ? interval : 1F;
+            m_Interval = m_IntervalF;
+            m_Set = ++s_Sets;
+            s_StepChecks.Add(this);
+        }
+
+        // From the owner's destruction: no more checks.
+        public void Stop()
+        {
+            m_Stopped = true;
+        }
+
+        internal bool Gone
+        {
+            get { return m_Stopped || m_Owner == null; }
+        }
+
+        // Whether this check runs after `other` when both are due at one step.
+        internal bool ComesAfter(RepeatOnSteps other)
+        {
+            return m_InvokeDue > other.m_InvokeDue || (m_InvokeDue == other.m_InvokeDue && m_Set > other.m_Set);
+        }
+
+        // When the due time was set, counted over all checks.
+        private int m_Set;
+        private static int s_Sets;
+
+        internal bool DueAt(double at)
+        {
+            return m_Owner.gameObject.activeInHierarchy && at >= m_Due - DueSlack;
+        }
+
+        // From the owner's invoke on the frame clock: the check, where the ride runs no steps.
+        public void AtFrame()
+        {
+            RideController ride = CadenceNow;
+            if (ride != null && Time.timeScale > 0F)
+                return;
+            Advance(Time.timeAsDouble);
+            m_Check();
+        }
+
+        internal void RunAt(double at)
+        {
+            Advance(at);
+            m_Check();
+        }
+
+        private void Advance(double now)
+        {
+            while (m_Due <= now + DueSlack)
+            {
+                m_Due += m_Interval;
+                m_InvokeDue += m_IntervalF;
+            }
+            m_Set = ++s_Sets;
+        }
     }
 
     // The frames of the clock's start, in which a scene's start keeps to the 60 frames a second clock.
     private const int StartFramesOnGameClock = 8;
 
-    // What a 1/60 s frame does once after its ride step, a frame that holds several ride steps does
-    // after each of them, at that step's time: the ground built ahead of the view (GroundStep), then
-    // the camera's follow, which lays the view the next step builds from.
+    // What a 1/60 s frame does once after its ride step, a step run from a physics step does after it,
+    // at that step's time: the ground built ahead of the view (GroundStep), then the camera's follow,
+    // which lays the view the next step builds from.
     public static event System.Action<float> GroundStep;
 
     private static void AfterStepOfLongFrame(float dt)
     {
         if (GroundStep != null)
             GroundStep(dt);
+        RunStepChecks();
         GameCamera.FollowRideStep(dt);
     }
 

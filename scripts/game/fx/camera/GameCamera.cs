@@ -72,7 +72,8 @@ public class GameCamera : SceneSingleton<GameCamera>
     public Bounds nearView;
     // The followed target's x when nearView was measured (NaN while nothing is followed).
     [System.NonSerialized] public float nearViewTargetX = float.NaN;
-    // Where the rider was drawn when nearView was measured, and whether the view followed it then.
+    // Where the view framed the rider when nearView was measured (a ride step's follow frames where the
+    // step left it), and whether the view followed it then.
     [System.NonSerialized] public Vector3 nearViewDrawnRider;
     [System.NonSerialized] public bool nearViewFramesRider;
     public Bounds farView;
@@ -313,18 +314,40 @@ public class GameCamera : SceneSingleton<GameCamera>
 
     // Where the followed target is drawn: the rider is drawn between its ride steps (Player.DrawnPosition),
     // and the view frames it there; the slow zones, the time they ask for and the near view's reach
-    // read where it rides.
+    // read where it rides. A ride step's follow frames where the step left the rider.
     private Vector3 DrawnTargetPosition()
     {
-        if (controller != null && target == controller.cachedTransform)
+        if (controller != null && target == controller.cachedTransform && !m_FollowingStep)
             return controller.DrawnPosition;
         return target.position;
     }
 
-    // After the player's update: the camera frames where the player is this frame. A frame whose ride
-    // steps it followed one by one follows by what is left of the frame.
+    // Whether the follow running is a ride step's.
+    private bool m_FollowingStep;
+
+    // The ride whose steps the camera follows, if it runs them now.
+    private RideController StepsFollowed()
+    {
+        Player rider = controller != null ? controller : Player.Instance;
+        RideController ride = rider != null ? rider.CadenceRide : null;
+        return ride != null && Time.timeScale > 0F ? ride : null;
+    }
+
+    // After the player's update: the camera frames where the player is this frame. While the ride runs
+    // its steps, the views and the time the ride reads follow those steps, each after its own, and a
+    // frame between two steps follows none: the frame's last update-phase step follows here, after the
+    // frame's updates, as a 1/60 s frame's camera does, and the camera is drawn on with the drawn rider.
+    // A frame whose ride steps it followed one by one follows by what is left of the frame.
     private void LateUpdate()
     {
+        RideController ride = StepsFollowed();
+        if (ride != null)
+        {
+            if (ride.PlannedThisFrame && ride.UpdateSteps > 0)
+                FollowStep(ride.UpdateStepDt);
+            DrawWithRider();
+            return;
+        }
         float dt = Time.deltaTime;
         if (m_StepFollowFrame == Time.frameCount)
             dt = (float)System.Math.Max(0.0, dt - m_StepFollowed);
@@ -335,22 +358,79 @@ public class GameCamera : SceneSingleton<GameCamera>
     private int m_StepFollowFrame = int.MinValue;
     private double m_StepFollowed;
 
-    // After a ride step of a frame that holds several (RideController.GroundStep): the camera
-    // follows the rider by the step and lays its views, as a 1/60 s frame's does after its ride step, so
-    // that what the next step reads of them (the ground built ahead of the far view, the slow zones' time)
-    // is what a 1/60 s frame's would read.
+    // After a ride step but the frame's last in its update phase (RideController.GroundStep, and every
+    // step run from a physics step): the camera follows the rider by the step and lays its views, as a
+    // 1/60 s frame's does after its ride step, so that what the next step reads of them (the ground built
+    // ahead of the far view, the slow zones' time) is what a 1/60 s frame's would read.
     public static void FollowRideStep(float dt)
     {
         GameCamera live = Instance;
         if (live == null || !live.enabled || !live.gameObject.activeInHierarchy)
             return;
-        if (live.m_StepFollowFrame != Time.frameCount)
+        live.FollowStep(dt);
+    }
+
+    private void FollowStep(float dt)
+    {
+        TakeDrawingBack();
+        if (m_StepFollowFrame != Time.frameCount)
         {
-            live.m_StepFollowFrame = Time.frameCount;
-            live.m_StepFollowed = 0.0;
+            m_StepFollowFrame = Time.frameCount;
+            m_StepFollowed = 0.0;
         }
-        live.m_StepFollowed += dt;
-        live.FollowAndMeasure(dt);
+        m_StepFollowed += dt;
+        m_FollowingStep = true;
+        FollowAndMeasure(dt);
+        m_FollowingStep = false;
+    }
+
+    // Between ride steps the rider is drawn on from where its last step left it (Player.drawOffset): the
+    // camera that follows it is drawn on by as much, from the frame's late update to its end, and stands
+    // where its step laid it for everything else.
+    private Vector3 m_DrawnShift;
+    private bool m_DrawRoutineRunning;
+
+    private void DrawWithRider()
+    {
+        TakeDrawingBack();
+        if (!following || controller == null || target != controller.cachedTransform || !transitionBegun)
+            return;
+        Vector3 shift = controller.drawOffset;
+        if (shift == Vector3.zero)
+            return;
+        shift.z = 0F;
+        m_DrawnShift = shift;
+        CameraTransform().position += shift;
+        if (companion != null)
+            companion.position += shift;
+        if (!m_DrawRoutineRunning)
+        {
+            m_DrawRoutineRunning = true;
+            StartCoroutine(TakeDrawingBackAtFrameEnd());
+        }
+    }
+
+    private System.Collections.IEnumerator TakeDrawingBackAtFrameEnd()
+    {
+        yield return new WaitForEndOfFrame();
+        m_DrawRoutineRunning = false;
+        TakeDrawingBack();
+    }
+
+    private void TakeDrawingBack()
+    {
+        if (m_DrawnShift == Vector3.zero)
+            return;
+        CameraTransform().position -= m_DrawnShift;
+        if (companion != null)
+            companion.position -= m_DrawnShift;
+        m_DrawnShift = Vector3.zero;
+    }
+
+    private void OnDisable()
+    {
+        m_DrawRoutineRunning = false;
+        TakeDrawingBack();
     }
 
     private void FollowAndMeasure(float dt)
@@ -361,7 +441,7 @@ public class GameCamera : SceneSingleton<GameCamera>
         nearView = ViewBoundsAt(-depth, fov);
         nearViewTargetX = following && target != null ? target.position.x : float.NaN;
         nearViewFramesRider = following && controller != null && target == controller.cachedTransform;
-        nearViewDrawnRider = nearViewFramesRider ? controller.DrawnPosition : Vector3.zero;
+        nearViewDrawnRider = nearViewFramesRider ? DrawnTargetPosition() : Vector3.zero;
         farView = ViewBoundsAt(-depth + FarDepth(), fov);
         farViewWidth = 2F * farView.extents.x;
     }
