@@ -65,16 +65,7 @@ TEST(PeerLowPeers, PlayersJoiningAtOnceDuringACrowdKeepWhatTheySendAsTheyMove)
         ASSERT_TRUE(server.Startup(kSlots, 0, "127.0.0.1"));
         server.SetMaximumIncomingConnections(kSlots);
         ASSERT_GE(server.GetLinkLimit(), kStrangers);
-        const auto serveBatch = [&]
-        {
-            do
-            {
-                net_test::HeldLinkClock::Pass(1);
-                while (server.Receive())
-                {
-                }
-            } while (server.WaitForTraffic(20));
-        };
+        const auto serveBatch = [&] { net_test::ServeHeldBatch(server); };
         SlowCrowd crowd(server.GetBoundPort());
         crowd.Prove(kStrangers, serveBatch);
         ASSERT_EQ(static_cast<int>(crowd.proven.size()), kStrangers);
@@ -197,16 +188,7 @@ TEST(PeerLowPeers, APlayerMovedWhileItsDatagramsAreLostKeepsItsLink)
         Peer server;
         ASSERT_TRUE(server.Startup(4, 0, "127.0.0.1"));
         server.SetMaximumIncomingConnections(4);
-        const auto serveBatch = [&]
-        {
-            do
-            {
-                net_test::HeldLinkClock::Pass(1);
-                while (server.Receive())
-                {
-                }
-            } while (server.WaitForTraffic(20));
-        };
+        const auto serveBatch = [&] { net_test::ServeHeldBatch(server); };
         SlowCrowd crowd(server.GetBoundPort());
         crowd.Prove(kStrangers, serveBatch);
         crowd.Connect(serveBatch);
@@ -287,16 +269,7 @@ TEST(PeerLowPeers, AServerDiallingOutWhilePlayersMoveKeepsEveryLink)
     Peer server;
     ASSERT_TRUE(server.Startup(kSlots, 0, "127.0.0.1"));
     server.SetMaximumIncomingConnections(kSlots);
-    const auto serveBatch = [&]
-    {
-        do
-        {
-            net_test::HeldLinkClock::Pass(1);
-            while (server.Receive())
-            {
-            }
-        } while (server.WaitForTraffic(20));
-    };
+    const auto serveBatch = [&] { net_test::ServeHeldBatch(server); };
     SlowCrowd crowd(server.GetBoundPort());
     crowd.Prove(kStrangers, serveBatch);
     crowd.Connect(serveBatch);
@@ -395,16 +368,7 @@ TEST(PeerLowPeers, PlayersRestartedOnTheirPortsDuringACrowdAreHeardInTurn)
     Peer server;
     ASSERT_TRUE(server.Startup(kPlayers, 0, "127.0.0.1"));
     server.SetMaximumIncomingConnections(kPlayers);
-    const auto serveBatch = [&]
-    {
-        do
-        {
-            net_test::HeldLinkClock::Pass(1);
-            while (server.Receive())
-            {
-            }
-        } while (server.WaitForTraffic(20));
-    };
+    const auto serveBatch = [&] { net_test::ServeHeldBatch(server); };
     // A crowd whenever the last one's links have gone (each is held at most kLinkHeldMs).
     const auto crowd = [&]
     {
@@ -526,16 +490,7 @@ TEST(PeerLowPeers, APlayerGoneBeforeItLearnsItsNewIndexIsHeardLost)
     Peer server;
     ASSERT_TRUE(server.Startup(4, 0, "127.0.0.1"));
     server.SetMaximumIncomingConnections(4);
-    const auto serveBatch = [&]
-    {
-        do
-        {
-            net_test::HeldLinkClock::Pass(1);
-            while (server.Receive())
-            {
-            }
-        } while (server.WaitForTraffic(20));
-    };
+    const auto serveBatch = [&] { net_test::ServeHeldBatch(server); };
     SlowCrowd crowd(server.GetBoundPort());
     crowd.Prove(kStrangers, serveBatch);
     crowd.Connect(serveBatch);

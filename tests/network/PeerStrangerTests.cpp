@@ -980,16 +980,7 @@ TEST(PeerStrangers, AServerCountsThePeersItsLinksUse)
     // serviced meanwhile, send nothing; each round is a pass of the clock, so that a slow machine's
     // wait between two is never taken for a spin that moves the clock on (and times their links out).
     SlowCrowd crowd(server.GetBoundPort());
-    const auto serveBatch = [&]
-    {
-        do
-        {
-            net_test::HeldLinkClock::Pass(1);
-            while (server.Receive())
-            {
-            }
-        } while (server.WaitForTraffic(20));
-    };
+    const auto serveBatch = [&] { net_test::ServeHeldBatch(server); };
     crowd.Prove(server.GetLinkLimit(), serveBatch);
     ASSERT_EQ(static_cast<int>(crowd.proven.size()), server.GetLinkLimit());
     crowd.Connect(serveBatch);
@@ -1106,16 +1097,7 @@ TEST(PeerStrangers, APlayerJoiningDuringACrowdMovesToALowPeer)
     Peer server;
     ASSERT_TRUE(server.Startup(4, 0, "127.0.0.1"));
     server.SetMaximumIncomingConnections(4);
-    const auto serveBatch = [&]
-    {
-        do
-        {
-            net_test::HeldLinkClock::Pass(1);
-            while (server.Receive())
-            {
-            }
-        } while (server.WaitForTraffic(20));
-    };
+    const auto serveBatch = [&] { net_test::ServeHeldBatch(server); };
     const int kStrangers = 64;
     SlowCrowd crowd(server.GetBoundPort());
     crowd.Prove(kStrangers, serveBatch);

@@ -15,10 +15,23 @@
 #include "Host/peerkit/Peer.h"
 #include "tests/network/ChallengeAnswer.h"
 #include "tests/network/LoopbackSockets.h"
+#include "tests/network/PeerTestTiming.h"
 #include "tests/network/StrangerCrowd.h"
 
 namespace net_test
 {
+// Serves the server on the held clock, a millisecond a pass, until a wait of 20 ms finds no traffic.
+inline void ServeHeldBatch(Peer& server)
+{
+    do
+    {
+        HeldLinkClock::Pass(1);
+        while (server.Receive())
+        {
+        }
+    } while (server.WaitForTraffic(20));
+}
+
 // Strangers, one address a /24, that prove their address and port and keep their tickets; Connect()
 // later sends each one's connect with its ticket from that address and port again: links under way
 // that never finish, whose round trip (and so grace) is the time the crowd waited. Each keeps its
