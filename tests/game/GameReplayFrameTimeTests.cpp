@@ -85,7 +85,8 @@ TEST_P(EachReplay, PlaysItsRunToItsEndAtLongerFrameTimes)
             Replay(name, "3", name + "-dt" + dt, false, {"--screen", "375x667@1"}, timing);
         const std::string output = played.run.output;
         ASSERT_EQ(0, played.run.status) << output;
-        EXPECT_EQ(std::vector<std::string>(), FaultLines(output)) << output;
+        EXPECT_EQ(std::vector<std::string>(), FaultLines(output))
+            << game_test::FaultEntries(output) << output;
         EXPECT_TRUE(EntersFirst(output, wanted)) << ::testing::PrintToString(StatesOf(output)) << "\n"
                                                  << output;
         EXPECT_EQ(std::vector<std::string>(), MessagesAfterTheTutorial(output)) << output;
@@ -156,7 +157,7 @@ TEST_P(ReplayOnShortFrames, EndsAsTheRecordedRunDoes)
                                                      { return StartsWith(line, "Run distance "); });
     const std::string& output = run.output;
     EXPECT_EQ(0, run.status) << output;
-    EXPECT_EQ(std::vector<std::string>(), FaultLines(output)) << output;
+    EXPECT_EQ(std::vector<std::string>(), FaultLines(output)) << game_test::FaultEntries(output) << output;
     EXPECT_TRUE(EntersFirst(output, StatesToTheRunsEnd(name)))
         << ::testing::PrintToString(StatesOf(output)) << "\n"
         << output;
@@ -395,7 +396,8 @@ TEST_F(GameReplayFollowingTheClock, EveryReplayPlaysOnAtAnyFrameLength)
         SCOPED_TRACE(names[i] + " with --frame-sleep 40");
         const std::string& output = runs[i].output;
         EXPECT_EQ(0, runs[i].status) << output;
-        EXPECT_EQ(std::vector<std::string>(), FaultLines(output)) << output;
+        EXPECT_EQ(std::vector<std::string>(), FaultLines(output))
+            << game_test::FaultEntries(output) << output;
         // The replay's first line is the menu's tap: its time, and its click's frames after it.
         int tapped = 0;
         {
@@ -454,7 +456,8 @@ TEST_F(GameReplayFollowingTheClock, ARideIntoTheFirstPitEndsTheRunAtAnyFrameLeng
                                                    : std::string("unpaced")));
         const std::string& output = runs[i].output;
         EXPECT_EQ(0, runs[i].status) << output;
-        EXPECT_EQ(std::vector<std::string>(), FaultLines(output)) << output;
+        EXPECT_EQ(std::vector<std::string>(), FaultLines(output))
+            << game_test::FaultEntries(output) << output;
         EXPECT_TRUE(EntersFirst(
             output, {"GameState Intro", "GameState Menu", "GameState Playing", "GameState RunOver"}))
             << ::testing::PrintToString(StatesOf(output)) << "\n"

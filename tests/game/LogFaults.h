@@ -51,4 +51,25 @@ inline std::vector<std::string> FaultLines(const std::string& output,
     return faults;
 }
 
+// Each fault's whole entry (its mark, its lines and the stack an exception carries, up to its
+// "(Filename: ..." trailer), to be shown ahead of a long output, whose middle a log may cut.
+inline std::string FaultEntries(const std::string& output)
+{
+    std::string entries;
+    const std::vector<std::string> lines = test_support::Lines(output);
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        if (!IsLevelMark(lines[i]))
+            continue;
+        entries += lines[i] + "\n";
+        for (size_t j = i + 1; j < lines.size() && j <= i + 40 && !IsLevelMark(lines[j]); ++j)
+        {
+            entries += lines[j] + "\n";
+            if (lines[j].find("(Filename: ") != std::string::npos)
+                break;
+        }
+    }
+    return entries;
+}
+
 } // namespace game_test
