@@ -132,6 +132,10 @@ public class CollectableItem : MonoBehaviour
 
     public void Collect()
     {
+        // An item placed in a physics step (a rope's item hung at a ride step run there) can be touched
+        // in that step, before its Start.
+        if (cachedObject == null)
+            Prepare();
         collected = true;
         attracting = false;
         if (particles != null)

@@ -244,6 +244,19 @@ namespace GameChecks
                 pieces[0].BurstStep(0.8F);
                 table.Bool("a fragment is collectable only once the tween is at 0.8", closed && stillClosed && first.enabled,
                            true);
+
+                // Placed in a physics step and touched in it, an item is collected before its Start.
+                GameObject early = new GameObject("early item");
+                scene.made.Add(early);
+                CollectableItem unstarted = early.AddComponentOfType<CollectableItem>();
+                unstarted.allowedStates = new[] {3, 5};
+                unstarted.kind = 4;
+                unstarted.Collect();
+                int bursting = 0;
+                foreach (GameObject made in scene.pools.FindPool(fragment).instances)
+                    bursting += made.activeSelf ? 1 : 0;
+                table.Bool("an item collected before its Start is set up first and bursts",
+                           unstarted.collected && unstarted.cachedTransform == early.transform && bursting == 20, true);
             }
             finally
             {
