@@ -9,19 +9,57 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/ChildRun.h"
 
 namespace net_test
 {
+// Whether a loopback socket of `type` can bind `port` now.
+inline bool LoopbackPortFree(int port, int type)
+{
+    const int fd = socket(AF_INET, type, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return bound;
+}
+
+// A loopback port free now, outside the range the kernel hands out to sockets bound to port 0
+// (ip_local_port_range): a server killed and started again on it finds it still free, where any
+// process's client socket could be given a port of that range in between.
 inline int FreeLoopbackPort()
 {
+    int low = 32768, high = 60999;
+    std::ifstream("/proc/sys/net/ipv4/ip_local_port_range") >> low >> high;
+    std::vector<std::pair<int, int>> spans;
+    if (low - 1 >= 10000)
+        spans.emplace_back(10000, low - 1);
+    if (high + 1 <= 65535)
+        spans.emplace_back(high + 1, 65535);
+    static std::mt19937 pick(std::random_device{}() ^ static_cast<unsigned>(getpid()));
+    for (int attempt = 0; attempt < 200 && !spans.empty(); ++attempt)
+    {
+        const std::pair<int, int>& span = spans[pick() % spans.size()];
+        const int port =
+            span.first + static_cast<int>(pick() % static_cast<unsigned>(span.second - span.first + 1));
+        if (LoopbackPortFree(port, SOCK_DGRAM) && LoopbackPortFree(port, SOCK_STREAM))
+            return port;
+    }
+    // No room outside the range: one the kernel picks.
     const int fd = socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
