@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Host/peerkit/Peer.h"
+#include "tests/network/HeardPeer.h"
 #include "tests/network/LoopbackRelay.h"
 #include "tests/network/PeerTestTiming.h"
 #include "tests/network/SlowCrowd.h"
@@ -22,29 +23,9 @@ namespace low_peers
 using net_test::PumpUntil;
 using net_test::SlowCrowd;
 
-struct Player
-{
-    std::unique_ptr<Peer> peer{new Peer};
-    std::vector<PeerPacket> seen;
-    void Drain()
-    {
-        while (std::unique_ptr<PeerPacket> p = peer->Receive())
-            seen.push_back(*p);
-    }
-};
-
-int Count(const std::vector<PeerPacket>& packets, int id)
-{
-    int n = 0;
-    for (const PeerPacket& p : packets)
-        n += !p.data.empty() && p.data[0] == id;
-    return n;
-}
-
-bool Has(const std::vector<PeerPacket>& packets, int id)
-{
-    return Count(packets, id) > 0;
-}
+using net_test::Count;
+using net_test::Has;
+using Player = net_test::HeardPeer;
 
 // 32 players join a 32-slot server at once while a crowd of 4 000 strangers' links under way holds
 // the peers above its low ones (and 320 players beside 3 000). Each sends, the moment it is in, a sliced
@@ -82,8 +63,7 @@ TEST(PeerLowPeers, PlayersJoiningAtOnceDuringACrowdKeepWhatTheySendAsTheyMove)
         const auto leaves = [&](size_t i) { return i < static_cast<size_t>(kSlots) && i % 4 == 3; };
         const auto serve = [&]
         {
-            while (std::unique_ptr<PeerPacket> p = server.Receive())
-                heard.push_back(*p);
+            net_test::Keep(server, heard);
             for (size_t i = 0; i < players.size(); ++i)
             {
                 if (!players[i].peer->IsActive())
@@ -205,8 +185,7 @@ TEST(PeerLowPeers, APlayerMovedWhileItsDatagramsAreLostKeepsItsLink)
             [&](const uint8_t*, size_t)
             { return server.GetConnectionCount() > 0 && chance(random) < kLossPercent; });
         Player player;
-        ASSERT_TRUE(player.peer->Startup(1, 0, "127.0.0.3", false));
-        ASSERT_TRUE(player.peer->Connect("127.0.0.1", relay.Port(), ""));
+        ASSERT_NO_FATAL_FAILURE(player.Dial(relay.Port()));
         SystemAddress server_at;
         ASSERT_TRUE(SystemAddress::FromText("127.0.0.1", relay.Port(), server_at));
         std::vector<uint8_t> large(kLarge);
@@ -287,8 +266,7 @@ TEST(PeerLowPeers, AServerDiallingOutWhilePlayersMoveKeepsEveryLink)
     std::vector<PeerPacket> heard;
     const auto serve = [&]
     {
-        while (std::unique_ptr<PeerPacket> p = server.Receive())
-            heard.push_back(*p);
+        net_test::Keep(server, heard);
         for (Player& m : masters)
             m.Drain();
         for (Player& p : players)
@@ -388,8 +366,7 @@ TEST(PeerLowPeers, PlayersRestartedOnTheirPortsDuringACrowdAreHeardInTurn)
     std::vector<PeerPacket> heard;
     const auto serve = [&]
     {
-        while (std::unique_ptr<PeerPacket> p = server.Receive())
-            heard.push_back(*p);
+        net_test::Keep(server, heard);
         for (Player& p : players)
             p.Drain();
     };
@@ -501,13 +478,11 @@ TEST(PeerLowPeers, APlayerGoneBeforeItLearnsItsNewIndexIsHeardLost)
                           [&](const uint8_t*, size_t) -> uint64_t
                           { return server.GetConnectionCount() == 1 ? 1500 : 0; });
     Player player;
-    ASSERT_TRUE(player.peer->Startup(1, 0, "127.0.0.3", false));
-    ASSERT_TRUE(player.peer->Connect("127.0.0.1", relay.Port(), ""));
+    ASSERT_NO_FATAL_FAILURE(player.Dial(relay.Port()));
     std::vector<PeerPacket> heard;
     const auto serve = [&]
     {
-        while (std::unique_ptr<PeerPacket> p = server.Receive())
-            heard.push_back(*p);
+        net_test::Keep(server, heard);
         if (player.peer->IsActive())
             player.Drain();
     };
