@@ -46,13 +46,8 @@ TEST(PeerLowPeers, PlayersJoiningAtOnceDuringACrowdKeepWhatTheySendAsTheyMove)
         ASSERT_TRUE(server.Startup(kSlots, 0, "127.0.0.1"));
         server.SetMaximumIncomingConnections(kSlots);
         ASSERT_GE(server.GetLinkLimit(), kStrangers);
-        const auto serveBatch = [&] { net_test::ServeHeldBatch(server); };
         SlowCrowd crowd(server.GetBoundPort());
-        crowd.Prove(kStrangers, serveBatch);
-        ASSERT_EQ(static_cast<int>(crowd.proven.size()), kStrangers);
-        crowd.Connect(serveBatch);
-        ASSERT_TRUE(
-            PumpUntil([&] { serveBatch(); }, [&] { return server.GetLinksUnderWay() == kStrangers; }));
+        ASSERT_NO_FATAL_FAILURE(crowd.HoldUnderWay(server, kStrangers));
 
         std::vector<Player> players(kSlots + 8);
         std::vector<bool> sent(players.size(), false);
@@ -168,12 +163,8 @@ TEST(PeerLowPeers, APlayerMovedWhileItsDatagramsAreLostKeepsItsLink)
         Peer server;
         ASSERT_TRUE(server.Startup(4, 0, "127.0.0.1"));
         server.SetMaximumIncomingConnections(4);
-        const auto serveBatch = [&] { net_test::ServeHeldBatch(server); };
         SlowCrowd crowd(server.GetBoundPort());
-        crowd.Prove(kStrangers, serveBatch);
-        crowd.Connect(serveBatch);
-        ASSERT_TRUE(
-            PumpUntil([&] { serveBatch(); }, [&] { return server.GetLinksUnderWay() == kStrangers; }));
+        ASSERT_NO_FATAL_FAILURE(crowd.HoldUnderWay(server, kStrangers));
 
         std::mt19937 random(seed);
         std::uniform_int_distribution<int> chance(0, 99);
@@ -248,11 +239,8 @@ TEST(PeerLowPeers, AServerDiallingOutWhilePlayersMoveKeepsEveryLink)
     Peer server;
     ASSERT_TRUE(server.Startup(kSlots, 0, "127.0.0.1"));
     server.SetMaximumIncomingConnections(kSlots);
-    const auto serveBatch = [&] { net_test::ServeHeldBatch(server); };
     SlowCrowd crowd(server.GetBoundPort());
-    crowd.Prove(kStrangers, serveBatch);
-    crowd.Connect(serveBatch);
-    ASSERT_TRUE(PumpUntil([&] { serveBatch(); }, [&] { return server.GetLinksUnderWay() == kStrangers; }));
+    ASSERT_NO_FATAL_FAILURE(crowd.HoldUnderWay(server, kStrangers));
 
     std::vector<Player> masters(kDials), players(kSlots);
     std::vector<SystemAddress> masterAt(kDials);
@@ -467,11 +455,8 @@ TEST(PeerLowPeers, APlayerGoneBeforeItLearnsItsNewIndexIsHeardLost)
     Peer server;
     ASSERT_TRUE(server.Startup(4, 0, "127.0.0.1"));
     server.SetMaximumIncomingConnections(4);
-    const auto serveBatch = [&] { net_test::ServeHeldBatch(server); };
     SlowCrowd crowd(server.GetBoundPort());
-    crowd.Prove(kStrangers, serveBatch);
-    crowd.Connect(serveBatch);
-    ASSERT_TRUE(PumpUntil([&] { serveBatch(); }, [&] { return server.GetLinksUnderWay() == kStrangers; }));
+    ASSERT_NO_FATAL_FAILURE(crowd.HoldUnderWay(server, kStrangers));
     const int inUse = server.GetPeersInUse();
 
     net_test::Relay relay(server.GetBoundPort(), 0, nullptr, "127.0.0.1", "127.0.0.1", nullptr, nullptr,

@@ -1084,13 +1084,9 @@ TEST(PeerStrangers, APlayerJoiningDuringACrowdMovesToALowPeer)
     Peer server;
     ASSERT_TRUE(server.Startup(4, 0, "127.0.0.1"));
     server.SetMaximumIncomingConnections(4);
-    const auto serveBatch = [&] { net_test::ServeHeldBatch(server); };
     const int kStrangers = 64;
     SlowCrowd crowd(server.GetBoundPort());
-    crowd.Prove(kStrangers, serveBatch);
-    ASSERT_EQ(static_cast<int>(crowd.proven.size()), kStrangers);
-    crowd.Connect(serveBatch);
-    ASSERT_TRUE(PumpUntil([&] { serveBatch(); }, [&] { return server.GetLinksUnderWay() == kStrangers; }));
+    ASSERT_NO_FATAL_FAILURE(crowd.HoldUnderWay(server, kStrangers));
     ASSERT_EQ(server.GetPeersWalkedEachService(), 0);
 
     // The index each of the client's datagrams is for, and whether the server had accepted it then;
