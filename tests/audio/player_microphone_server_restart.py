@@ -26,9 +26,8 @@ import tempfile
 import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import player_audio  # noqa: E402
-import player_pulse_loss as loss  # noqa: E402
 import player_spatial as spatial  # noqa: E402
+import pulse_server as pulse  # noqa: E402
 
 # A 440 Hz sine at half scale: its RMS is 0.35; silence is 0.
 TONE_LEVEL = 0.2
@@ -93,31 +92,27 @@ def wait_for_report(player, test, seconds=WAIT_SECONDS):
     return found[0]
 
 
-def main():
-    app, builder, content, work, dll = sys.argv[1:6]
-    if sys.argv[6:] == ["--start-while-gone"]:
-        return start_while_gone(app, builder, content, work, dll)
-    for tool in ("pulseaudio", "pactl"):
-        if shutil.which(tool) is None:
-            loss.skip("no %s here (cmake/install-deps.sh installs pulseaudio and pulseaudio-utils)" % tool)
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
+def tone_server(app, builder, content, work, dll):
+    """The microphone probe's bundle, and a server whose default source carries the tone on a folder of
+    its own (the bundle, the folder and the server)."""
+    pulse.begin(work)
     scene = spatial.game_object(900, "Ears", [(81, 902), (114, 903)], (0, 0, 0)) + spatial.listener(902, 900) + \
         spatial.behaviour(903, 900, 904, "MicrophoneLevelProbe")
     bundle = spatial.build_scene_bundle(app, builder, content, os.path.join(work, "microphone"), dll, scene)
     folder = tempfile.mkdtemp(prefix="velto-pulse-")
-    server = loss.Server(folder, ("module-sine-source source_name=tone rate=48000 frequency=440",))
+    return bundle, folder, pulse.Server(folder, ("module-sine-source source_name=tone rate=48000 frequency=440",))
+
+
+def main():
+    app, builder, content, work, dll = sys.argv[1:6]
+    if sys.argv[6:] == ["--start-while-gone"]:
+        return start_while_gone(app, builder, content, work, dll)
+    bundle, folder, server = tone_server(app, builder, content, work, dll)
     player = None
     refusing = None
     try:
-        if not server.started():
-            server.stop()
-            with open(os.path.join(folder, "server.log")) as f:
-                loss.skip("the PulseAudio server did not start here:\n" + f.read()[-2000:])
-        env = spatial.player_environment()
-        env.update(server.env)
-        player = player_audio.LoggedPlayer([os.path.join(bundle, "Player"), "--home", os.path.join(work, "home"),
-                                            "--audio", "sdl", "--screen", "160x284@1", "--no-screen-pixels"], env)
+        server.started_or_skip()
+        player = pulse.sdl_player(server, bundle, os.path.join(work, "home"))
         before = wait_for_report(player, lambda r: r[3] > TONE_LEVEL)
         server.process.kill()
         server.process.wait()
@@ -155,28 +150,13 @@ def main():
 
 
 def start_while_gone(app, builder, content, work, dll):
-    for tool in ("pulseaudio", "pactl"):
-        if shutil.which(tool) is None:
-            loss.skip("no %s here (cmake/install-deps.sh installs pulseaudio and pulseaudio-utils)" % tool)
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
-    scene = spatial.game_object(900, "Ears", [(81, 902), (114, 903)], (0, 0, 0)) + spatial.listener(902, 900) + \
-        spatial.behaviour(903, 900, 904, "MicrophoneLevelProbe")
-    bundle = spatial.build_scene_bundle(app, builder, content, os.path.join(work, "microphone"), dll, scene)
-    folder = tempfile.mkdtemp(prefix="velto-pulse-")
-    server = loss.Server(folder, ("module-sine-source source_name=tone rate=48000 frequency=440",))
+    bundle, folder, server = tone_server(app, builder, content, work, dll)
     trigger = os.path.join(work, "restart")
     player = None
     try:
-        if not server.started():
-            server.stop()
-            with open(os.path.join(folder, "server.log")) as f:
-                loss.skip("the PulseAudio server did not start here:\n" + f.read()[-2000:])
-        env = spatial.player_environment()
-        env.update(server.env)
-        env["VELTO_TEST_MICROPHONE_RESTART"] = trigger
-        player = player_audio.LoggedPlayer([os.path.join(bundle, "Player"), "--home", os.path.join(work, "home"),
-                                            "--audio", "sdl", "--screen", "160x284@1", "--no-screen-pixels"], env)
+        server.started_or_skip()
+        player = pulse.sdl_player(server, bundle, os.path.join(work, "home"),
+                                  {"VELTO_TEST_MICROPHONE_RESTART": trigger})
         before = wait_for_report(player, lambda r: r[3] > TONE_LEVEL)
         server.process.kill()
         server.process.wait()

@@ -27,6 +27,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import player_audio  # noqa: E402
 import player_pulse_loss as loss  # noqa: E402
 import player_spatial as spatial  # noqa: E402
+import pulse_server as pulse  # noqa: E402
 
 
 # The Player's clients of the server: its check for a server as it starts and libasound's plug-in as
@@ -71,11 +72,7 @@ class ClientWatch:
 def main():
     app, builder, content, work, dll = sys.argv[1:6]
     no_home = sys.argv[6:] == ["--no-home"]
-    for tool in ("pulseaudio", "pactl"):
-        if shutil.which(tool) is None:
-            loss.skip("no %s here (cmake/install-deps.sh installs pulseaudio and pulseaudio-utils)" % tool)
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
+    pulse.begin(work)
     bundle = spatial.build_scene_bundle(app, builder, content, os.path.join(work, "song"), dll, loss.song_scene())
     folder = tempfile.mkdtemp(prefix="velto-pulse-")
     # The user: a home of their own and their configuration elsewhere.
@@ -87,7 +84,7 @@ def main():
     with open(cookie, "wb") as f:
         f.write(os.urandom(256))
     os.chmod(cookie, 0o600)
-    server = loss.Server(folder, auth="auth-anonymous=1" if no_home else "auth-anonymous=0 auth-cookie=%s" % cookie)
+    server = pulse.Server(folder, auth="auth-anonymous=1" if no_home else "auth-anonymous=0 auth-cookie=%s" % cookie)
     server.env["PULSE_COOKIE"] = cookie
     with open(os.path.join(config, "pulse", "client.conf"), "w") as f:
         f.write("default-server = unix:%s\nautospawn = no\n" % server.socket)
@@ -95,10 +92,7 @@ def main():
     player = None
     watch = None
     try:
-        if not server.started():
-            server.stop()
-            with open(os.path.join(folder, "server.log")) as f:
-                loss.skip("the PulseAudio server did not start here:\n" + f.read()[-2000:])
+        server.started_or_skip()
         watch = ClientWatch(server.env)
         # Live once it tells of another client.
         while not watch.wait_for(1, 0.2):

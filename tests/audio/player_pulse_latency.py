@@ -14,12 +14,10 @@ import re
 import shutil
 import signal
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import player_audio  # noqa: E402
 import player_pulse_loss as loss  # noqa: E402
-import player_spatial as spatial  # noqa: E402
+import pulse_server as pulse  # noqa: E402
 
 BLOCK_USEC = 1024 * 1000000 // 48000
 READINGS = 20
@@ -27,25 +25,12 @@ READINGS = 20
 
 def main():
     app, builder, content, work, dll = sys.argv[1:6]
-    for tool in ("pulseaudio", "pactl"):
-        if shutil.which(tool) is None:
-            loss.skip("no %s here (cmake/install-deps.sh installs pulseaudio and pulseaudio-utils)" % tool)
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
-    bundle = spatial.build_scene_bundle(app, builder, content, os.path.join(work, "song"), dll, loss.song_scene())
-    folder = tempfile.mkdtemp(prefix="velto-pulse-")
-    server = loss.Server(folder)
+    bundle, folder, server = loss.song_server(app, builder, content, work, dll)
     player = None
     readings = []
     try:
-        if not server.started():
-            server.stop()
-            with open(os.path.join(folder, "server.log")) as f:
-                loss.skip("the PulseAudio server did not start here:\n" + f.read()[-2000:])
-        env = spatial.player_environment()
-        env.update(server.env)
-        player = player_audio.LoggedPlayer([os.path.join(bundle, "Player"), "--home", os.path.join(work, "home"),
-                                            "--audio", "sdl", "--screen", "160x284@1", "--no-screen-pixels"], env)
+        server.started_or_skip()
+        player = pulse.sdl_player(server, bundle, os.path.join(work, "home"))
         assert server.wait_for_stream(player), player.text()
         while len(readings) < READINGS:
             buffer = re.search(r"Buffer Latency: (\d+) usec", server.pactl("list", "sink-inputs").stdout)

@@ -15,104 +15,19 @@ import os
 import re
 import shutil
 import signal
-import struct
 import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import player_audio  # noqa: E402
 import player_spatial as spatial  # noqa: E402
 import player_tracker as tracker  # noqa: E402
+import pulse_server as pulse  # noqa: E402
 
-SKIP = 77
 CYCLES = 3
 # Seconds the recorder moved off the sink records while no sink exists.
 RECORDED_WITHOUT_A_SINK = 4
-
-
-def skip(reason):
-    print("skipped: " + reason)
-    sys.exit(SKIP)
-
-
-class Server:
-    """A PulseAudio server on a socket of its own, with one null sink and one null source (or the
-    sources given)."""
-
-    def __init__(self, folder, sources=("module-null-source source_name=mic",), auth="auth-anonymous=1"):
-        self.folder = folder
-        self.sources = sources
-        self.auth = auth
-        self.socket = os.path.join(folder, "native")
-        self.env = dict(os.environ)
-        for name in ("PULSE_SERVER", "PULSE_SINK", "PULSE_SOURCE", "SDL_AUDIODRIVER"):
-            self.env.pop(name, None)
-        self.env.update({"HOME": folder, "PULSE_RUNTIME_PATH": os.path.join(folder, "runtime"),
-                         "PULSE_STATE_PATH": os.path.join(folder, "state"), "PULSE_SERVER": "unix:" + self.socket})
-        self.log = open(os.path.join(folder, "server.log"), "w")
-        self.start()
-
-    def start(self):
-        """The server (again, after it was killed) on the same socket with the same devices."""
-        args = ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-                "--log-target=stderr", "-L", "module-native-protocol-unix socket=%s %s" % (self.socket, self.auth),
-                "-L", "module-null-sink sink_name=only"]
-        for source in self.sources:
-            args += ["-L", source]
-        self.process = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT,
-                                        env=self.env)
-
-    def started(self):
-        deadline = time.monotonic() + 30
-        while time.monotonic() < deadline and self.process.poll() is None:
-            if self.pactl("info").returncode == 0:
-                return True
-            time.sleep(0.1)
-        return False
-
-    def pactl(self, *args):
-        return subprocess.run(["pactl"] + list(args), capture_output=True, text=True, env=self.env, timeout=60)
-
-    def sink_module(self):
-        for line in self.pactl("list", "short", "modules").stdout.splitlines():
-            if "module-null-sink" in line:
-                return line.split()[0]
-        return None
-
-    def playing_streams(self):
-        return [line for line in self.pactl("list", "short", "sink-inputs").stdout.splitlines() if line.strip()]
-
-    def wait_for_stream(self, player, seconds=60):
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline and player.process.poll() is None:
-            if self.playing_streams():
-                return True
-            time.sleep(0.05)
-        return False
-
-    def record(self, device, seconds):
-        """SECONDS of DEVICE as 32-bit float stereo at 48 kHz (the left side)."""
-        size = int(seconds * spatial.RATE) * 8
-        recorder = subprocess.Popen(["parec", "-d", device, "--format=float32le", "--rate=%d" % spatial.RATE,
-                                     "--channels=2", "--latency-msec=20"], stdout=subprocess.PIPE,
-                                    stderr=subprocess.DEVNULL, env=self.env)
-        data = b""
-        while len(data) < size:
-            chunk = recorder.stdout.read(size - len(data))
-            if not chunk:
-                break
-            data += chunk
-        recorder.kill()
-        recorder.wait()
-        return list(struct.unpack("<%df" % (len(data) // 4), data[:len(data) // 4 * 4])[0::2])
-
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.kill()
-        self.process.wait()
-        self.log.close()
 
 
 def song_scene():
@@ -122,6 +37,16 @@ def song_scene():
     scene += spatial.source(912, 910, 913) + tracker.clip_record(913, "long song", tracker.long_mod())
     scene += spatial.behaviour(914, 910, 915, "ClockProbe")
     return scene
+
+
+def song_server(app, builder, content, work, dll, tools=("pulseaudio", "pactl")):
+    """The song scene's bundle, and a server on a folder of its own (the bundle, the folder and the
+    server); skipped where one of TOOLS is missing."""
+    pulse.begin(work, tools)
+    bundle = spatial.build_scene_bundle(app, builder, content, os.path.join(work, "song"), dll, song_scene())
+    # A short folder: the server's socket path must fit a socket address.
+    folder = tempfile.mkdtemp(prefix="velto-pulse-")
+    return bundle, folder, pulse.Server(folder)
 
 
 def clock_lines(text):
@@ -146,25 +71,11 @@ def check_clock_after_return(lines, back_mixer):
 
 def main():
     app, builder, content, work, dll = sys.argv[1:6]
-    for tool in ("pulseaudio", "pactl", "parec"):
-        if shutil.which(tool) is None:
-            skip("no %s here (cmake/install-deps.sh installs pulseaudio and pulseaudio-utils)" % tool)
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
-    bundle = spatial.build_scene_bundle(app, builder, content, os.path.join(work, "song"), dll, song_scene())
-    # A short folder: the server's socket path must fit a socket address.
-    folder = tempfile.mkdtemp(prefix="velto-pulse-")
-    server = Server(folder)
+    bundle, folder, server = song_server(app, builder, content, work, dll, ("pulseaudio", "pactl", "parec"))
     player = None
     try:
-        if not server.started():
-            server.stop()
-            with open(os.path.join(folder, "server.log")) as f:
-                skip("the PulseAudio server did not start here:\n" + f.read()[-2000:])
-        env = spatial.player_environment()
-        env.update(server.env)
-        player = player_audio.LoggedPlayer([os.path.join(bundle, "Player"), "--home", os.path.join(work, "home"),
-                                            "--audio", "sdl", "--screen", "160x284@1", "--no-screen-pixels"], env)
+        server.started_or_skip()
+        player = pulse.sdl_player(server, bundle, os.path.join(work, "home"))
         assert server.wait_for_stream(player), player.text()
         back_mixer = 0.0
         for cycle in range(CYCLES):

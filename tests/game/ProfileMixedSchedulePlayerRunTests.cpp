@@ -216,40 +216,54 @@ private:
                Fail("no stamp for " + install);
     }
 
-    // The own file as an older game writes it: unsealed, each part of the tally without what its
-    // versions changed (at most the id, count, sums, versions and the forked id).
+    // The own file's text without its checksum, and where its tally stands in it: from the " | " at
+    // `tally` to the quote at `end`. False when it has none.
+    bool TallyOf(const std::string& home, std::string& text, size_t& tally, size_t& end)
+    {
+        const std::string file = Path(home) + "/Documents/" + m_Cloud.name;
+        const ChildRun decoded = test_support::RunChild(
+            {"/bin/sh", "-c", Protoc() + " --decode=StatProfile < '" + file + "' | grep -v '^Checksum: '"});
+        text = decoded.output;
+        const size_t at = text.find("Descent: \"");
+        tally = at == std::string::npos ? at : text.find(" | ", at);
+        end = tally == std::string::npos ? tally : text.find('"', tally);
+        return (decoded.status == 0 && end != std::string::npos) ||
+               Fail("no tally in " + file + ":\n" + text);
+    }
+
+    // Writes the own file from its text, unsealed.
+    bool WriteOwnText(const std::string& home, const std::string& text)
+    {
+        const std::string file = Path(home) + "/Documents/" + m_Cloud.name;
+        std::ofstream(file + ".text") << text;
+        return Shell(Protoc() + " --encode=StatProfile < '" + file + ".text' > '" + file + "' && rm '" +
+                     file + ".text'");
+    }
+
+    static std::string Protoc()
+    {
+        return std::string(kProtoc) + " -I '" VELTO_GAME_PROTO_DIR "' stat_profile.proto";
+    }
+
     // The own file as the older game of tests/game/older-build leaves it after a merge by the line alone
     // (it cannot read this game's parts): its tally gone, every part folded into the values, the line
     // kept. This game's next save starts a tally from those values.
     bool OlderMerge(const std::string& home)
     {
-        const std::string file = Path(home) + "/Documents/" + m_Cloud.name;
-        const std::string proto = std::string(kProtoc) + " -I '" VELTO_GAME_PROTO_DIR "' stat_profile.proto";
-        const ChildRun decoded = test_support::RunChild(
-            {"/bin/sh", "-c", proto + " --decode=StatProfile < '" + file + "' | grep -v '^Checksum: '"});
-        std::string text = decoded.output;
-        const size_t at = text.find("Descent: \"");
-        const size_t tally = at == std::string::npos ? at : text.find(" | ", at);
-        const size_t end = tally == std::string::npos ? tally : text.find('"', tally);
-        if (decoded.status != 0 || end == std::string::npos)
-            return Fail("no tally in " + file + ":\n" + text);
-        std::ofstream(file + ".text") << text.substr(0, tally) + text.substr(end);
-        return Shell(proto + " --encode=StatProfile < '" + file + ".text' > '" + file + "' && rm '" + file +
-                     ".text'");
+        std::string text;
+        size_t tally = 0, end = 0;
+        return TallyOf(home, text, tally, end) &&
+               WriteOwnText(home, text.substr(0, tally) + text.substr(end));
     }
 
+    // The own file as an older game writes it: unsealed, each part of the tally without what its
+    // versions changed (at most the id, count, sums, versions and the forked id).
     bool Older(const std::string& home)
     {
-        const std::string file = Path(home) + "/Documents/" + m_Cloud.name;
-        const std::string proto = std::string(kProtoc) + " -I '" VELTO_GAME_PROTO_DIR "' stat_profile.proto";
-        const ChildRun decoded = test_support::RunChild(
-            {"/bin/sh", "-c", proto + " --decode=StatProfile < '" + file + "' | grep -v '^Checksum: '"});
-        std::string text = decoded.output;
-        const size_t at = text.find("Descent: \"");
-        const size_t tally = at == std::string::npos ? at : text.find(" | ", at);
-        const size_t end = tally == std::string::npos ? tally : text.find('"', tally);
-        if (decoded.status != 0 || end == std::string::npos)
-            return Fail("no tally in " + file + ":\n" + text);
+        std::string text;
+        size_t tally = 0, end = 0;
+        if (!TallyOf(home, text, tally, end))
+            return false;
         std::istringstream parts(text.substr(tally + 3, end - tally - 3));
         std::string older;
         for (std::string part; parts >> part;)
@@ -269,10 +283,7 @@ private:
                 joined += (joined.empty() ? "" : ":") + field;
             older += (older.empty() ? "" : " ") + joined;
         }
-        text = text.substr(0, tally + 3) + older + text.substr(end);
-        std::ofstream(file + ".text") << text;
-        return Shell(proto + " --encode=StatProfile < '" + file + ".text' > '" + file + "' && rm '" + file +
-                     ".text'");
+        return WriteOwnText(home, text.substr(0, tally + 3) + older + text.substr(end));
     }
 
     int Coins(const std::string& home) const

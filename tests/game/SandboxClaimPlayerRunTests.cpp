@@ -20,9 +20,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -260,6 +262,21 @@ protected:
         return std::string();
     }
 
+    // Whether the shape is played: asked for, and playable here (where it is not, it says why and
+    // counts it in `unplayable`).
+    bool Plays(const Shape& shape, int* unplayable = nullptr)
+    {
+        if (!Asked(shape))
+            return false;
+        const std::string why = Unplayable(shape);
+        if (why.empty())
+            return true;
+        std::cout << "(" << shape.name << " not played: " << why << ")\n";
+        if (unplayable != nullptr)
+            *unplayable += 1;
+        return false;
+    }
+
     // The two folders the Players reach the sandbox through.
     bool Mount(const Shape& shape, std::string mounts[2])
     {
@@ -381,6 +398,42 @@ protected:
         ledger = Coins();
     }
 
+    // Waits until the Player `child` started has loaded (a refusal ends the wait): its process in
+    // `player`, its id in its own process-id namespace in `own`. `more` adds to a failure's message.
+    void WaitLoaded(Child& child, pid_t& player, long& own,
+                    const std::function<std::string()>& more = nullptr)
+    {
+        ASSERT_EQ(0, child.WaitFor({kLoaded, "is in use by"}, 120.0))
+            << child.Output() << (more ? more() : "");
+        player = FindPlayer(child.Pid(), own);
+        ASSERT_GT(player, 0);
+    }
+
+    // A holder through the first of two mounts, a process-id namespace each, gaining 100 coins: loaded,
+    // then stopped wholly where a newcomer through the other mount cannot see it.
+    struct StoppedHolder
+    {
+        const Shape& shape = kShapes[2];
+        std::string mounts[2];
+        int ledger = 0; // the coins as it started
+        std::unique_ptr<Child> holder;
+        pid_t held = 0;
+        long own = 0;
+    };
+    // `unplayable` says why, where this machine cannot play the shape.
+    void StopAHolder(StoppedHolder& stopped, std::string& unplayable)
+    {
+        const Shape& shape = stopped.shape;
+        unplayable = Unplayable(shape);
+        if (!unplayable.empty())
+            return;
+        ASSERT_TRUE(Mount(shape, stopped.mounts));
+        stopped.ledger = std::max(0, Coins());
+        stopped.holder.reset(new Child(PlayerArgs(shape, stopped.mounts[0], 0, 100)));
+        ASSERT_NO_FATAL_FAILURE(WaitLoaded(*stopped.holder, stopped.held, stopped.own));
+        ASSERT_TRUE(StopWholly(stopped.held));
+    }
+
     // The sandbox's lock files as they stand, and the states of pid's threads, for a failure's message.
     std::string LockFiles(pid_t pid) const
     {
@@ -407,15 +460,8 @@ TEST_F(SandboxClaimPlayerRun, TwoPlayersStartedAtOneInstantOneRunsTheOtherIsRefu
     for (const claim_test::Shape& shape : claim_test::kShapes)
     {
         SCOPED_TRACE(shape.name);
-        if (!claim_test::Asked(shape))
+        if (!Plays(shape, &unplayable))
             continue;
-        const std::string why = Unplayable(shape);
-        if (!why.empty())
-        {
-            std::cout << "(" << shape.name << " not played: " << why << ")\n";
-            unplayable += 1;
-            continue;
-        }
         std::string mounts[2];
         ASSERT_TRUE(Mount(shape, mounts));
         int ledger = std::max(0, Coins());
@@ -441,14 +487,8 @@ TEST_F(SandboxClaimPlayerRun, AKilledHolderIsTakenOverByExactlyOneOfTwoNewcomers
     for (const claim_test::Shape& shape : claim_test::kShapes)
     {
         SCOPED_TRACE(shape.name);
-        if (!claim_test::Asked(shape))
+        if (!Plays(shape))
             continue;
-        const std::string why = Unplayable(shape);
-        if (!why.empty())
-        {
-            std::cout << "(" << shape.name << " not played: " << why << ")\n";
-            continue;
-        }
         std::string mounts[2];
         ASSERT_TRUE(Mount(shape, mounts));
         const int trials = claim_test::Trials(1);
@@ -461,10 +501,9 @@ TEST_F(SandboxClaimPlayerRun, AKilledHolderIsTakenOverByExactlyOneOfTwoNewcomers
                                              std::to_string(int(delay)) + " s, trial " +
                                              std::to_string(trial);
                     claim_test::Child holder(PlayerArgs(shape, mounts[trial % 2], trial % 2, 100));
-                    ASSERT_EQ(0, holder.WaitFor({claim_test::kLoaded}, 120.0)) << holder.Output();
+                    pid_t player = 0;
                     long own = 0;
-                    const pid_t player = claim_test::FindPlayer(holder.Pid(), own);
-                    ASSERT_GT(player, 0);
+                    ASSERT_NO_FATAL_FAILURE(WaitLoaded(holder, player, own));
                     if (stopped)
                     {
                         ASSERT_TRUE(claim_test::StopWholly(player));
@@ -487,46 +526,39 @@ TEST_F(SandboxClaimPlayerRun, AKilledHolderIsTakenOverByExactlyOneOfTwoNewcomers
 // the newcomer's coins.
 TEST_F(SandboxClaimPlayerRun, AHolderStoppedWhereTheNewcomerCannotSeeItSavesNothingOnceResumed)
 {
-    const claim_test::Shape& shape = claim_test::kShapes[2];
-    const std::string why = Unplayable(shape);
+    StoppedHolder stopped;
+    std::string why;
+    ASSERT_NO_FATAL_FAILURE(StopAHolder(stopped, why));
     if (!why.empty())
         GTEST_SKIP() << why;
-    std::string mounts[2];
-    ASSERT_TRUE(Mount(shape, mounts));
-    int ledger = std::max(0, Coins());
-    claim_test::Child holder(PlayerArgs(shape, mounts[0], 0, 100));
-    ASSERT_EQ(0, holder.WaitFor({claim_test::kLoaded}, 120.0)) << holder.Output();
-    long own = 0;
-    const pid_t held = claim_test::FindPlayer(holder.Pid(), own);
-    ASSERT_GT(held, 0);
-    ASSERT_TRUE(claim_test::StopWholly(held));
-    claim_test::Child newcomer(PlayerArgs(shape, mounts[1], 1, 7));
-    ASSERT_EQ(0, newcomer.WaitFor({claim_test::kLoaded, "is in use by"}, 120.0))
-        << newcomer.Output() << LockFiles(held) << holder.Output();
+    claim_test::Child newcomer(PlayerArgs(stopped.shape, stopped.mounts[1], 1, 7));
+    pid_t took = 0;
+    long newOwn = 0;
+    ASSERT_NO_FATAL_FAILURE(WaitLoaded(newcomer, took, newOwn,
+                                       [&] { return LockFiles(stopped.held) + stopped.holder->Output(); }));
     const std::string maybe =
-        "Player: the sandbox " + mounts[1] + " was held by process " + std::to_string(own) +
+        "Player: the sandbox " + stopped.mounts[1] + " was held by process " + std::to_string(stopped.own) +
         ", whose heartbeat stands still: it may be stopped where this Player cannot see it";
     EXPECT_EQ(1u, test_support::CountOf(newcomer.Output(), maybe)) << newcomer.Output();
-    long newOwn = 0;
-    const pid_t took = claim_test::FindPlayer(newcomer.Pid(), newOwn);
-    ASSERT_GT(took, 0);
-    kill(held, SIGCONT);
-    const std::string stops = "Player: the sandbox " + mounts[0] + " was taken by process " +
+    kill(stopped.held, SIGCONT);
+    const std::string stops = "Player: the sandbox " + stopped.mounts[0] + " was taken by process " +
                               std::to_string(newOwn) +
                               " (through another mount of its folder) while this Player held it: this Player "
                               "saves nothing more\n";
-    EXPECT_EQ(0, holder.WaitFor({stops}, 60.0)) << holder.Output();
+    EXPECT_EQ(0, stopped.holder->WaitFor({stops}, 60.0)) << stopped.holder->Output();
     // The newcomer quits first, so the holder's quit would be the last save.
     kill(took, SIGTERM);
     EXPECT_EQ(0, newcomer.Finish(120.0)) << newcomer.Output();
-    ledger += 7;
-    EXPECT_EQ(ledger, Coins());
-    kill(held, SIGTERM);
-    holder.Finish(120.0);
-    EXPECT_EQ(1u, test_support::CountOf(holder.Output(), stops)) << holder.Output();
-    EXPECT_EQ(ledger, Coins()) << "the replaced holder saved over the newcomer\n" << holder.Output();
+    stopped.ledger += 7;
+    EXPECT_EQ(stopped.ledger, Coins());
+    kill(stopped.held, SIGTERM);
+    stopped.holder->Finish(120.0);
+    EXPECT_EQ(1u, test_support::CountOf(stopped.holder->Output(), stops)) << stopped.holder->Output();
+    EXPECT_EQ(stopped.ledger, Coins()) << "the replaced holder saved over the newcomer\n"
+                                       << stopped.holder->Output();
     // Its quit's save was refused where it reaches the disk.
-    EXPECT_NE(std::string::npos, holder.Output().find(": No locks available")) << holder.Output();
+    EXPECT_NE(std::string::npos, stopped.holder->Output().find(": No locks available"))
+        << stopped.holder->Output();
 }
 
 // A holder stopped where the newcomers cannot see it while Players after it take the sandbox in turn:
@@ -535,50 +567,42 @@ TEST_F(SandboxClaimPlayerRun, AHolderStoppedWhereTheNewcomerCannotSeeItSavesNoth
 // neither claims the sandbox again nor takes it from the Player that holds it now, whose coins are kept.
 TEST_F(SandboxClaimPlayerRun, AHolderStoppedThroughThreeLaterPlayersSavesNothingOnceResumed)
 {
-    const claim_test::Shape& shape = claim_test::kShapes[2];
-    const std::string why = Unplayable(shape);
+    StoppedHolder stopped;
+    std::string why;
+    ASSERT_NO_FATAL_FAILURE(StopAHolder(stopped, why));
     if (!why.empty())
         GTEST_SKIP() << why;
-    std::string mounts[2];
-    ASSERT_TRUE(Mount(shape, mounts));
-    int ledger = std::max(0, Coins());
-    claim_test::Child holder(PlayerArgs(shape, mounts[0], 0, 100));
-    ASSERT_EQ(0, holder.WaitFor({claim_test::kLoaded}, 120.0)) << holder.Output();
-    long own = 0;
-    const pid_t held = claim_test::FindPlayer(holder.Pid(), own);
-    ASSERT_GT(held, 0);
-    ASSERT_TRUE(claim_test::StopWholly(held));
     // Two that quit, and a third that holds the sandbox as the holder goes on.
     for (const int gain : {7, 20})
     {
         SCOPED_TRACE(gain);
-        claim_test::Child later(PlayerArgs(shape, mounts[1], 1, gain));
-        ASSERT_EQ(0, later.WaitFor({claim_test::kLoaded, "is in use by"}, 120.0))
-            << later.Output() << LockFiles(held);
+        claim_test::Child later(PlayerArgs(stopped.shape, stopped.mounts[1], 1, gain));
+        pid_t took = 0;
         long laterOwn = 0;
-        const pid_t took = claim_test::FindPlayer(later.Pid(), laterOwn);
-        ASSERT_GT(took, 0);
+        ASSERT_NO_FATAL_FAILURE(WaitLoaded(later, took, laterOwn, [&] { return LockFiles(stopped.held); }));
         kill(took, SIGTERM);
         ASSERT_EQ(0, later.Finish(120.0)) << later.Output();
-        ledger += gain;
-        ASSERT_EQ(ledger, Coins()) << later.Output();
+        stopped.ledger += gain;
+        ASSERT_EQ(stopped.ledger, Coins()) << later.Output();
     }
-    claim_test::Child last(PlayerArgs(shape, mounts[1], 1, 300));
-    ASSERT_EQ(0, last.WaitFor({claim_test::kLoaded, "is in use by"}, 120.0)) << last.Output();
+    claim_test::Child last(PlayerArgs(stopped.shape, stopped.mounts[1], 1, 300));
+    pid_t holds = 0;
     long lastOwn = 0;
-    const pid_t holds = claim_test::FindPlayer(last.Pid(), lastOwn);
-    ASSERT_GT(holds, 0);
-    kill(held, SIGCONT);
-    EXPECT_EQ(0, holder.WaitFor({"this Player saves nothing more\n", "claims the sandbox again"}, 60.0))
-        << holder.Output() << LockFiles(held);
+    ASSERT_NO_FATAL_FAILURE(WaitLoaded(last, holds, lastOwn));
+    kill(stopped.held, SIGCONT);
+    EXPECT_EQ(0,
+              stopped.holder->WaitFor({"this Player saves nothing more\n", "claims the sandbox again"}, 60.0))
+        << stopped.holder->Output() << LockFiles(stopped.held);
     kill(holds, SIGTERM);
     EXPECT_EQ(0, last.Finish(120.0)) << last.Output();
     EXPECT_EQ(std::string::npos, last.Output().find("saves nothing more")) << last.Output();
-    ledger += 300;
-    EXPECT_EQ(ledger, Coins()) << last.Output();
-    kill(held, SIGTERM);
-    holder.Finish(120.0);
-    EXPECT_EQ(std::string::npos, holder.Output().find("claims the sandbox again")) << holder.Output();
-    EXPECT_EQ(ledger, Coins()) << "the resumed holder saved over the later Players\n" << holder.Output();
+    stopped.ledger += 300;
+    EXPECT_EQ(stopped.ledger, Coins()) << last.Output();
+    kill(stopped.held, SIGTERM);
+    stopped.holder->Finish(120.0);
+    EXPECT_EQ(std::string::npos, stopped.holder->Output().find("claims the sandbox again"))
+        << stopped.holder->Output();
+    EXPECT_EQ(stopped.ledger, Coins()) << "the resumed holder saved over the later Players\n"
+                                       << stopped.holder->Output();
 }
 #endif

@@ -36,6 +36,62 @@ struct ManyRowsMaster
                             [&] { return master.tables["shooter"].size() == size_t(rows); }));
     }
 };
+
+// A master of a list of about 800 KB that keeps no seen rows, and readers each behind a relay of its
+// own, `delayMs` away each way, from its own address 127.9.0.N of one network (a carrier's pool of
+// addresses, one a reader), asking for the list.
+struct RelayedListReaders
+{
+    LargeListReaders large;
+    std::vector<std::unique_ptr<net_test::Relay>> relays;
+    std::vector<std::unique_ptr<RawHost>> readers;
+
+    void Make()
+    {
+        ASSERT_NO_FATAL_FAILURE(large.Make(0, 10));
+        large.master.keepSeen = false;
+    }
+    void Add(int delayMs, const net_test::Relay::Filter& fromReader,
+             const net_test::Relay::Filter& fromMaster)
+    {
+        relays.emplace_back(new net_test::Relay(large.master.address.port, delayMs, fromReader, "127.0.0.1",
+                                                "127.9.0." + std::to_string(relays.size() + 1), nullptr,
+                                                fromMaster));
+        SystemAddress to;
+        ASSERT_TRUE(SystemAddress::FromText("127.0.0.1", relays.back()->Port(), to));
+        readers.emplace_back(new RawHost(to, "127.0.0.1", size_t(16) << 20));
+    }
+    // Links every reader, gives their network a share of a quarter of the lists' bytes (a few
+    // readers' rooms at a time) and has each ask for the list; `all` is what to pump from then on.
+    void LinkAndAsk(std::vector<RawHost*>& all)
+    {
+        all = Pointers(readers);
+        for (const auto& h : large.hosts)
+            all.push_back(h.get());
+        ASSERT_TRUE(PumpRaw(large.master, all, [&] { return AllConnected(Pointers(readers)); }));
+        large.master.limits.queuedListBytes = size_t(2) << 20;
+        for (auto& r : readers)
+            r->Query("shooter");
+    }
+    bool EachReadOrEnded() const
+    {
+        for (const auto& r : readers)
+            if (r->Heard(kIDDatabaseQueryReply) == 0 && !r->ended)
+                return false;
+        return true;
+    }
+    // Each reader read its list once and was told nothing.
+    void ExpectEachReadOneList() const
+    {
+        for (size_t i = 0; i < readers.size(); ++i)
+        {
+            EXPECT_EQ(readers[i]->Heard(kIDDatabaseQueryReply), 1)
+                << "reader " << i << ": " << RefusalOf(*readers[i]);
+            for (const std::string& m : MessagesOf(*readers[i]))
+                ADD_FAILURE() << "reader " << i << ": " << m;
+        }
+    }
+};
 } // namespace
 
 // Readers on links of their own and the game's clients (RequestHostList), all behind one address,
@@ -154,10 +210,9 @@ TEST_F(MasterServerTest, ReadersOfOneNetworkOnALossyFarLinkAllRead)
     {
         SCOPED_TRACE(everyDatagram ? "one in 20 of every datagram lost" : "one in 50 of the large ones lost");
         net_test::HeldLinkClock clock(20);
-        LargeListReaders large;
-        ASSERT_NO_FATAL_FAILURE(large.Make(0, 10));
-        masterserver::MasterServer& master = large.master;
-        master.keepSeen = false;
+        RelayedListReaders far;
+        ASSERT_NO_FATAL_FAILURE(far.Make());
+        masterserver::MasterServer& master = far.large.master;
         std::vector<std::string> lines;
         master.log = [&](const std::string& line)
         {
@@ -165,8 +220,6 @@ TEST_F(MasterServerTest, ReadersOfOneNetworkOnALossyFarLinkAllRead)
                 line.find("closed the link") != std::string::npos)
                 lines.push_back(line);
         };
-        std::vector<std::unique_ptr<net_test::Relay>> relays;
-        std::vector<std::unique_ptr<RawHost>> readers;
         for (int i = 0; i < 40; ++i)
         {
             auto count = std::make_shared<int>(0);
@@ -177,41 +230,22 @@ TEST_F(MasterServerTest, ReadersOfOneNetworkOnALossyFarLinkAllRead)
             if (everyDatagram)
                 fromMaster = fromReader = [random](const uint8_t*, size_t)
                 { return std::uniform_int_distribution<int>(0, 19)(*random) == 0; };
-            relays.emplace_back(new net_test::Relay(master.address.port, 100, fromReader, "127.0.0.1",
-                                                    "127.9.0." + std::to_string(i + 1), nullptr, fromMaster));
-            SystemAddress to;
-            ASSERT_TRUE(SystemAddress::FromText("127.0.0.1", relays.back()->Port(), to));
-            readers.emplace_back(new RawHost(to, "127.0.0.1", size_t(16) << 20));
+            ASSERT_NO_FATAL_FAILURE(far.Add(100, fromReader, fromMaster));
         }
-        std::vector<RawHost*> all = Pointers(readers);
-        for (const auto& h : large.hosts)
-            all.push_back(h.get());
-        ASSERT_TRUE(PumpRaw(master, all, [&] { return AllConnected(Pointers(readers)); }));
-        // The network's share, a quarter of the lists' bytes, holds a few readers' rooms at a time.
-        master.limits.queuedListBytes = size_t(2) << 20;
-        for (auto& r : readers)
-            r->Query("shooter");
+        std::vector<RawHost*> all;
+        ASSERT_NO_FATAL_FAILURE(far.LinkAndAsk(all));
         size_t waited = 0;
         EXPECT_TRUE(PumpRaw(
             master, all,
             [&]
             {
                 waited = std::max(waited, master.WaitingAsks());
-                for (const auto& r : readers)
-                    if (r->Heard(kIDDatabaseQueryReply) == 0 && !r->ended)
-                        return false;
-                return true;
+                return far.EachReadOrEnded();
             },
             600000));
         // Some asks did wait for the network's share.
         EXPECT_GT(waited, 0u);
-        for (size_t i = 0; i < readers.size(); ++i)
-        {
-            EXPECT_EQ(readers[i]->Heard(kIDDatabaseQueryReply), 1)
-                << "reader " << i << ": " << RefusalOf(*readers[i]);
-            for (const std::string& m : MessagesOf(*readers[i]))
-                ADD_FAILURE() << "reader " << i << ": " << m;
-        }
+        far.ExpectEachReadOneList();
         for (const std::string& line : lines)
             ADD_FAILURE() << line;
     }
@@ -224,10 +258,9 @@ TEST_F(MasterServerTest, ReadersOfOneNetworkOnALossyFarLinkAllRead)
 TEST_F(MasterServerTest, ANetworksWholeShareOfReadersOnALossyFarLinkAllRead)
 {
     net_test::HeldLinkClock clock(20);
-    LargeListReaders large;
-    ASSERT_NO_FATAL_FAILURE(large.Make(0, 10));
-    masterserver::MasterServer& master = large.master;
-    master.keepSeen = false;
+    RelayedListReaders far;
+    ASSERT_NO_FATAL_FAILURE(far.Make());
+    masterserver::MasterServer& master = far.large.master;
     // A reader that has read its list and stays silent is closed as idle in time: that is no line here.
     std::vector<std::string> lines;
     master.log = [&](const std::string& line)
@@ -235,44 +268,19 @@ TEST_F(MasterServerTest, ANetworksWholeShareOfReadersOnALossyFarLinkAllRead)
         if (line.find("dropped") != std::string::npos || line.find("unread") != std::string::npos)
             lines.push_back(line);
     };
-    std::vector<std::unique_ptr<net_test::Relay>> relays;
-    std::vector<std::unique_ptr<RawHost>> readers;
     const int count = static_cast<int>(master.limits.linksPerNetwork);
     for (int i = 0; i < count; ++i)
     {
         auto random = std::make_shared<std::mt19937>(static_cast<unsigned>(100 + i));
         net_test::Relay::Filter lose = [random](const uint8_t*, size_t)
         { return std::uniform_int_distribution<int>(0, 19)(*random) == 0; };
-        relays.emplace_back(new net_test::Relay(master.address.port, 150, lose, "127.0.0.1",
-                                                "127.9.0." + std::to_string(i + 1), nullptr, lose));
-        SystemAddress to;
-        ASSERT_TRUE(SystemAddress::FromText("127.0.0.1", relays.back()->Port(), to));
-        readers.emplace_back(new RawHost(to, "127.0.0.1", size_t(16) << 20));
+        ASSERT_NO_FATAL_FAILURE(far.Add(150, lose, lose));
     }
-    std::vector<RawHost*> all = Pointers(readers);
-    for (const auto& h : large.hosts)
-        all.push_back(h.get());
-    ASSERT_TRUE(PumpRaw(master, all, [&] { return AllConnected(Pointers(readers)); }));
-    master.limits.queuedListBytes = size_t(2) << 20;
-    for (auto& r : readers)
-        r->Query("shooter");
+    std::vector<RawHost*> all;
+    ASSERT_NO_FATAL_FAILURE(far.LinkAndAsk(all));
     EXPECT_TRUE(PumpRaw(
-        master, all,
-        [&]
-        {
-            for (const auto& r : readers)
-                if (r->Heard(kIDDatabaseQueryReply) == 0 && !r->ended)
-                    return false;
-            return true;
-        },
-        1200000));
-    for (size_t i = 0; i < readers.size(); ++i)
-    {
-        EXPECT_EQ(readers[i]->Heard(kIDDatabaseQueryReply), 1)
-            << "reader " << i << ": " << RefusalOf(*readers[i]);
-        for (const std::string& m : MessagesOf(*readers[i]))
-            ADD_FAILURE() << "reader " << i << ": " << m;
-    }
+        master, all, [&] { return far.EachReadOrEnded(); }, 1200000));
+    far.ExpectEachReadOneList();
     for (const std::string& line : lines)
         ADD_FAILURE() << line;
 }

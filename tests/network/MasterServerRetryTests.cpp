@@ -12,44 +12,22 @@ TEST_F(MasterServerTest, AHostWithItsUpdatesOffRetriesAtTheDefaultPace)
 {
     Logged().clear();
     net_test::HeldLinkClock clock(5);
-    masterserver::MasterServer::Limits limits;
-    limits.rowsPerAddress = 1;
-    limits.idleLinkMs = 3600000;
-    masterserver::MasterServer master("127.0.0.1", 0, limits);
+    masterserver::MasterServer master("127.0.0.1", 0, OnePlaceLimits());
     RawHost other(master.address, "127.0.0.1");
-    ASSERT_TRUE(PumpRaw(master, {&other}, [&] { return other.Connected(); }));
-    other.Register("shooter", IPField("127.0.0.1"));
-    ASSERT_TRUE(PumpRaw(master, {&other}, [&] { return master.tables["shooter"].size() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(TakeTheOnePlace(master, other));
     Host host{master.address};
-    host.master.SetClock([] { return static_cast<double>(PeerTimeMs()) / 1000.0; });
+    ASSERT_NO_FATAL_FAILURE(StartOnHeldClock(host));
     host.master.SetUpdateRate(0);
-    ASSERT_EQ(host.core.InitializeServer(4, 0, false), 0);
     const uint16_t port = host.core.GetPeer().GetBoundPort();
     auto listed = [&] { return RowFromPort(master, "shooter", port); };
     host.master.RegisterHost("shooter", "Arena", "come in");
-    PumpUntil(
-        master, {&host},
-        [&]
-        {
-            other.Drain();
-            return false;
-        },
-        120000);
+    PumpBeside(
+        master, host, other, [] { return false; }, 120000);
     EXPECT_FALSE(listed());
     const int retries = LoggedCount("Registering with the master server again (retry ");
     EXPECT_GE(retries, 5);
     EXPECT_LE(retries, 7);
-    other.peer.CloseConnection(master.address, true);
-    const uint64_t freed = net_test::HeldLinkClock::WaitMs();
-    ASSERT_TRUE(PumpUntil(
-        master, {&host},
-        [&]
-        {
-            other.Drain();
-            return listed();
-        },
-        30000));
-    EXPECT_LE(net_test::HeldLinkClock::WaitMs() - freed, 2 * 10000u + 1000u);
+    ASSERT_NO_FATAL_FAILURE(FreeThePlaceAndSeeListed(master, host, other, listed));
 }
 } // namespace master_test
 
@@ -65,39 +43,22 @@ TEST_F(MasterServerTest, AHostWhoseServerStoppedIsNotDialledEachFrame)
         SCOPED_TRACE(refused ? "its row refused" : "its row listed");
         Logged().clear();
         net_test::HeldLinkClock clock(5);
-        masterserver::MasterServer::Limits limits;
-        limits.rowsPerAddress = 1;
-        limits.idleLinkMs = 3600000;
-        masterserver::MasterServer master("127.0.0.1", 0, limits);
+        masterserver::MasterServer master("127.0.0.1", 0, OnePlaceLimits());
         RawHost other(master.address, "127.0.0.1");
-        ASSERT_TRUE(PumpRaw(master, {&other}, [&] { return other.Connected(); }));
-        if (refused)
-        {
-            other.Register("shooter", IPField("127.0.0.1"));
-            ASSERT_TRUE(PumpRaw(master, {&other}, [&] { return master.tables["shooter"].size() == 1; }));
-        }
+        ASSERT_NO_FATAL_FAILURE(TakeTheOnePlace(master, other, refused));
         Host host{master.address};
-        host.master.SetClock([] { return static_cast<double>(PeerTimeMs()) / 1000.0; });
-        ASSERT_EQ(host.core.InitializeServer(4, 0, false), 0);
+        ASSERT_NO_FATAL_FAILURE(StartOnHeldClock(host));
         host.master.RegisterHost("shooter", "Arena", "come in");
-        ASSERT_TRUE(PumpUntil(master, {&host},
-                              [&]
-                              {
-                                  other.Drain();
-                                  return refused ? LoggedCount("refused a host row in") > 0
-                                                 : master.tables["shooter"].size() == 1;
-                              }));
+        ASSERT_TRUE(PumpBeside(master, host, other,
+                               [&] {
+                                   return refused ? LoggedCount("refused a host row in") > 0
+                                                  : master.tables["shooter"].size() == 1;
+                               }));
         host.core.Disconnect(200, true);
         const std::vector<std::string> heard = host.events;
         other.peer.CloseConnection(master.address, true);
-        PumpUntil(
-            master, {&host},
-            [&]
-            {
-                other.Drain();
-                return false;
-            },
-            60000);
+        PumpBeside(
+            master, host, other, [] { return false; }, 60000);
         EXPECT_EQ(LoggedCount("Registering with the master server again (retry "), 0);
         EXPECT_EQ(LoggedCount("Internal error while attempting to connect to master server"), 0);
         EXPECT_EQ(host.events, heard);
@@ -115,25 +76,14 @@ TEST_F(MasterServerTest, ARetryWhoseConnectFailsEndsTheRetries)
 {
     Logged().clear();
     net_test::HeldLinkClock clock(5);
-    masterserver::MasterServer::Limits limits;
-    limits.rowsPerAddress = 1;
-    limits.idleLinkMs = 3600000;
     std::unique_ptr<masterserver::MasterServer> master(
-        new masterserver::MasterServer("127.0.0.1", 0, limits));
+        new masterserver::MasterServer("127.0.0.1", 0, OnePlaceLimits()));
     RawHost other(master->address, "127.0.0.1");
-    ASSERT_TRUE(PumpRaw(*master, {&other}, [&] { return other.Connected(); }));
-    other.Register("shooter", IPField("127.0.0.1"));
-    ASSERT_TRUE(PumpRaw(*master, {&other}, [&] { return master->tables["shooter"].size() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(TakeTheOnePlace(*master, other));
     Host host{master->address};
-    host.master.SetClock([] { return static_cast<double>(PeerTimeMs()) / 1000.0; });
-    ASSERT_EQ(host.core.InitializeServer(4, 0, false), 0);
+    ASSERT_NO_FATAL_FAILURE(StartOnHeldClock(host));
     host.master.RegisterHost("shooter", "Arena", "come in");
-    ASSERT_TRUE(PumpUntil(*master, {&host},
-                          [&]
-                          {
-                              other.Drain();
-                              return LoggedCount("refused a host row in") > 0;
-                          }));
+    ASSERT_TRUE(PumpBeside(*master, host, other, [] { return LoggedCount("refused a host row in") > 0; }));
     // The master goes before the retry (one update interval, 10 s, after the refusal).
     master.reset();
     const uint64_t end = net_test::HeldLinkClock::WaitMs() + 120000;

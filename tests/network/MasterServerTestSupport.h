@@ -333,6 +333,58 @@ inline bool RowFromPort(const masterserver::MasterServer& master, const std::str
 }
 
 // Address a is 127.0.a.1, each on a network of its own.
+// The limits of a master with room for one host row an address (with `oneLink`, for one link), whose
+// idle links stay open.
+inline masterserver::MasterServer::Limits OnePlaceLimits(bool oneLink = false)
+{
+    masterserver::MasterServer::Limits limits;
+    (oneLink ? limits.linksPerAddress : limits.rowsPerAddress) = 1;
+    limits.idleLinkMs = 3600000;
+    return limits;
+}
+
+// Links `other` and, with `listed`, lists its row of "shooter": its address's one place is taken.
+inline void TakeTheOnePlace(masterserver::MasterServer& master, RawHost& other, bool listed = true)
+{
+    ASSERT_TRUE(PumpRaw(master, {&other}, [&] { return other.Connected(); }));
+    if (!listed)
+        return;
+    other.Register("shooter", IPField("127.0.0.1"));
+    ASSERT_TRUE(PumpRaw(master, {&other}, [&] { return master.tables["shooter"].size() == 1; }));
+}
+
+// Starts `host`'s server, its master client on the held link clock.
+inline void StartOnHeldClock(Host& host)
+{
+    host.master.SetClock([] { return static_cast<double>(PeerTimeMs()) / 1000.0; });
+    ASSERT_EQ(host.core.InitializeServer(4, 0, false), 0);
+}
+
+// Pumps the master and `host`, `other` only read, until `done`.
+template <class Service>
+bool PumpBeside(Service& service, Host& host, RawHost& other, const std::function<bool()>& done,
+                int timeoutMs = 60000)
+{
+    return PumpUntil(
+        service, {&host},
+        [&]
+        {
+            other.Drain();
+            return done();
+        },
+        timeoutMs);
+}
+
+// Frees the place `other` held: `listed` holds within two update intervals (10 s each).
+inline void FreeThePlaceAndSeeListed(masterserver::MasterServer& master, Host& host, RawHost& other,
+                                     const std::function<bool()>& listed)
+{
+    other.peer.CloseConnection(master.address, true);
+    const uint64_t freed = net_test::HeldLinkClock::WaitMs();
+    ASSERT_TRUE(PumpBeside(master, host, other, listed, 30000));
+    EXPECT_LE(net_test::HeldLinkClock::WaitMs() - freed, 2 * 10000u + 1000u);
+}
+
 inline std::vector<std::unique_ptr<RawHost>> Links(const SystemAddress& to, int firstAddress, int addresses,
                                                    int each)
 {

@@ -436,47 +436,22 @@ TEST_F(MasterServerTest, AHostRefusedForWantOfRoomRegistersOnItsOwnOnceThereIsRo
         SCOPED_TRACE(linkRefused ? "its link refused" : "its row refused");
         Logged().clear();
         net_test::HeldLinkClock clock(5);
-        masterserver::MasterServer::Limits limits;
-        (linkRefused ? limits.linksPerAddress : limits.rowsPerAddress) = 1;
-        limits.idleLinkMs = 3600000;
-        masterserver::MasterServer master("127.0.0.1", 0, limits);
+        masterserver::MasterServer master("127.0.0.1", 0, OnePlaceLimits(linkRefused));
         RawHost other(master.address, "127.0.0.1");
-        ASSERT_TRUE(PumpRaw(master, {&other}, [&] { return other.Connected(); }));
-        if (!linkRefused)
-        {
-            other.Register("shooter", IPField("127.0.0.1"));
-            ASSERT_TRUE(PumpRaw(master, {&other}, [&] { return master.tables["shooter"].size() == 1; }));
-        }
+        ASSERT_NO_FATAL_FAILURE(TakeTheOnePlace(master, other, !linkRefused));
         Host host{master.address};
-        host.master.SetClock([] { return static_cast<double>(PeerTimeMs()) / 1000.0; });
-        ASSERT_EQ(host.core.InitializeServer(4, 0, false), 0);
+        ASSERT_NO_FATAL_FAILURE(StartOnHeldClock(host));
         const uint16_t port = host.core.GetPeer().GetBoundPort();
         auto listed = [&] { return RowFromPort(master, "shooter", port); };
         host.master.RegisterHost("shooter", "Arena", "come in");
         // Refused at once, then sent again at about 10 s and 30 s.
-        PumpUntil(
-            master, {&host},
-            [&]
-            {
-                other.Drain();
-                return false;
-            },
-            45000);
+        PumpBeside(
+            master, host, other, [] { return false; }, 45000);
         EXPECT_FALSE(listed());
         EXPECT_EQ(LoggedCount("Registering with the master server again (retry "), 2);
         EXPECT_EQ(LoggedCount("(retry 1)"), 1);
         EXPECT_EQ(LoggedCount("(retry 2)"), 1);
-        other.peer.CloseConnection(master.address, true);
-        const uint64_t freed = net_test::HeldLinkClock::WaitMs();
-        ASSERT_TRUE(PumpUntil(
-            master, {&host},
-            [&]
-            {
-                other.Drain();
-                return listed();
-            },
-            30000));
-        EXPECT_LE(net_test::HeldLinkClock::WaitMs() - freed, 2 * 10000u + 1000u);
+        ASSERT_NO_FATAL_FAILURE(FreeThePlaceAndSeeListed(master, host, other, listed));
         // What the script heard: a failure for each refused link, then the registration.
         std::vector<std::string> expected(linkRefused ? 3 : 0, "OnFailedToConnectToMasterServer 18");
         expected.push_back("OnMasterServerEvent 3");

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Host/peerkit/Peer.h"
+#include "tests/network/HeardPeer.h"
 #include "tests/network/LoopbackRelay.h"
 #include "tests/network/PeerTestTiming.h"
 #include "tests/network/SlowCrowd.h"
@@ -22,29 +23,9 @@ namespace low_peers
 using net_test::PumpUntil;
 using net_test::SlowCrowd;
 
-struct Player
-{
-    std::unique_ptr<Peer> peer{new Peer};
-    std::vector<PeerPacket> seen;
-    void Drain()
-    {
-        while (std::unique_ptr<PeerPacket> p = peer->Receive())
-            seen.push_back(*p);
-    }
-};
-
-int Count(const std::vector<PeerPacket>& packets, int id)
-{
-    int n = 0;
-    for (const PeerPacket& p : packets)
-        n += !p.data.empty() && p.data[0] == id;
-    return n;
-}
-
-bool Has(const std::vector<PeerPacket>& packets, int id)
-{
-    return Count(packets, id) > 0;
-}
+using net_test::Count;
+using net_test::Has;
+using Player = net_test::HeardPeer;
 
 // 32 players join a 32-slot server at once while a crowd of 4 000 strangers' links under way holds
 // the peers above its low ones (and 320 players beside 3 000). Each sends, the moment it is in, a sliced
@@ -65,13 +46,8 @@ TEST(PeerLowPeers, PlayersJoiningAtOnceDuringACrowdKeepWhatTheySendAsTheyMove)
         ASSERT_TRUE(server.Startup(kSlots, 0, "127.0.0.1"));
         server.SetMaximumIncomingConnections(kSlots);
         ASSERT_GE(server.GetLinkLimit(), kStrangers);
-        const auto serveBatch = [&] { net_test::ServeHeldBatch(server); };
         SlowCrowd crowd(server.GetBoundPort());
-        crowd.Prove(kStrangers, serveBatch);
-        ASSERT_EQ(static_cast<int>(crowd.proven.size()), kStrangers);
-        crowd.Connect(serveBatch);
-        ASSERT_TRUE(
-            PumpUntil([&] { serveBatch(); }, [&] { return server.GetLinksUnderWay() == kStrangers; }));
+        ASSERT_NO_FATAL_FAILURE(crowd.HoldUnderWay(server, kStrangers));
 
         std::vector<Player> players(kSlots + 8);
         std::vector<bool> sent(players.size(), false);
@@ -82,8 +58,7 @@ TEST(PeerLowPeers, PlayersJoiningAtOnceDuringACrowdKeepWhatTheySendAsTheyMove)
         const auto leaves = [&](size_t i) { return i < static_cast<size_t>(kSlots) && i % 4 == 3; };
         const auto serve = [&]
         {
-            while (std::unique_ptr<PeerPacket> p = server.Receive())
-                heard.push_back(*p);
+            net_test::Keep(server, heard);
             for (size_t i = 0; i < players.size(); ++i)
             {
                 if (!players[i].peer->IsActive())
@@ -188,12 +163,8 @@ TEST(PeerLowPeers, APlayerMovedWhileItsDatagramsAreLostKeepsItsLink)
         Peer server;
         ASSERT_TRUE(server.Startup(4, 0, "127.0.0.1"));
         server.SetMaximumIncomingConnections(4);
-        const auto serveBatch = [&] { net_test::ServeHeldBatch(server); };
         SlowCrowd crowd(server.GetBoundPort());
-        crowd.Prove(kStrangers, serveBatch);
-        crowd.Connect(serveBatch);
-        ASSERT_TRUE(
-            PumpUntil([&] { serveBatch(); }, [&] { return server.GetLinksUnderWay() == kStrangers; }));
+        ASSERT_NO_FATAL_FAILURE(crowd.HoldUnderWay(server, kStrangers));
 
         std::mt19937 random(seed);
         std::uniform_int_distribution<int> chance(0, 99);
@@ -205,8 +176,7 @@ TEST(PeerLowPeers, APlayerMovedWhileItsDatagramsAreLostKeepsItsLink)
             [&](const uint8_t*, size_t)
             { return server.GetConnectionCount() > 0 && chance(random) < kLossPercent; });
         Player player;
-        ASSERT_TRUE(player.peer->Startup(1, 0, "127.0.0.3", false));
-        ASSERT_TRUE(player.peer->Connect("127.0.0.1", relay.Port(), ""));
+        ASSERT_NO_FATAL_FAILURE(player.Dial(relay.Port()));
         SystemAddress server_at;
         ASSERT_TRUE(SystemAddress::FromText("127.0.0.1", relay.Port(), server_at));
         std::vector<uint8_t> large(kLarge);
@@ -269,11 +239,8 @@ TEST(PeerLowPeers, AServerDiallingOutWhilePlayersMoveKeepsEveryLink)
     Peer server;
     ASSERT_TRUE(server.Startup(kSlots, 0, "127.0.0.1"));
     server.SetMaximumIncomingConnections(kSlots);
-    const auto serveBatch = [&] { net_test::ServeHeldBatch(server); };
     SlowCrowd crowd(server.GetBoundPort());
-    crowd.Prove(kStrangers, serveBatch);
-    crowd.Connect(serveBatch);
-    ASSERT_TRUE(PumpUntil([&] { serveBatch(); }, [&] { return server.GetLinksUnderWay() == kStrangers; }));
+    ASSERT_NO_FATAL_FAILURE(crowd.HoldUnderWay(server, kStrangers));
 
     std::vector<Player> masters(kDials), players(kSlots);
     std::vector<SystemAddress> masterAt(kDials);
@@ -287,8 +254,7 @@ TEST(PeerLowPeers, AServerDiallingOutWhilePlayersMoveKeepsEveryLink)
     std::vector<PeerPacket> heard;
     const auto serve = [&]
     {
-        while (std::unique_ptr<PeerPacket> p = server.Receive())
-            heard.push_back(*p);
+        net_test::Keep(server, heard);
         for (Player& m : masters)
             m.Drain();
         for (Player& p : players)
@@ -388,8 +354,7 @@ TEST(PeerLowPeers, PlayersRestartedOnTheirPortsDuringACrowdAreHeardInTurn)
     std::vector<PeerPacket> heard;
     const auto serve = [&]
     {
-        while (std::unique_ptr<PeerPacket> p = server.Receive())
-            heard.push_back(*p);
+        net_test::Keep(server, heard);
         for (Player& p : players)
             p.Drain();
     };
@@ -490,24 +455,19 @@ TEST(PeerLowPeers, APlayerGoneBeforeItLearnsItsNewIndexIsHeardLost)
     Peer server;
     ASSERT_TRUE(server.Startup(4, 0, "127.0.0.1"));
     server.SetMaximumIncomingConnections(4);
-    const auto serveBatch = [&] { net_test::ServeHeldBatch(server); };
     SlowCrowd crowd(server.GetBoundPort());
-    crowd.Prove(kStrangers, serveBatch);
-    crowd.Connect(serveBatch);
-    ASSERT_TRUE(PumpUntil([&] { serveBatch(); }, [&] { return server.GetLinksUnderWay() == kStrangers; }));
+    ASSERT_NO_FATAL_FAILURE(crowd.HoldUnderWay(server, kStrangers));
     const int inUse = server.GetPeersInUse();
 
     net_test::Relay relay(server.GetBoundPort(), 0, nullptr, "127.0.0.1", "127.0.0.1", nullptr, nullptr,
                           [&](const uint8_t*, size_t) -> uint64_t
                           { return server.GetConnectionCount() == 1 ? 1500 : 0; });
     Player player;
-    ASSERT_TRUE(player.peer->Startup(1, 0, "127.0.0.3", false));
-    ASSERT_TRUE(player.peer->Connect("127.0.0.1", relay.Port(), ""));
+    ASSERT_NO_FATAL_FAILURE(player.Dial(relay.Port()));
     std::vector<PeerPacket> heard;
     const auto serve = [&]
     {
-        while (std::unique_ptr<PeerPacket> p = server.Receive())
-            heard.push_back(*p);
+        net_test::Keep(server, heard);
         if (player.peer->IsActive())
             player.Drain();
     };

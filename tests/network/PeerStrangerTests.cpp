@@ -35,6 +35,7 @@
 #include "Host/peerkit/StrangerTables.h"
 #include "tests/network/LiveChild.h"
 #include "tests/network/ChallengeAnswer.h"
+#include "tests/network/HeardPeer.h"
 #include "tests/network/PeerTestTiming.h"
 #include "tests/network/LoopbackRelay.h"
 #include "tests/network/LoopbackSockets.h"
@@ -208,23 +209,10 @@ struct LinkHolder
     }
 };
 
-bool Has(const std::vector<PeerPacket>& packets, int id)
-{
-    for (const PeerPacket& p : packets)
-        if (!p.data.empty() && p.data[0] == id)
-            return true;
-    return false;
-}
+using net_test::Has;
 
-struct Honest
+struct Honest : net_test::HeardPeer
 {
-    std::unique_ptr<Peer> peer{new Peer};
-    std::vector<PeerPacket> seen;
-    void Drain()
-    {
-        while (std::unique_ptr<PeerPacket> p = peer->Receive())
-            seen.push_back(*p);
-    }
     bool Settled() const
     {
         return Has(seen, kIDConnectionRequestAccepted) || Has(seen, kIDConnectionAttemptFailed) ||
@@ -1056,8 +1044,7 @@ TEST(PeerStrangers, AServerDialsOutPastThePeersItCounts)
     std::vector<PeerPacket> heard;
     const auto serve = [&]
     {
-        while (std::unique_ptr<PeerPacket> p = server.Receive())
-            heard.push_back(*p);
+        net_test::Keep(server, heard);
         while (master.Receive())
         {
         }
@@ -1097,13 +1084,9 @@ TEST(PeerStrangers, APlayerJoiningDuringACrowdMovesToALowPeer)
     Peer server;
     ASSERT_TRUE(server.Startup(4, 0, "127.0.0.1"));
     server.SetMaximumIncomingConnections(4);
-    const auto serveBatch = [&] { net_test::ServeHeldBatch(server); };
     const int kStrangers = 64;
     SlowCrowd crowd(server.GetBoundPort());
-    crowd.Prove(kStrangers, serveBatch);
-    ASSERT_EQ(static_cast<int>(crowd.proven.size()), kStrangers);
-    crowd.Connect(serveBatch);
-    ASSERT_TRUE(PumpUntil([&] { serveBatch(); }, [&] { return server.GetLinksUnderWay() == kStrangers; }));
+    ASSERT_NO_FATAL_FAILURE(crowd.HoldUnderWay(server, kStrangers));
     ASSERT_EQ(server.GetPeersWalkedEachService(), 0);
 
     // The index each of the client's datagrams is for, and whether the server had accepted it then;
@@ -1121,13 +1104,11 @@ TEST(PeerStrangers, APlayerJoiningDuringACrowdMovesToALowPeer)
         "127.0.0.1", "127.0.0.1", nullptr, nullptr,
         [&](const uint8_t*, size_t) -> uint64_t { return server.GetConnectionCount() == 1 ? 1500 : 0; });
     Honest player;
-    ASSERT_TRUE(player.peer->Startup(1, 0, "127.0.0.3", false));
-    ASSERT_TRUE(player.peer->Connect("127.0.0.1", relay.Port(), ""));
+    ASSERT_NO_FATAL_FAILURE(player.Dial(relay.Port()));
     std::vector<PeerPacket> heard;
     const auto serve = [&]
     {
-        while (std::unique_ptr<PeerPacket> p = server.Receive())
-            heard.push_back(*p);
+        net_test::Keep(server, heard);
         player.Drain();
     };
     ASSERT_TRUE(PumpUntil(serve, [&] { return player.Settled(); }));
@@ -1475,14 +1456,12 @@ TEST(PeerStrangers, PongsComeOnlyFromAddressesPinged)
             while (other.Receive())
             {
             }
-            while (std::unique_ptr<PeerPacket> p = peer.Receive())
-                seen.push_back(*p);
+            net_test::Keep(peer, seen);
         },
         [&] { return Has(seen, kIDPong); }, 5000);
     // The stranger's hundred were in the socket before the answer.
     while (peer.WaitForTraffic(0))
-        while (std::unique_ptr<PeerPacket> p = peer.Receive())
-            seen.push_back(*p);
+        net_test::Keep(peer, seen);
     for (const PeerPacket& p : seen)
     {
         pongs += p.data[0] == kIDPong;
@@ -1673,11 +1652,7 @@ TEST(PeerStrangers, ALinkUnderWayAndANewLinkFromItsPortAreKeptApart)
     ASSERT_TRUE(server.Startup(4, 0, "127.0.0.1"));
     server.SetMaximumIncomingConnections(2);
     std::vector<PeerPacket> seen;
-    auto pumpServer = [&]
-    {
-        while (std::unique_ptr<PeerPacket> p = server.Receive())
-            seen.push_back(*p);
-    };
+    auto pumpServer = [&] { net_test::Keep(server, seen); };
     std::unique_ptr<LinkHolder> holder(new LinkHolder("127.0.0.1", server.GetBoundPort(), 1));
     ASSERT_NE(holder->host, nullptr);
     sockaddr_in bound{};

@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <enet/enet.h>
+#include <functional>
 #include <memory>
 #include <openssl/sha.h>
 #include <string>
@@ -36,6 +37,12 @@ struct Side
 {
     Peer peer;
     std::vector<PeerPacket> seen;
+    // Serves on 127.0.0.1 with `slots` peers, `incoming` of them for links that come in.
+    void Serve(int slots, int incoming)
+    {
+        ASSERT_TRUE(peer.Startup(slots, 0, "127.0.0.1"));
+        peer.SetMaximumIncomingConnections(incoming);
+    }
     void Drain()
     {
         while (std::unique_ptr<PeerPacket> p = peer.Receive())
@@ -122,6 +129,15 @@ struct RawClient
         net_test::WriteChallengeAnswer(answer, nonce, guid, key);
         SendRaw(answer, sizeof answer);
     }
+    // Says hello and answers the challenge as `guid` with `password`, pumping until a verdict is
+    // held.
+    void HelloAndAnswer(const std::function<void()>& pump, uint64_t guid, const std::string& password)
+    {
+        Hello();
+        ASSERT_TRUE(net_test::PumpUntil(pump, [&] { return challenged; }));
+        Answer(guid, password);
+        ASSERT_TRUE(net_test::PumpUntil(pump, [&] { return !verdicts.empty(); }));
+    }
     Link& Open(uint32_t ticket, uint64_t names)
     {
         links.emplace_back(new Link);
@@ -171,8 +187,7 @@ TEST(SamePortLinks, AClientThatDialsTwiceKeepsOneLink)
 {
     net_test::HeldLinkClock clock(1);
     same_port::Side server, client;
-    ASSERT_TRUE(server.peer.Startup(4, 0, "127.0.0.1"));
-    server.peer.SetMaximumIncomingConnections(2);
+    ASSERT_NO_FATAL_FAILURE(server.Serve(4, 2));
     ASSERT_TRUE(client.peer.Startup(1, 0, "127.0.0.1", false));
     SystemAddress to, at;
     ASSERT_TRUE(SystemAddress::FromText("127.0.0.1", server.peer.GetBoundPort(), to));
@@ -225,8 +240,7 @@ TEST(SamePortLinks, NothingButAnAcceptedLinkFromItsPortEndsALiveLink)
         SCOPED_TRACE(names[attempt]);
         net_test::HeldLinkClock clock(1);
         same_port::Side server, other;
-        ASSERT_TRUE(server.peer.Startup(8, 0, "127.0.0.1"));
-        server.peer.SetMaximumIncomingConnections(4);
+        ASSERT_NO_FATAL_FAILURE(server.Serve(8, 4));
         server.peer.SetIncomingPassword("pw");
         std::vector<std::string> lines;
         server.peer.SetLogHook([&](const std::string& line) { lines.push_back(line); });
@@ -244,10 +258,7 @@ TEST(SamePortLinks, NothingButAnAcceptedLinkFromItsPortEndsALiveLink)
             raw.Service();
         };
         const uint64_t liveGuid = 0x1111222233334444ull;
-        raw.Hello();
-        ASSERT_TRUE(net_test::PumpUntil(pump, [&] { return raw.challenged; }));
-        raw.Answer(liveGuid, "pw");
-        ASSERT_TRUE(net_test::PumpUntil(pump, [&] { return !raw.verdicts.empty(); }));
+        ASSERT_NO_FATAL_FAILURE(raw.HelloAndAnswer(pump, liveGuid, "pw"));
         ASSERT_EQ(raw.verdicts[0].first, kIDConnectionRequestAccepted);
         same_port::RawClient::Link& live = raw.Open(raw.verdicts[0].second, liveGuid);
         ASSERT_TRUE(
@@ -273,13 +284,13 @@ TEST(SamePortLinks, NothingButAnAcceptedLinkFromItsPortEndsALiveLink)
             hostile = &raw.Open(0, strangerGuid);
         else
         {
-            raw.Hello();
-            if (attempt != kHelloOnly)
+            if (attempt == kHelloOnly)
+                raw.Hello();
+            else
             {
-                ASSERT_TRUE(net_test::PumpUntil(pump, [&] { return raw.challenged; }));
-                raw.Answer(attempt == kHeldGuidAnswered ? other.peer.GetGuid() : strangerGuid,
-                           attempt == kWrongPassword ? "wrong" : "pw");
-                ASSERT_TRUE(net_test::PumpUntil(pump, [&] { return !raw.verdicts.empty(); }));
+                ASSERT_NO_FATAL_FAILURE(raw.HelloAndAnswer(
+                    pump, attempt == kHeldGuidAnswered ? other.peer.GetGuid() : strangerGuid,
+                    attempt == kWrongPassword ? "wrong" : "pw"));
                 const uint8_t expected = attempt == kWrongPassword      ? kIDInvalidPassword
                                          : attempt == kHeldGuidAnswered ? kIDAlreadyConnected
                                                                         : kIDConnectionRequestAccepted;
@@ -333,8 +344,7 @@ TEST(SamePortLinks, ALinkNeverNamedHearsItIsDropped)
 {
     net_test::HeldLinkClock clock(1);
     same_port::Side server;
-    ASSERT_TRUE(server.peer.Startup(8, 0, "127.0.0.1"));
-    server.peer.SetMaximumIncomingConnections(4);
+    ASSERT_NO_FATAL_FAILURE(server.Serve(8, 4));
     same_port::RawClient raw(server.peer.GetBoundPort());
     ASSERT_NE(raw.host, nullptr);
     auto pump = [&]
@@ -342,10 +352,7 @@ TEST(SamePortLinks, ALinkNeverNamedHearsItIsDropped)
         server.Drain();
         raw.Service();
     };
-    raw.Hello();
-    ASSERT_TRUE(net_test::PumpUntil(pump, [&] { return raw.challenged; }));
-    raw.Answer(0x1234ull, "");
-    ASSERT_TRUE(net_test::PumpUntil(pump, [&] { return !raw.verdicts.empty(); }));
+    ASSERT_NO_FATAL_FAILURE(raw.HelloAndAnswer(pump, 0x1234ull, ""));
     ASSERT_EQ(raw.verdicts[0].first, kIDConnectionRequestAccepted);
     same_port::RawClient::Link& link = raw.Open(raw.verdicts[0].second, 0);
     ASSERT_TRUE(net_test::PumpUntil(pump, [&] { return link.open; }));
@@ -364,8 +371,7 @@ TEST(SamePortLinks, TenRestartsOnOnePortAreHeardInTurn)
 {
     net_test::HeldLinkClock clock(1);
     same_port::Side server;
-    ASSERT_TRUE(server.peer.Startup(4, 0, "127.0.0.1"));
-    server.peer.SetMaximumIncomingConnections(1);
+    ASSERT_NO_FATAL_FAILURE(server.Serve(4, 1));
     SystemAddress to;
     ASSERT_TRUE(SystemAddress::FromText("127.0.0.1", server.peer.GetBoundPort(), to));
     std::unique_ptr<same_port::Side> client(new same_port::Side);
@@ -418,8 +424,7 @@ TEST(SamePortLinks, AClientOnItsFirstIndexKeepsItsLinkBesideAStrangerOnIt)
 {
     net_test::HeldLinkClock clock(1);
     same_port::Side server;
-    ASSERT_TRUE(server.peer.Startup(4, 0, "127.0.0.1"));
-    server.peer.SetMaximumIncomingConnections(4);
+    ASSERT_NO_FATAL_FAILURE(server.Serve(4, 4));
     same_port::RawClient raw(server.peer.GetBoundPort());
     ASSERT_NE(raw.host, nullptr);
     bool rawServiced = true;
@@ -430,10 +435,7 @@ TEST(SamePortLinks, AClientOnItsFirstIndexKeepsItsLinkBesideAStrangerOnIt)
             raw.Service();
     };
     const uint64_t guid = 0x0102030405060708ull;
-    raw.Hello();
-    ASSERT_TRUE(net_test::PumpUntil(pump, [&] { return raw.challenged; }));
-    raw.Answer(guid, "");
-    ASSERT_TRUE(net_test::PumpUntil(pump, [&] { return !raw.verdicts.empty(); }));
+    ASSERT_NO_FATAL_FAILURE(raw.HelloAndAnswer(pump, guid, ""));
     same_port::RawClient::Link& live = raw.Open(raw.verdicts[0].second, guid);
     ASSERT_TRUE(net_test::PumpUntil(pump, [&] { return live.got.size() == 2; }));
     ASSERT_EQ(live.got[1].size(), peerkit::kMovedSize);
@@ -554,11 +556,8 @@ TEST(SamePortLinks, AClientOnItsFirstIndexKeepsItsLinkBesideAStrangerOnIt)
     enet_peer_reset(live.peer);
     raw.links.clear();
     rawServiced = true;
-    raw.Hello();
-    ASSERT_TRUE(net_test::PumpUntil(pump, [&] { return raw.challenged; }));
     raw.verdicts.clear();
-    raw.Answer(guid + 1, "");
-    ASSERT_TRUE(net_test::PumpUntil(pump, [&] { return !raw.verdicts.empty(); }));
+    ASSERT_NO_FATAL_FAILURE(raw.HelloAndAnswer(pump, guid + 1, ""));
     same_port::RawClient::Link& leaving = raw.Open(raw.verdicts[0].second, guid + 1);
     ASSERT_TRUE(net_test::PumpUntil(pump, [&] { return leaving.got.size() == 2; }));
     ASSERT_NE(leaving.peer->outgoingPeerID,

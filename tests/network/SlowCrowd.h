@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "Host/peerkit/Peer.h"
 #include "tests/network/ChallengeAnswer.h"
 #include "tests/network/LoopbackSockets.h"
@@ -137,6 +139,16 @@ struct SlowCrowd
             }
             serve();
         }
+    }
+    // Proves `count` strangers and sends their connects, serving `peer` on the held clock, until it
+    // holds that many links under way.
+    void HoldUnderWay(Peer& peer, int count)
+    {
+        const auto serveBatch = [&] { ServeHeldBatch(peer); };
+        Prove(count, serveBatch);
+        ASSERT_EQ(static_cast<int>(proven.size()), count);
+        Connect(serveBatch);
+        ASSERT_TRUE(PumpUntil(serveBatch, [&] { return peer.GetLinksUnderWay() == count; }));
     }
 
 private:

@@ -85,6 +85,43 @@ template <class Check> int InReadOnlyFolder(const std::string& folder, Check che
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// The record of a holder on another machine, whose claim this Player cannot judge ended.
+const char kFarHolder[] = "4242\nhost far-host\nboot b0\npidns pid:[1]\nstart 7\nbeat 1\n";
+
+// A sandbox folder of its own under /tmp, removed with this, and a start on it in a child of its own
+// (`child` is 0 in the child, which ends with _exit).
+struct OwnSandbox
+{
+    std::string home, library;
+    pid_t child = -1;
+    int status = 0;
+
+    void Make()
+    {
+        char pattern[] = "/tmp/velto-sandbox-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        home = pattern;
+        library = home + "/Library/";
+    }
+    void Fork()
+    {
+        child = test_support::ForkAlone();
+        ASSERT_GE(child, 0);
+    }
+    void Wait() { ASSERT_EQ(child, waitpid(child, &status, 0)); }
+    void ExpectExitedClean(const std::string& said = "") const
+    {
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(0, WEXITSTATUS(status)) << said;
+    }
+    ~OwnSandbox()
+    {
+        std::error_code ignored;
+        if (!home.empty() && child != 0)
+            std::filesystem::remove_all(home, ignored);
+    }
+};
+
 TEST(SandboxLockTest, AReadOnlySandboxIsHeldWithAWarningAndItsSavesFailWithTheirReason)
 {
     test_support::TempName pattern("velto-sandbox-XXXXXX");
@@ -129,9 +166,9 @@ TEST(SandboxLockTest, AReadOnlySandboxIsHeldWithAWarningAndItsSavesFailWithTheir
 // Player runs and names the claim as the file unwritten, with the reason (not the lock it did write).
 TEST(SandboxLockTest, AClaimWhoseRecordMeetsAFullDiskIsNamedWithTheReason)
 {
-    char pattern[] = "/tmp/velto-sandbox-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string home = pattern;
+    OwnSandbox sandbox;
+    ASSERT_NO_FATAL_FAILURE(sandbox.Make());
+    const std::string& home = sandbox.home;
     int pipeFds[2];
     ASSERT_EQ(0, pipe(pipeFds));
     const pid_t child = test_support::ForkAlone();
@@ -170,8 +207,6 @@ TEST(SandboxLockTest, AClaimWhoseRecordMeetsAFullDiskIsNamedWithTheReason)
     close(pipeFds[0]);
     int status = 0;
     ASSERT_EQ(child, waitpid(child, &status, 0));
-    std::error_code ignored;
-    std::filesystem::remove_all(home, ignored);
     if (text.empty() || text[0] != 1)
         GTEST_SKIP() << "no small disk can be mounted here";
     ASSERT_TRUE(WIFEXITED(status));
@@ -189,13 +224,12 @@ TEST(SandboxLockTest, AClaimWhoseRecordMeetsAFullDiskIsNamedWithTheReason)
 // and the scripts' syncs fail; a file elsewhere is written as ever.
 TEST(SandboxLockTest, AHolderWhoseClaimWasReplacedSavesNothingMoreInTheSandbox)
 {
-    char pattern[] = "/tmp/velto-sandbox-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string home = pattern;
+    OwnSandbox sandbox;
+    ASSERT_NO_FATAL_FAILURE(sandbox.Make());
+    const std::string& home = sandbox.home;
     const std::string said = home + "/said.txt";
-    const pid_t child = test_support::ForkAlone();
-    ASSERT_GE(child, 0);
-    if (child == 0)
+    ASSERT_NO_FATAL_FAILURE(sandbox.Fork());
+    if (sandbox.child == 0)
     {
         const int out = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (out < 0 || dup2(out, 2) != 2)
@@ -207,8 +241,7 @@ TEST(SandboxLockTest, AHolderWhoseClaimWasReplacedSavesNothingMoreInTheSandbox)
         if (!WriteFileAtomically(kept, "1", 1, &error) ||
             access((home + "/Library/Player.lock.1").c_str(), F_OK) != 0)
             _exit(12);
-        std::ofstream(home + "/Library/Player.lock.2")
-            << "4242\nhost far-host\nboot b0\npidns pid:[1]\nstart 7\nbeat 1\n";
+        std::ofstream(home + "/Library/Player.lock.2") << kFarHolder;
         if (SandboxSavesAllowed())
             _exit(13);
         if (WriteFileAtomically(kept, "2", 1, &error) ||
@@ -234,14 +267,10 @@ TEST(SandboxLockTest, AHolderWhoseClaimWasReplacedSavesNothingMoreInTheSandbox)
         std::remove((home + ".outside").c_str());
         _exit(0);
     }
-    int status = 0;
-    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_NO_FATAL_FAILURE(sandbox.Wait());
     std::ifstream in(said);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::error_code ignored;
-    std::filesystem::remove_all(home, ignored);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(0, WEXITSTATUS(status)) << text;
+    ASSERT_NO_FATAL_FAILURE(sandbox.ExpectExitedClean(text));
     const std::string line =
         "Player: the sandbox " + home +
         " was taken by process 4242 on far-host (through another mount of its folder) while "
@@ -265,13 +294,12 @@ TEST(SandboxLockTest, AHolderWithAHigherClaimThanTheOneAboveItSavesNothingMore)
     for (const Case& shape : {Case{"its own claim gone", false}, Case{"its own claim kept", true}})
     {
         SCOPED_TRACE(shape.what);
-        char pattern[] = "/tmp/velto-sandbox-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        const std::string home = pattern;
-        const std::string library = home + "/Library/";
-        const pid_t child = test_support::ForkAlone();
-        ASSERT_GE(child, 0);
-        if (child == 0)
+        OwnSandbox sandbox;
+        ASSERT_NO_FATAL_FAILURE(sandbox.Make());
+        const std::string& home = sandbox.home;
+        const std::string& library = sandbox.library;
+        ASSERT_NO_FATAL_FAILURE(sandbox.Fork());
+        if (sandbox.child == 0)
         {
             std::string error, warning;
             if (!SetupSandbox(home, &error) || !LockSandbox(&error, &warning) || !SandboxSavesAllowed() ||
@@ -288,12 +316,8 @@ TEST(SandboxLockTest, AHolderWithAHigherClaimThanTheOneAboveItSavesNothingMore)
                 _exit(14);
             _exit(0);
         }
-        int status = 0;
-        ASSERT_EQ(child, waitpid(child, &status, 0));
-        std::error_code ignored;
-        std::filesystem::remove_all(home, ignored);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(0, WEXITSTATUS(status));
+        ASSERT_NO_FATAL_FAILURE(sandbox.Wait());
+        ASSERT_NO_FATAL_FAILURE(sandbox.ExpectExitedClean());
     }
 }
 
@@ -398,14 +422,13 @@ TEST(SandboxLockTest, ClaimsAtAndPastTheLastNumberLeaveTheStartsAClaim)
     for (const Case& shape : cases)
     {
         SCOPED_TRACE(shape.what);
-        char pattern[] = "/tmp/velto-sandbox-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        const std::string home = pattern;
-        const std::string library = home + "/Library/";
+        OwnSandbox sandbox;
+        ASSERT_NO_FATAL_FAILURE(sandbox.Make());
+        const std::string& home = sandbox.home;
+        const std::string& library = sandbox.library;
         const std::string said = home + ".said";
-        const pid_t child = test_support::ForkAlone();
-        ASSERT_GE(child, 0);
-        if (child == 0)
+        ASSERT_NO_FATAL_FAILURE(sandbox.Fork());
+        if (sandbox.child == 0)
         {
             std::string error, warning;
             if (!SetupSandbox(home, &error))
@@ -420,12 +443,10 @@ TEST(SandboxLockTest, ClaimsAtAndPastTheLastNumberLeaveTheStartsAClaim)
                 _exit(12);
             _exit(0);
         }
-        int status = 0;
-        ASSERT_EQ(child, waitpid(child, &status, 0));
+        ASSERT_NO_FATAL_FAILURE(sandbox.Wait());
         std::ifstream in(said);
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(0, WEXITSTATUS(status)) << text;
+        ASSERT_NO_FATAL_FAILURE(sandbox.ExpectExitedClean(text));
         for (const std::string& words : shape.said)
             EXPECT_NE(std::string::npos, text.find(words)) << text;
         if (!shape.made.empty())
@@ -433,14 +454,13 @@ TEST(SandboxLockTest, ClaimsAtAndPastTheLastNumberLeaveTheStartsAClaim)
             std::ifstream claim(library + shape.made);
             std::string first;
             std::getline(claim, first);
-            EXPECT_EQ(std::to_string(child), first) << shape.made;
+            EXPECT_EQ(std::to_string(sandbox.child), first) << shape.made;
         }
         for (const std::string& name : shape.gone)
             EXPECT_NE(0, access((library + name).c_str(), F_OK)) << name;
         for (const std::string& name : shape.kept)
             EXPECT_EQ(0, access((library + name).c_str(), F_OK)) << name;
         std::error_code ignored;
-        std::filesystem::remove_all(home, ignored);
         std::filesystem::remove(said, ignored);
     }
 }
@@ -541,13 +561,12 @@ TEST(SandboxLockTest, StartsAtOneInstantPastTheLastNumberThroughMountsOfTheirOwn
 // below, has been replaced: it saves nothing more, and does not claim the sandbox again.
 TEST(SandboxLockTest, AHolderOfTheLastNumberSetAsideUnderLowerClaimsSavesNothingMore)
 {
-    char pattern[] = "/tmp/velto-sandbox-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string home = pattern;
-    const std::string library = home + "/Library/";
-    const pid_t child = test_support::ForkAlone();
-    ASSERT_GE(child, 0);
-    if (child == 0)
+    OwnSandbox sandbox;
+    ASSERT_NO_FATAL_FAILURE(sandbox.Make());
+    const std::string& home = sandbox.home;
+    const std::string& library = sandbox.library;
+    ASSERT_NO_FATAL_FAILURE(sandbox.Fork());
+    if (sandbox.child == 0)
     {
         std::string error, warning;
         if (!SetupSandbox(home, &error))
@@ -561,8 +580,7 @@ TEST(SandboxLockTest, AHolderOfTheLastNumberSetAsideUnderLowerClaimsSavesNothing
         if (!SandboxSavesAllowed())
             _exit(12);
         unlink((library + "Player.lock.999999999999999").c_str());
-        std::ofstream(library + "Player.lock.1")
-            << "4242\nhost far-host\nboot b0\npidns pid:[1]\nstart 7\nbeat 1\n";
+        std::ofstream(library + "Player.lock.1") << kFarHolder;
         if (SandboxSavesAllowed())
             _exit(13);
         usleep(1500 * 1000);
@@ -571,11 +589,7 @@ TEST(SandboxLockTest, AHolderOfTheLastNumberSetAsideUnderLowerClaimsSavesNothing
             _exit(14);
         _exit(0);
     }
-    int status = 0;
-    ASSERT_EQ(child, waitpid(child, &status, 0));
-    std::error_code ignored;
-    std::filesystem::remove_all(home, ignored);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(0, WEXITSTATUS(status));
+    ASSERT_NO_FATAL_FAILURE(sandbox.Wait());
+    ASSERT_NO_FATAL_FAILURE(sandbox.ExpectExitedClean());
 }
 } // namespace
