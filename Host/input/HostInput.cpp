@@ -617,12 +617,14 @@ void HostInput::BeginFrame()
         PlayScriptEvent(m_Script[m_ScriptPosition++]);
     m_Clock = frameClock;
     // A timed line's touch is stamped with its own time on the feed's clock, as a device stamps a touch
-    // with the moment it happened: a line due earlier in the last frame's span is seen only now.
+    // with the moment it happened: a line due earlier in the last frame's span is seen only now, and one
+    // let in a hair past the frame's clock keeps its time past it (on the frame's end it would fall on a
+    // ride step that its own time is after).
     while (m_TimedPosition < m_TimedScript.size() &&
            m_TimedScript[m_TimedPosition].time <= m_ScriptClock + kScriptClockSlack)
     {
         const ScriptEvent& event = m_TimedScript[m_TimedPosition++];
-        m_Clock = frameClock - std::max(0.0, m_ScriptClock - event.time) * m_ClockRate;
+        m_Clock = frameClock - (m_ScriptClock - event.time) * m_ClockRate;
         PlayScriptEvent(event);
         m_Clock = frameClock;
     }

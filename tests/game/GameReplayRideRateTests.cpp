@@ -34,11 +34,16 @@ enum class Placement
     End,        // the last stamp at or before the span's ride step
     Quarter,    // a quarter of a frame in
     ThreeQuarters,
+    After1us, // a microsecond after the ride step before the span, and a tenth of one
+    After100ns,
+    Before1us, // a microsecond before the span's ride step, and a tenth of one
+    Before100ns,
 };
 
-const Placement kPlacements[] = {Placement::Middle,       Placement::Start, Placement::AfterStep,
-                                 Placement::BeforeStep,   Placement::End,   Placement::Quarter,
-                                 Placement::ThreeQuarters};
+const Placement kPlacements[] = {Placement::Middle,        Placement::Start,      Placement::AfterStep,
+                                 Placement::BeforeStep,    Placement::End,        Placement::Quarter,
+                                 Placement::ThreeQuarters, Placement::After1us,   Placement::After100ns,
+                                 Placement::Before1us,     Placement::Before100ns};
 
 const char* PlacementName(Placement place)
 {
@@ -58,6 +63,14 @@ const char* PlacementName(Placement place)
         return "quarter";
     case Placement::ThreeQuarters:
         return "three_quarters";
+    case Placement::After1us:
+        return "after_1us";
+    case Placement::After100ns:
+        return "after_100ns";
+    case Placement::Before1us:
+        return "before_1us";
+    case Placement::Before100ns:
+        return "before_100ns";
     }
     return "?";
 }
@@ -106,6 +119,18 @@ std::string AtPlacement(int frame, double later, Placement place)
     case Placement::ThreeQuarters:
         at = from + 0.75 / 60.0;
         break;
+    case Placement::After1us:
+        at = from + 1e-6;
+        break;
+    case Placement::After100ns:
+        at = from + 1e-7;
+        break;
+    case Placement::Before1us:
+        at = to - 1e-6;
+        break;
+    case Placement::Before100ns:
+        at = to - 1e-7;
+        break;
     case Placement::End:
     {
         float stamp = float(to);
@@ -146,7 +171,7 @@ double LaterStart(const FrameTiming& timing)
 // A replay played with its touches laid by time at a rate.
 class RideAtRate : public GameReplay
 {
-protected:
+public:
     // The play of `row` by `player` (the shipped game's without one), up to its recorded run's ends,
     // with `env` before the Player's command ("/usr/bin/env", "NAME=VALUE").
     ChildRun PlayAtRate(const RideRate& row, const std::string& player = "",
@@ -263,6 +288,106 @@ TEST_F(GameReplay, APressHeldIntoTheCrashIsNoPressOfTheRunOverScreenAtAnyFrameLe
                     expected.push_back("GameState Results");
                 EXPECT_EQ(expected, states) << run.output;
             }
+}
+
+// creatures' jump over the pit (its tap at recorded frame 1767) with the focus lost one to three frames
+// after the frame that saw the tap, the focus back 30 display frames later and the ride resumed a second
+// after that; nothing is touched from there to the crash. Where a frame ends short of the tap's ride
+// step (1/90 and 1/144 s), its press and release still wait for their steps as the focus goes, and the
+// ride after the return keeps its step count: it ends as recorded at every rate.
+TEST_F(RideAtRate, ARideAcrossAFocusLossEndsAsRecordedAtAnyFrameLength)
+{
+    const std::vector<std::string> recorded = RunLines(Recorded("creatures").output);
+    // How much later than recorded the run over screen's tap comes: the pause and the countdown.
+    constexpr double kPaused = 8.0;
+    const double tapAt = (1767 + 0.5) / 60.0;
+    for (const char* dt :
+         {"0.0166667", "0.016666666666666666", "0.0333333", "0.011111111111111112", "0.006944444444444444"})
+        for (const int after : {1, 2, 3})
+            for (const char* away : {"focus lost", "focus background"})
+            {
+                if (after > 1 && away[6] == 'b')
+                    continue;
+                SCOPED_TRACE(std::string(dt) + " s a frame, " + away + " " + std::to_string(after) +
+                             " frames after the tap was seen");
+                const double step = std::atof(dt);
+                // Frame F's feed clock reads (F + 1) steps; the first to reach the tap sees it.
+                const int seen = int(std::ceil((tapAt - 1e-6) / step)) - 1;
+                const int lost = seen + after;
+                const double resumeAt = (lost + 1) * step + 1.0;
+                const std::string home = m_Folder + "/paused-ride";
+                ASSERT_TRUE(FreshHome("creatures", home));
+                std::string text = game_test::RelaidInput(
+                    std::string(kReplays) + "/creatures.txt", [&](int frame)
+                    { return AtPlacement(frame, frame > 1767 ? kPaused : 0.0, Placement::Middle); });
+                ASSERT_FALSE(text.empty());
+                char resume[64];
+                snprintf(resume, sizeof(resume), "%.9fs tap 187 393\n", resumeAt);
+                text += std::to_string(lost) + " " + away + "\n" + std::to_string(lost + 30) +
+                        " focus gained\n" + resume;
+                const std::string input = home + "-input.txt";
+                std::ofstream(input) << text;
+                const double seconds = 2262 / 60.0 + kPaused + 1.0;
+                size_t ends = 0;
+                const ChildRun run = test_support::RunChildUntil(
+                    FixedStepArgs(m_Player, double(int(seconds / step)) + 30, input, home, dt),
+                    [&](const std::string& line)
+                    { return StartsWith(line, "Run distance ") && ++ends == recorded.size(); });
+                ASSERT_EQ(0, run.status) << run.output;
+                EXPECT_EQ(std::vector<std::string>(), game_replay::FaultLines(run.output)) << run.output;
+                std::vector<std::string> states;
+                for (const std::string& line : GameLog(run.output))
+                    if (StartsWith(line, "GameState "))
+                        states.push_back(line);
+                EXPECT_EQ(
+                    std::vector<std::string>({"GameState Intro", "GameState Menu", "GameState Playing",
+                                              "GameState Paused", "GameState Playing", "GameState RunOver"}),
+                    std::vector<std::string>(states.begin(),
+                                             states.begin() + std::min<size_t>(6, states.size())))
+                    << text;
+                EXPECT_EQ(recorded, RunLines(run.output)) << text << run.output;
+            }
+}
+
+// A touch stamped a tenth of a microsecond from its ride step may read, on the feed's float clock, on
+// the step's other side: every rate should then ride the stamp's side. Where a frame ends on the step
+// (exactly 1/120 and 1/75, and 0.006060606, which ends within a microsecond of every fourth step) the
+// frame before the step's saw it and it waited, and the step ran it by the step's float time, onto
+// which such a stamp rounds: pit-and-pursuit and earn-and-buy rode on past 491 m there (and earn-and-buy
+// fell through the ground at 1/120), where 1/144, 0.0166667 and jittered frames end at 491 m.
+static void ExpectOneRide(RideAtRate& test, const std::vector<const char*>& replays, Placement place,
+                          const std::vector<const char*>& rates)
+{
+    for (const char* replay : replays)
+    {
+        const std::vector<std::string> first = RunLines(test.PlayAtRate({replay, "0.0166667", place}).output);
+        for (const char* dt : rates)
+        {
+            SCOPED_TRACE(std::string(replay) + " at " + dt + ", touches at the " + PlacementName(place));
+            const ChildRun run = test.PlayAtRate({replay, dt, place});
+            EXPECT_EQ(std::vector<std::string>(), game_replay::FaultLines(run.output));
+            EXPECT_EQ(first, RunLines(run.output));
+        }
+    }
+}
+
+TEST_F(RideAtRate, TouchesAHairBeforeTheirStepsRideOneRideWhereFramesEndOnTheSteps)
+{
+    ExpectOneRide(*this, {"pit-and-pursuit", "earn-and-buy"}, Placement::Before100ns,
+                  {"0.008333333333333333", "0.013333333333333334", "0.006060606"});
+}
+
+// Still off: at exactly 1/60 the same touches make pit-and-pursuit and earn-and-buy end at 3 311 points
+// and 14 pickups for 3 291 and 13, and boost-strip crash at 577 m; with its touches a microsecond after
+// their steps, earn-and-buy rides on and boost-strip crashes at 577 m at exactly 1/60 alone; crate-break
+// with its touches a tenth of a microsecond after their steps ends at 182 m at 1/120 alone, its presses
+// and releases at the same ride steps as at 1/144.
+TEST_F(RideAtRate, DISABLED_TouchesAHairFromTheirStepsRideOneRideAtExactly60And120)
+{
+    ExpectOneRide(*this, {"pit-and-pursuit", "earn-and-buy", "boost-strip"}, Placement::Before100ns,
+                  {"0.016666666666666666"});
+    ExpectOneRide(*this, {"earn-and-buy", "boost-strip"}, Placement::After1us, {"0.016666666666666666"});
+    ExpectOneRide(*this, {"crate-break"}, Placement::After100ns, {"0.008333333333333333"});
 }
 
 #if defined(VELTO_DEV_GAME_DLL)
@@ -468,18 +593,38 @@ std::vector<RideRate> RideRates()
         rows.push_back({name, "0.0333333", Placement::ThreeQuarters});
     }
     rows.push_back({"crate-break", "0.0166667", Placement::Start});
+    // A touch a microsecond after a ride step's time, where a frame's end falls on that step (every
+    // frame at exactly 1/60 and 1/120, every fifth step at 1/144), was let into that frame by the
+    // input's microsecond of slack and stamped with the frame's end, and the game took a touch stamped
+    // past its frame's time as of that time: it rode a step early there alone, and creatures and
+    // earn-and-buy fell at 392 m at those rates where 0.0166667 rode as recorded.
+    rows.push_back({"creatures", "0.016666666666666666", Placement::After1us});
+    rows.push_back({"creatures", "0.008333333333333333", Placement::After1us});
+    rows.push_back({"earn-and-buy", "0.006944444444444444", Placement::After1us});
     return rows;
 }
 
-INSTANTIATE_TEST_SUITE_P(GameReplays, ReplayAtAnyRate, ::testing::ValuesIn(RideRates()),
-                         [](const ::testing::TestParamInfo<RideRate>& info)
-                         {
-                             std::string name = info.param.replay + "_at_" + info.param.fixedDt;
-                             if (info.param.placement != Placement::Middle)
-                                 name += std::string("_") + PlacementName(info.param.placement);
-                             std::replace(name.begin(), name.end(), '-', '_');
-                             std::replace(name.begin(), name.end(), '.', '_');
-                             return name;
-                         });
+namespace
+{
+std::string RowName(const ::testing::TestParamInfo<RideRate>& info)
+{
+    std::string name = info.param.replay + "_at_" + info.param.fixedDt;
+    if (info.param.placement != Placement::Middle)
+        name += std::string("_") + PlacementName(info.param.placement);
+    std::replace(name.begin(), name.end(), '-', '_');
+    std::replace(name.begin(), name.end(), '.', '_');
+    return name;
+}
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(GameReplays, ReplayAtAnyRate, ::testing::ValuesIn(RideRates()), RowName);
+
+// Frames of one to five ride steps drawn at random, as a phone that stalls now and then gives them:
+// pit-and-pursuit takes a pickup in the frame of its crash at 59.1 s (recorded frame 3548), heard just
+// before the hit, and ends at 4284 points and 21 pickups for 4264 and 20, at every touch placement.
+INSTANTIATE_TEST_SUITE_P(DISABLED_StallingFrames, ReplayAtAnyRate,
+                         ::testing::Values(RideRate{"pit-and-pursuit",
+                                                    "0.016666666666666666-0.08333333333333333"}),
+                         RowName);
 } // namespace game_replay
 #endif

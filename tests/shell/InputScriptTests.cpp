@@ -272,6 +272,34 @@ TEST_F(InputScriptTest, TimedLinesPlayAtTheFirstFrameWhoseClockReachesThemAfterT
     EXPECT_EQ((std::vector<std::string>{"b", "a"}), played);
 }
 
+// A timed touch is stamped with its own time, also where the frame whose clock is within a
+// microsecond of it plays it: a touch 0.1 or 0.9 us after a frame's end that lands on a ride step
+// was stamped with the frame's end, on the step, and a ride heard it a step early at such rates only.
+TEST_F(InputScriptTest, ATimedTouchAHairPastTheFramesClockKeepsItsOwnTime)
+{
+    HostInput& input = HostInput::Shared();
+    std::vector<double> stamps;
+    input.SetTouchReceiver([&](const HostTouchEvent& event)
+                           { stamps.push_back(event.changed[0].timestamp); });
+    std::string error;
+    ASSERT_TRUE(
+        input.LoadScript("2.0000001s down 0 10 10\n2.0000009s up 0 10 10\n2.0166665s tap 10 10\n", error))
+        << error;
+    input.SetClock(2.0);
+    input.SetScriptClock(2.0);
+    input.BeginFrame();
+    ASSERT_EQ(2u, stamps.size()) << "lines within a microsecond of the frame's clock play in it";
+    EXPECT_DOUBLE_EQ(2.0000001, stamps[0]);
+    EXPECT_DOUBLE_EQ(2.0000009, stamps[1]);
+    EXPECT_LT(2.0, stamps[0]);
+    stamps.clear();
+    input.SetClock(2.0 + 1.0 / 60.0);
+    input.SetScriptClock(2.0 + 1.0 / 60.0);
+    input.BeginFrame();
+    ASSERT_EQ(2u, stamps.size());
+    EXPECT_DOUBLE_EQ(2.0166665, stamps[0]);
+}
+
 TEST_F(InputScriptTest, TheEdgesOfEachRangePlayAndSensorLinesMakeTheirHardwarePresent)
 {
     HostInput& input = HostInput::Shared();

@@ -603,7 +603,9 @@ public partial class Player : SceneSingleton<Player>
     }
 
     // The game time of a touch of this frame stamped `stamp` (Input.GetTouchTime's clock): its age on
-    // the unscaled clock, at most as old as a touch the frame sees can be, at the frame's scale.
+    // the unscaled clock, at most as old as a touch the frame sees can be, at the frame's scale. One
+    // stamped a hair past the frame's time keeps its time: taken as of the frame's, it fell on a ride
+    // step it came after where the frame ended on that step.
     public static double TouchGameTime(float stamp)
     {
         double now = Time.timeAsDouble;
@@ -611,8 +613,6 @@ public partial class Player : SceneSingleton<Player>
         float scale = unscaled > 0F ? Time.deltaTime / unscaled : Time.timeScale;
         bool cut = scale < Time.timeScale * (1F - 1e-4F);
         double age = Time.unscaledTimeAsDouble - stamp;
-        if (!(age >= 0.0))
-            age = 0.0;
         double most = MostTouchAge(unscaled, cut);
         if (age > most)
             age = most;
@@ -665,7 +665,7 @@ public partial class Player : SceneSingleton<Player>
             for (int i = 0; i < ride.UpdateSteps; i++)
             {
                 ride.EnterUpdateStep(i);
-                if (!RunWaitingActions(ride.rideClock) && !HeardAt(ride.rideClock))
+                if (!RunWaitingActions(ride.EnteredStepTime) && !HeardAt(ride.rideClock))
                 {
                     HoldAtStep(ride, ride.rideClock, ride.UpdateStepDt);
                 }

@@ -183,7 +183,7 @@ public partial class RideController
         double span = System.Math.Min(unscaled, (double)Time.maximumDeltaTime);
         double scale = (double)Time.timeScale * span / unscaled;
         double most = Player.MostTouchAge((float)unscaled, span < unscaled * (1.0 - 1e-4));
-        double old = System.Math.Min(System.Math.Max(age, 0.0), most);
+        double old = System.Math.Min(age, most);
         at = m_FrameTo + span * Time.timeScale - old * scale;
         return true;
     }
@@ -248,6 +248,13 @@ public partial class RideController
         m_StepTime = at;
         rideClock = (float)at;
         m_InRideStep = true;
+    }
+
+    // The time of the ride step entered, unrounded: what a touch's time is held to (rideClock, its
+    // float, can round a touch stamped a hair after the step onto it).
+    public double EnteredStepTime
+    {
+        get { return m_StepTime; }
     }
 
     public void LeaveStep()
