@@ -392,16 +392,26 @@ TEST_F(RideAtRate, DISABLED_TouchesAHairFromTheirStepsRideOneRideAtExactly60And1
 
 #if defined(VELTO_DEV_GAME_DLL)
 // What the development build's step probe printed ("Ride timed WHAT at T value V"), in order, up to
-// game time `until`.
-std::vector<std::string> RideTimed(const std::string& output, double until)
+// game time `until`: the throttled spawns' (`spawns`) or the rest. The spawns are held by themselves,
+// within the runs: a ride step run from a physics step runs its calls before its ground, where a 1/60 s
+// frame runs them after it, so a spawn and a call of one step come in either order; the scene's start
+// places the first ground's items in its own frames, which the rate moves, and after a crash the
+// ground is built from a view that goes its own way (creatures at 1/120 places an item three steps
+// earlier there).
+std::vector<std::string> RideTimed(const std::string& output, double until, bool spawns = false)
 {
     std::vector<std::string> lines;
     std::istringstream in(output);
+    bool riding = false;
     for (std::string line; std::getline(in, line);)
     {
+        if (line == "GameState Playing" || line == "GameState RunOver")
+            riding = line == "GameState Playing";
         const size_t at = line.find(" at ");
-        if (StartsWith(line, "Ride timed ") && at != std::string::npos &&
-            std::atof(line.c_str() + at + 4) < until)
+        if (!StartsWith(line, "Ride timed ") || at == std::string::npos ||
+            !(std::atof(line.c_str() + at + 4) < until))
+            continue;
+        if (StartsWith(line, "Ride timed spawn ") ? spawns && riding : !spawns)
             lines.push_back(line);
     }
     return lines;
@@ -444,24 +454,28 @@ TEST_F(RideAtRate, WhatTheRideTimesComesAtItsRideStepAtAnyFrameLength)
             if (recorded.empty())
             {
                 recorded = run.output;
-                for (const std::string& line : RideTimed(recorded, 1e9))
-                    kinds[line.substr(11, line.find(" at ") - 11)]++;
+                for (const bool spawns : {false, true})
+                    for (const std::string& line : RideTimed(recorded, 1e9, spawns))
+                        kinds[line.substr(11, line.find(" at ") - 11)]++;
                 continue;
             }
             const double until = std::string(dt) == "0.0333334" ? play.until30 : play.until120;
-            const std::vector<std::string> first = RideTimed(recorded, until),
-                                           timed = RideTimed(run.output, until);
-            size_t i = 0;
-            while (i < first.size() && i < timed.size() && first[i] == timed[i])
-                i++;
-            EXPECT_EQ(first.size(), i)
-                << "at 1/60 s: " << (i < first.size() ? first[i] : "(the end)") << "\nat " << dt << ": "
-                << (i < timed.size() ? timed[i] : "(the end)");
-            EXPECT_EQ(first.size(), timed.size());
+            for (const bool spawns : {false, true})
+            {
+                const std::vector<std::string> first = RideTimed(recorded, until, spawns),
+                                               timed = RideTimed(run.output, until, spawns);
+                size_t i = 0;
+                while (i < first.size() && i < timed.size() && first[i] == timed[i])
+                    i++;
+                EXPECT_EQ(first.size(), i)
+                    << "at 1/60 s: " << (i < first.size() ? first[i] : "(the end)") << "\nat " << dt << ": "
+                    << (i < timed.size() ? timed[i] : "(the end)");
+                EXPECT_EQ(first.size(), timed.size());
+            }
         }
     }
     for (const char* kind : {"sample", "missions", "offscreen", "perch", "flight", "return", "notice",
-                             "critter jump", "rope item"})
+                             "critter jump", "rope item", "spawn"})
         EXPECT_LT(0, kinds[kind]) << kind;
 }
 #endif
@@ -521,11 +535,14 @@ std::vector<RideRate> RideRates()
     std::vector<RideRate> rows;
     for (const std::string& name : ReplayNames())
     {
-        for (const char* dt : {"0.0166667", "0.0333334", "0.0083334", "0.0041667", "0.05"})
+        for (const char* dt : {"0.0166667", "0.0333334", "0.0083334", "0.0041667", "0.05", "0.0666667"})
             rows.push_back({name, dt});
-        if (name != "boost-strip")
-            rows.push_back({name, "0.0666667"});
     }
+    // Boost-strip landed 2 cm off where a rope meets the ground from 45.7 s at 1/15, 1/12 and 1/10 s a
+    // frame: a rope's item hung at a ride step run from a physics step was touched there before its
+    // Start.
+    for (const char* dt : {"0.0833333", "0.1"})
+        rows.push_back({"boost-strip", dt});
     // The terrain markers' check every 5 s (the next pattern or style once the view passes its place)
     // ran two frames' time into the game clock, where the scene's start came (its third frame): later
     // than at 1/60, it made other ground at 1/10 and 1/24 s a frame and at frames of 0.05 to 0.15 s

@@ -50,7 +50,10 @@ public class ItemPoolManager : SceneSingleton<ItemPoolManager>
         }
         if (delayed)
         {
-            StartCoroutine(DelayedSpawn(prefab, position, rotation, keepRotation, track));
+            if (RideController.CadenceRunning)
+                Throttle(prefab, position, rotation, keepRotation, track);
+            else
+                StartCoroutine(DelayedSpawn(prefab, position, rotation, keepRotation, track));
             return null;
         }
         return TakeFromPool(prefab, position, rotation, keepRotation, track);
@@ -210,8 +213,200 @@ public class ItemPoolManager : SceneSingleton<ItemPoolManager>
         return item;
     }
 
-    // At most two throttled spawns run per frame; the rest wait frame by frame. A spawn that fails (its
-    // prefab destroyed meanwhile) is logged and gives its slot back, so later spawns are not held up.
+    // At most two throttled spawns are placed a turn; the rest wait their turn in the order they came,
+    // and a placed one holds its slot until the next turn. While the ride runs its cadence the turns are
+    // its steps, each after the step's ground (as a 1/60 s frame's coroutines go on after its update),
+    // so that at any frame length the spawns come at the ride steps 1/60 s frames bring them, in the same
+    // order; otherwise the frames are (DelayedSpawn). A spawn that fails (its prefab destroyed
+    // meanwhile) is logged and gives its slot back, so later spawns are not held up.
+    private sealed class Throttled
+    {
+        public GameObject prefab;
+        public Vector3 position;
+        public Quaternion rotation;
+        public bool keepRotation;
+        public bool track;
+        public bool holding;
+        // The ride step (without the cadence, the game time) and the frame it came or was placed at: its
+        // next turn is after them.
+        public double at;
+        public int frame;
+    }
+
+    private readonly List<Throttled> m_Throttled = new List<Throttled>();
+    private readonly List<Throttled> m_Turn = new List<Throttled>();
+    // Those asked for within a ride step before its turn (a rope's item from a step's pass, which a step
+    // run from a physics step runs ahead of its ground): they come after the turn, as at 1/60 s.
+    private readonly List<Throttled> m_AfterTurn = new List<Throttled>();
+    // The ride step of the last turn.
+    private double m_TurnAt = double.NegativeInfinity;
+    private bool m_FrameTurns;
+    private bool m_InTurn;
+
+    // While the ground is built (GameWorld.GenerateFrame): a spawn asked for there comes before the
+    // step's turn.
+    public static int building;
+
+    private new void OnEnable()
+    {
+        base.OnEnable();
+        RideController.StepPassed += TakeStepTurn;
+    }
+
+    private void OnDisable()
+    {
+        RideController.StepPassed -= TakeStepTurn;
+        m_FrameTurns = false;
+    }
+
+    private void Throttle(GameObject prefab, Vector3 position, Quaternion rotation, bool keepRotation, bool track)
+    {
+        Throttled spawn = new Throttled();
+        spawn.prefab = prefab;
+        spawn.position = position;
+        spawn.rotation = rotation;
+        spawn.keepRotation = keepRotation;
+        spawn.track = track;
+        double now = StepNow();
+        if (building == 0 && !m_InTurn && RideController.InRideStep && m_TurnAt < now - HalfStep())
+        {
+            m_AfterTurn.Add(spawn);
+        }
+        else
+        {
+            // One asked for within a turn (a rope's post placed there hangs its first item) comes in it.
+            if (!m_InTurn)
+                CatchUpTurns(now);
+            Arrive(spawn);
+        }
+        if (!m_FrameTurns && enabled && gameObject.activeInHierarchy)
+        {
+            m_FrameTurns = true;
+            StartCoroutine(FrameTurns());
+        }
+    }
+
+    // Placed at once where a slot is free, else waiting.
+    private void Arrive(Throttled spawn)
+    {
+        spawn.at = StepNow();
+        spawn.frame = Time.frameCount;
+        m_Throttled.Add(spawn);
+        if (spawnsInFlight <= 1)
+            Place(spawn);
+    }
+
+    // The ride step running, or outside one the last run (a rope's first item hung at its Start).
+    private static double StepNow()
+    {
+        return RideController.InRideStep ? RideController.StepNow() : RideController.LastStepNow();
+    }
+
+    private void Place(Throttled spawn)
+    {
+        StepProbe.Note("spawn", spawn.position.x);
+        spawnsInFlight++;
+        spawn.holding = true;
+        if (!TrySpawn(spawn.prefab, spawn.position, spawn.rotation, spawn.keepRotation, spawn.track))
+        {
+            spawnsInFlight--;
+            m_Throttled.Remove(spawn);
+        }
+    }
+
+    private static double HalfStep()
+    {
+        return 0.5 * RideController.StepSpan();
+    }
+
+    // The turns of the ride steps before `now` not yet taken: a frame's update phase builds the ground
+    // of all its steps before their passes run.
+    private void CatchUpTurns(double now)
+    {
+        double earliest = double.PositiveInfinity;
+        foreach (Throttled spawn in m_Throttled)
+            earliest = System.Math.Min(earliest, spawn.at);
+        if (!(earliest < now - HalfStep()))
+            return;
+        // The turns up to the earliest's step hold nothing.
+        double from = System.Math.Max(m_TurnAt, earliest);
+        for (int i = 0; i < RideController.MaxCadenceSteps && m_Throttled.Count > 0; i++)
+        {
+            double next = RideController.StepTimeAfter(from + HalfStep(), 0);
+            if (!(next < now - HalfStep()))
+                break;
+            RideController.AsAtStep(next, () => TakeTurn(next, false));
+            from = next;
+        }
+    }
+
+    // After a ride step's ground (RideController.StepPassed).
+    private void TakeStepTurn(double at)
+    {
+        if (!(m_TurnAt < at - HalfStep()))
+            return;
+        CatchUpTurns(at);
+        RideController.AsAtStep(at, () => TakeTurn(at, false));
+    }
+
+    // One turn: those that came before it go on in order, a placed one giving its slot back, a waiting
+    // one placed where a slot is free; then those asked for ahead of it within its step arrive.
+    private void TakeTurn(double at, bool byFrame)
+    {
+        m_InTurn = true;
+        if (!byFrame)
+            m_TurnAt = at;
+        m_Turn.Clear();
+        for (int i = 0; i < m_Throttled.Count; i++)
+        {
+            Throttled spawn = m_Throttled[i];
+            if (!(byFrame ? spawn.frame < Time.frameCount : spawn.at < at - HalfStep()))
+                continue;
+            m_Turn.Add(spawn);
+            m_Throttled.RemoveAt(i);
+            i--;
+        }
+        foreach (Throttled spawn in m_Turn)
+        {
+            if (spawn.holding)
+            {
+                spawnsInFlight--;
+                continue;
+            }
+            spawn.at = StepNow();
+            spawn.frame = Time.frameCount;
+            m_Throttled.Add(spawn);
+            if (spawnsInFlight <= 1)
+                Place(spawn);
+        }
+        m_Turn.Clear();
+        m_Turn.AddRange(m_AfterTurn);
+        m_AfterTurn.Clear();
+        foreach (Throttled spawn in m_Turn)
+            Arrive(spawn);
+        m_Turn.Clear();
+        m_InTurn = false;
+    }
+
+    // Without the ride's cadence (a flight), what waits on the steps takes a turn a frame.
+    private IEnumerator FrameTurns()
+    {
+        int run = ++m_FrameTurnRuns;
+        while (m_Throttled.Count > 0 || m_AfterTurn.Count > 0)
+        {
+            yield return null;
+            if (run != m_FrameTurnRuns)
+                yield break;
+            if (!RideController.CadenceRunning)
+                TakeTurn(0.0, true);
+        }
+        m_FrameTurns = false;
+    }
+
+    // The frame turns started: the latest runs (one left running while the manager was off ends).
+    private int m_FrameTurnRuns;
+
+    // Without the ride's cadence a throttled spawn waits frame by frame.
     public IEnumerator DelayedSpawn(GameObject prefab, Vector3 position, Quaternion rotation, bool keepRotation,
                                     bool track)
     {
@@ -223,13 +418,7 @@ public class ItemPoolManager : SceneSingleton<ItemPoolManager>
             spawnsInFlight--;
             yield break;
         }
-        // The spawn holds its place until a later ride step has run (the next frame without the ride's
-        // cadence): at any frame length the spawns it holds back come at the steps 1/60 s frames bring
-        // them, not half a step early on frames between two steps.
-        double heldAt = RideController.LastStepNow();
-        do
-            yield return null;
-        while (RideController.CadenceRunning && !(RideController.LastStepNow() > heldAt));
+        yield return null;
         spawnsInFlight--;
     }
 

@@ -258,6 +258,19 @@ public class GameWorld : SceneSingleton<GameWorld>
     // built ahead of the view.
     public void GenerateFrame(float dt, bool atStep)
     {
+        ItemPoolManager.building++;
+        try
+        {
+            Generate(dt, atStep);
+        }
+        finally
+        {
+            ItemPoolManager.building--;
+        }
+    }
+
+    private void Generate(float dt, bool atStep)
+    {
         generationPass++;
         if (placePending && (placePendingFrame != Time.frameCount || (atStep && placePendingPass != generationPass)))
             PlaceNow();

@@ -534,6 +534,46 @@ public partial class RideController
 
     public static event System.Action<float> WorldStep;
 
+    // After each ride step's ground, where a 1/60 s frame's coroutines go on after its update: at the
+    // end of a step run from a physics step, and first in the pass of a step of the update phase
+    // (StepCall), with the step's time.
+    public static event System.Action<double> StepPassed;
+
+    internal static void PassUpdateStep()
+    {
+        if (StepPassed != null)
+            StepPassed(StepNow());
+    }
+
+    // Runs `act` as at ride step `at` of those run, for a step's turn taken after a later step has run
+    // (the update phase builds each step's ground before the steps' passes).
+    internal static void AsAtStep(double at, System.Action act)
+    {
+        RideController ride = CadenceNow;
+        if (ride == null || !(System.Math.Abs(StepHoldingNow() - at) > 0.25 * ride.m_PlannedLength))
+        {
+            act();
+            return;
+        }
+        double time = ride.m_StepTime;
+        float clock = ride.rideClock;
+        bool inStep = ride.m_InRideStep;
+        bool inWorldStep = s_InWorldStep;
+        ride.EnterStepAt(at);
+        s_InWorldStep = false;
+        try
+        {
+            act();
+        }
+        finally
+        {
+            ride.m_StepTime = time;
+            ride.rideClock = clock;
+            ride.m_InRideStep = inStep;
+            s_InWorldStep = inWorldStep;
+        }
+    }
+
     // The scene's checks repeated every so often (the pursuit's, the terrain markers') keep to the game
     // clock: a scene started in the clock's first frames starts them `first` seconds after the time its
     // frame has at 60 frames a second (the third frame two steps into the clock, a third of a second
@@ -711,6 +751,8 @@ public partial class RideController
             WorldStep(dt);
         StepCall.RunDue();
         AfterStepOfLongFrame(dt);
+        if (StepPassed != null)
+            StepPassed(at);
         m_InRideStep = false;
     }
 }

@@ -149,12 +149,25 @@ public class RoamingCritter : MonoBehaviour
 
     private void Start()
     {
+        LeftNearPit();
+    }
+
+    // Once, at its Start or at a contact before it (a critter placed in a physics step, at a ride step
+    // run there, meets the ground and the pits in that step before its Start): one laid by a pit goes.
+    private bool LeftNearPit()
+    {
+        if (m_Started)
+            return false;
+        m_Started = true;
         if (!GameWorld.IsNearPit(cachedTransform.position.x, 0F))
-            return;
+            return false;
         cachedGameObject.SetActive(false);
         if (quad != null)
             quad.Hide();
+        return true;
     }
+
+    private bool m_Started;
 
     public void Randomize()
     {
@@ -248,6 +261,8 @@ public class RoamingCritter : MonoBehaviour
 
     private void OnCollisionEnter2D(Collision2D contact)
     {
+        if (LeftNearPit())
+            return;
         Land();
     }
 
@@ -271,7 +286,7 @@ public class RoamingCritter : MonoBehaviour
     // A second after it meets a pit, at the ride step that time reaches (StepCall).
     private void OnTriggerEnter2D(Collider2D other)
     {
-        if (other == null || !other.CompareTag(RideController.PitTag))
+        if (LeftNearPit() || other == null || !other.CompareTag(RideController.PitTag))
             return;
         if (m_Knocks == null)
             m_Knocks = new StepCallQueue(this, Knock);

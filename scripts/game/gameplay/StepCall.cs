@@ -213,7 +213,11 @@ public sealed class StepCall
     // The pumps started: the latest runs, one before it ends.
     private static int s_Pumps;
 
-    private static readonly System.Action<float> s_RunDueAtStep = dt => RunDue();
+    private static readonly System.Action<float> s_RunDueAtStep = dt =>
+    {
+        RideController.PassUpdateStep();
+        RunDue();
+    };
 
     // After each physics step's simulation, as an invoke's pass there: the calls its time has reached.
     private static IEnumerator PhysicsPump()

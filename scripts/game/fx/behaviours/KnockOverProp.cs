@@ -22,8 +22,18 @@ public class KnockOverProp : MonoBehaviour
         hitSound = "prop_hit";
     }
 
+    private bool m_Prepared;
+
     private void Start()
     {
+        Prepare();
+    }
+
+    // At its Start, or at a touch before it: a prop placed in a physics step (at a ride step run there)
+    // meets the rider in that step before its Start.
+    private void Prepare()
+    {
+        m_Prepared = true;
         cachedTransform = transform;
         body = GetComponent<Rigidbody2D>();
         controller = (Player)FindObjectOfType(typeof(Player));
@@ -56,6 +66,8 @@ public class KnockOverProp : MonoBehaviour
 
     private void Touched(Collider2D other)
     {
+        if (!m_Prepared)
+            Prepare();
         if (controller != null && other != null && other == controller.bodyCollider)
             Knock();
     }

@@ -1,9 +1,9 @@
 using VeltoEngine;
 
 // The development build prints what the ride times on its steps as it happens, when the environment asks
-// for it: each timed call, each rope item hung, each critter's notice and each boost level the meter
-// takes, with the ride's clock then and what it read there, so that two plays at other frame lengths can
-// be held to each other. Elsewhere the calls are left out.
+// for it: each timed call, each throttled spawn placed, each rope item hung, each critter's notice and
+// each boost level the meter takes, with the ride's clock then and what it read there, so that two plays
+// at other frame lengths can be held to each other. Elsewhere the calls are left out.
 public static class StepProbe
 {
     public const string EnvironmentSwitch = "VELTO_STEP_PROBE";

@@ -622,6 +622,22 @@ namespace GameChecks
                 table.Same("enabled on the ground: snapped onto its surface", beside.transform.position,
                            new Vector3(119F, 30F, 0F));
 
+                // Placed in a physics step, a critter meets the ground and the pits there before its Start:
+                // one over a pit goes first, whatever it meets; one beside it lands as before.
+                RoamingCritter earlyOverPit = MakeCritter(scene, 125F, RoamingCritterState.Standing);
+                earlyOverPit.SendMessage("OnTriggerEnter2D", scene.Make("pit floor").AddComponentOfType<BoxCollider2D>());
+                RoamingCritter earlyLanding = MakeCritter(scene, 126F, RoamingCritterState.Standing);
+                earlyLanding.SetState(RoamingCritterState.Jumping, true);
+                earlyLanding.SendMessage("OnCollisionEnter2D", new Collision2D());
+                RoamingCritter earlyBeside = MakeCritter(scene, 119F, RoamingCritterState.Standing);
+                earlyBeside.SetState(RoamingCritterState.Jumping, true);
+                earlyBeside.SendMessage("OnCollisionEnter2D", new Collision2D());
+                earlyBeside.SendMessage("Start");
+                table.Bool("a critter over a pit met before its Start goes then, one beside it lands and stays",
+                           !earlyOverPit.gameObject.activeSelf && !earlyLanding.gameObject.activeSelf &&
+                               earlyLanding.state == RoamingCritterState.Jumping && earlyBeside.gameObject.activeSelf &&
+                               earlyBeside.state == RoamingCritterState.Walking, true);
+
                 // x, facing: the direction and the length of one walk step (15 × 0.2).
                 object[][] steps =
                 {

@@ -199,6 +199,12 @@ namespace GameChecks
             prop.SendMessage("OnTriggerEnter2D", player.bodyCollider);
             table.Bool("a reused prop floats again, and its knock draws nothing from the shared sequence",
                        floatsAgain && sounds.Count == 2 && VeltoEngine.Random.value == expected, true);
+            // Placed in a physics step, a prop meets the rider there before its Start.
+            GameObject earlyObject = Make("early prop");
+            Rigidbody2D earlyBody = earlyObject.AddComponentOfType<Rigidbody2D>();
+            earlyObject.AddComponentOfType<KnockOverProp>().SendMessage("OnTriggerEnter2D", player.bodyCollider);
+            table.Bool("a prop touched before its Start is set up then and drops with its sound",
+                       earlyBody.gravityScale >= 0.8F && sounds.Count == 3, true);
 
             int before = RandomValueDriver.activeEnablers;
             GameObject quad = Make("quad");
