@@ -571,7 +571,8 @@ void ShellLoadApplication()
         SeedScriptRandom(1);
         GetPreloadManager().SetCompleteEachStep(true);
     }
-    PlayerLoadFirstScene();
+    if (!PlayerLoadFirstScene())
+        return FailStartup("first scene load failed");
     if (GfxDeviceExists())
         GetGfxDevice().BeginFrameStats();
 }

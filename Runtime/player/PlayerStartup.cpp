@@ -260,7 +260,7 @@ bool PlayerInitEngineGraphics()
     return true;
 }
 
-void PlayerLoadFirstScene()
+bool PlayerLoadFirstScene()
 {
     PlayerResetLevelState(0);
 
@@ -274,9 +274,11 @@ void PlayerLoadFirstScene()
     // nothing to integrate.
     GetPreloadManager().WaitForAllAsyncOperationsToComplete();
 
+    const bool loaded = !operation->WasAbandoned();
     operation->Release();
     if (TimeManager* time = GetTimeManagerOrNull())
         time->RestartClocks();
+    return loaded;
 }
 
 bool PlayerGetLevelFiles(const core::string& name, int index, core::string& levelPath,

@@ -14,8 +14,9 @@ bool PlayerInitEngineNoGraphics(const core::string& dataFolder, const core::stri
 void PlayerSetupBuiltinResources(const core::string& bundlePath);
 // The graphics device, the engine's graphics start-up, the GPU check and all global managers.
 bool PlayerInitEngineGraphics();
-// Loads the scene of "mainData" and waits until it is in place.
-void PlayerLoadFirstScene();
+// Loads the scene of "mainData" and waits until it is in place. False when the load could not run
+// (its thread refused by the machine), with the reason logged.
+bool PlayerLoadFirstScene();
 
 // The files of a level by name (index -1) or by index. False, with an error, when the level is
 // not in the build.

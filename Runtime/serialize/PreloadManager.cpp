@@ -29,7 +29,17 @@ void RegisterAndAwake(ObjectAwakeQueue& queue)
 }
 } // namespace
 
-PreloadManagerOperation::PreloadManagerOperation() : m_Priority(0), m_Done(false), m_Progress(0.0F) {}
+PreloadManagerOperation::PreloadManagerOperation()
+    : m_Priority(0), m_Done(false), m_Abandoned(false), m_Progress(0.0F)
+{
+}
+
+void PreloadManagerOperation::Abandon()
+{
+    m_Abandoned.store(true, std::memory_order_release);
+    SetProgress(1.0F);
+    SetDone();
+}
 
 IPreloadServices::~IPreloadServices() {}
 
@@ -63,7 +73,7 @@ void SetPreloadServices(IPreloadServices* services)
 PreloadManager::PreloadManager()
     : m_Queue(kMemSerialization), m_Completed(kMemSerialization), m_Current(nullptr),
       m_AwaitingIntegration(nullptr), m_ScriptDomain(nullptr), m_QuitRequested(false), m_LoopEnded(false),
-      m_Stopping(false), m_CompleteEachStep(false)
+      m_Stopping(false), m_CompleteEachStep(false), m_RefusedStarts(0), m_StepsToNextStart(0)
 {
     m_Thread.SetName("VeltoPreload");
 }
@@ -189,22 +199,58 @@ int PreloadManager::LoadingThreadLoop()
     return 0;
 }
 
+void PreloadManager::StartThreadForQueuedWork()
+{
+    {
+        Mutex::AutoLock lock(m_QueueMutex);
+        if (m_Queue.Empty())
+            return;
+    }
+    if (m_StepsToNextStart > 0)
+    {
+        --m_StepsToNextStart;
+        return;
+    }
+    m_ScriptDomain = GetPreloadServices().GetCurrentScriptDomain();
+    m_LoopEnded.store(false);
+    if (m_Thread.Run(&PreloadManager::LoadingThreadEntry, this, kLoadingThreadStackSize))
+    {
+        m_RefusedStarts = 0;
+        return;
+    }
+    m_ScriptDomain = nullptr;
+    if (++m_RefusedStarts < kRefusedStartsBeforeGivingUp)
+    {
+        m_StepsToNextStart = (1 << (m_RefusedStarts - 1)) - 1;
+        return;
+    }
+    AbandonQueued();
+    m_RefusedStarts = 0;
+    m_StepsToNextStart = 0;
+}
+
+void PreloadManager::AbandonQueued()
+{
+    Mutex::AutoLock lock(m_QueueMutex);
+    char message[192];
+    snprintf(
+        message, sizeof(message),
+        "The loading thread could not be started (%d tries): %u queued loading operations end unfinished",
+        kRefusedStartsBeforeGivingUp, m_Queue.Size());
+    VELTO_LOG_ERROR(message);
+    // The completed list was sized for them as they were queued; the queue's references move with them.
+    for (PreloadManagerOperation* operation : m_Queue)
+    {
+        operation->Abandon();
+        m_Completed.PushBack(operation);
+    }
+    m_Queue.Clear();
+}
+
 void PreloadManager::UpdatePreloading(bool force)
 {
     if (!m_Stopping && !m_Thread.IsRunning())
-    {
-        bool hasWork;
-        {
-            Mutex::AutoLock lock(m_QueueMutex);
-            hasWork = !m_Queue.Empty();
-        }
-        if (hasWork)
-        {
-            m_ScriptDomain = GetPreloadServices().GetCurrentScriptDomain();
-            m_LoopEnded.store(false);
-            m_Thread.Run(&PreloadManager::LoadingThreadEntry, this, kLoadingThreadStackSize);
-        }
-    }
+        StartThreadForQueuedWork();
 
     IPreloadServices& services = GetPreloadServices();
     services.UploadPendingTextures();

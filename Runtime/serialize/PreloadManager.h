@@ -44,9 +44,14 @@ public:
     // Where a load-progress record publishes, from the loading thread (done orders it for readers).
     std::atomic<float>* GetProgressOutput() { return &m_Progress; }
 
+    // Ended without running, the loading thread refused by the machine (main thread).
+    void Abandon();
+    bool WasAbandoned() const { return m_Abandoned.load(std::memory_order_acquire); }
+
 private:
     std::atomic<int> m_Priority;
     std::atomic<bool> m_Done;
+    std::atomic<bool> m_Abandoned;
     std::atomic<float> m_Progress;
 };
 
@@ -127,6 +132,11 @@ public:
     // The persistent manager's integration budget per step for a thread priority, in seconds.
     static double IntegrationBudgetForPriority(int priority);
 
+    // A loading thread the machine refuses is asked for again at steps 1, 2, 4 ... apart; after this
+    // many refusals in a row what is queued ends unfinished (abandoned, its coroutine resumed), so that
+    // no wait for it lasts for ever.
+    static const int kRefusedStartsBeforeGivingUp = 8;
+
     // For tests and tools.
     bool IsThreadRunning() const { return m_Thread.IsRunning(); }
     int GetQueuedCount();
@@ -140,6 +150,9 @@ private:
     void CompleteQueuedWork();
     // Sleeps until the loading thread has something for the main thread, unless it has now.
     void WaitForLoadingProgress();
+    // Starts the loading thread for queued work, or counts the machine's refusal.
+    void StartThreadForQueuedWork();
+    void AbandonQueued();
 
     Thread m_Thread;
     PreloadSignal m_IntegrationDone;
@@ -157,6 +170,9 @@ private:
     // Set while Stop drains the thread: no step may start it again meanwhile.
     bool m_Stopping;
     bool m_CompleteEachStep;
+    // Refused thread starts in a row, and the steps left before the next try.
+    int m_RefusedStarts;
+    int m_StepsToNextStart;
 };
 
 // The process-wide manager, created on the first call.

@@ -6,14 +6,17 @@
 #include <dlfcn.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "Runtime/core/files/FileSystem.h"
 #include "Runtime/core/threads/StartThread.h"
 #include "Runtime/network/DownloadCache.h"
 #include "Runtime/network/WebStream.h"
+#include "Runtime/serialize/PreloadManager.h"
 #include "tests/network/NetworkTestHome.h"
 #include "tests/network/WebStreamTestSupport.h"
 
@@ -94,4 +97,91 @@ TEST(ThreadStartFailure, AWebStreamWithoutItsDecompressionThreadFailsWithItsReas
     stream->Complete();
     EXPECT_TRUE(stream->HasError());
     stream->Release();
+}
+
+namespace
+{
+struct CountedOperation : PreloadManagerOperation
+{
+    explicit CountedOperation(bool mustComplete) : mustComplete(mustComplete) {}
+    void Perform() override
+    {
+        ++performed;
+        SetProgress(1.0F);
+        SetDone();
+    }
+    bool MustCompleteNextFrame() override { return mustComplete; }
+    const bool mustComplete;
+    std::atomic<int> performed{0};
+};
+} // namespace
+
+// A loading thread the machine refuses is asked for again at steps 1, 2, 4 ... apart. A wait for the
+// queue (the first scene's) ends after the eighth refusal with the queued work ended unfinished, not
+// run, where it used to wait for ever; seven refusals still run it, and a later operation starts the
+// thread again.
+TEST(ThreadStartFailure, ALoadingThreadRefusedEightTimesEndsTheQueuedWorkUnfinished)
+{
+    for (const int refusals : {7, 8, 80})
+    {
+        SCOPED_TRACE(std::to_string(refusals) + " refusals");
+        LogCapture log;
+        PreloadManager manager;
+        CountedOperation* first = new CountedOperation(true);
+        CountedOperation* second = new CountedOperation(false);
+        {
+            RefusedThreadStarts refused(refusals);
+            manager.AddToQueue(first);
+            manager.AddToQueue(second);
+            manager.WaitForAllAsyncOperationsToComplete();
+            EXPECT_EQ(std::max(0, refusals - 8), s_RefusedStarts.load());
+        }
+        const bool given = refusals >= 8;
+        EXPECT_FALSE(manager.IsLoadingOrQueued());
+        for (CountedOperation* operation : {first, second})
+        {
+            EXPECT_TRUE(operation->IsDone());
+            EXPECT_EQ(1.0F, operation->GetProgress());
+            EXPECT_EQ(given, operation->WasAbandoned());
+            EXPECT_EQ(given ? 0 : 1, operation->performed.load());
+        }
+        EXPECT_EQ(given, log.Contains("The loading thread could not be started (8 tries): 2 queued loading "
+                                      "operations end unfinished"));
+
+        CountedOperation* later = new CountedOperation(false);
+        manager.AddToQueue(later);
+        manager.WaitForAllAsyncOperationsToComplete();
+        EXPECT_EQ(1, later->performed.load());
+        EXPECT_FALSE(later->WasAbandoned());
+        manager.Stop();
+        for (CountedOperation* operation : {first, second, later})
+            operation->Release();
+    }
+}
+
+// Frame by frame the tries come 127 steps apart at the most, so a refused thread costs a frame no
+// wait, and the queued work ends unfinished at the eighth try, the 128th step.
+TEST(ThreadStartFailure, ALoadingThreadRefusedAtEachFrameIsTriedAtWideningStepsAndGivenUp)
+{
+    LogCapture log;
+    PreloadManager manager;
+    CountedOperation* operation = new CountedOperation(false);
+    RefusedThreadStarts refused(1000);
+    manager.AddToQueue(operation);
+    std::vector<int> tries;
+    int steps = 0;
+    while (!operation->IsDone() && steps < 1000)
+    {
+        const int before = s_RefusedStarts.load();
+        manager.StepFromMainThread();
+        if (s_RefusedStarts.load() != before)
+            tries.push_back(steps);
+        ++steps;
+    }
+    EXPECT_EQ((std::vector<int>{0, 1, 3, 7, 15, 31, 63, 127}), tries);
+    EXPECT_EQ(128, steps);
+    EXPECT_TRUE(operation->WasAbandoned());
+    EXPECT_EQ(0, operation->performed.load());
+    manager.Stop();
+    operation->Release();
 }

@@ -1199,7 +1199,8 @@ TEST_F(PlayerProcessTest, AHolderWritesItselfDownWithAHeartbeat)
 // A start whose graphics device cannot be made ends at once with its message and status 1, even with
 // the script warm-up stuck for ever (as one waiting in an allocator that has no memory left); and
 // under address-space limits from 128 MiB to 4 GiB every start ends: with status 0, with a failed
-// start's message and status 1, or of a fatal signal that leaves one crash report.
+// start's message and status 1 (its loading thread refused, near 768 MiB), or of a fatal signal that
+// leaves one crash report.
 TEST_F(PlayerProcessTest, AStartThatFailsEndsAtOnceAndOneThatDiesLeavesACrashReport)
 {
     const PlayerRun stuck =
@@ -1238,7 +1239,10 @@ TEST_F(PlayerProcessTest, AStartThatFailsEndsAtOnceAndOneThatDiesLeavesACrashRep
             if (run.status != 0)
             {
                 EXPECT_EQ(1, run.status) << run.output;
-                EXPECT_NE(std::string::npos, run.output.find("intialization failed\n")) << run.output;
+                // A loading thread refused every try ends the start at its first scene.
+                EXPECT_TRUE(run.output.find("intialization failed\n") != std::string::npos ||
+                            run.output.find("   first scene load failed\n") != std::string::npos)
+                    << run.output;
             }
         }
     }
