@@ -23,19 +23,27 @@
 
 namespace net_test
 {
-// Whether a loopback socket of `type` can bind `port` now.
-inline bool LoopbackPortFree(int port, int type)
+// Binds a loopback socket of `type` to `port` (0: one the kernel picks); the port bound, or -1.
+inline int BindLoopbackPort(int port, int type)
 {
     const int fd = socket(AF_INET, type, 0);
     if (fd < 0)
-        return false;
+        return -1;
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(static_cast<uint16_t>(port));
-    const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    socklen_t length = sizeof address;
+    const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                       getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
     close(fd);
-    return bound;
+    return bound ? ntohs(address.sin_port) : -1;
+}
+
+// Whether a loopback socket of `type` can bind `port` now.
+inline bool LoopbackPortFree(int port, int type)
+{
+    return BindLoopbackPort(port, type) == port;
 }
 
 // A loopback port free now, outside the range the kernel hands out to sockets bound to port 0
@@ -60,15 +68,7 @@ inline int FreeLoopbackPort()
             return port;
     }
     // No room outside the range: one the kernel picks.
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
+    return BindLoopbackPort(0, SOCK_DGRAM);
 }
 
 // Started with its output on a pipe; lines are read as they come.
