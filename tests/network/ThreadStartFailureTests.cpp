@@ -3,9 +3,6 @@
 // binary pass through the system's, except the ones a test asks to be refused.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <pthread.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -21,31 +18,13 @@
 #include "Runtime/serialize/PreloadOperations.h"
 #include "tests/network/NetworkTestHome.h"
 #include "tests/network/WebStreamTestSupport.h"
+#define VELTO_DEFINE_THREAD_START_REFUSER
+#include "tests/support/RefusedThreadStarts.h"
 
 namespace
 {
-std::atomic<int> s_RefusedStarts{0};
-} // namespace
-
-extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*entry)(void*),
-                              void* argument)
-{
-    using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
-    static const Create real = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
-    for (int left = s_RefusedStarts.load(); left > 0;)
-        if (s_RefusedStarts.compare_exchange_weak(left, left - 1))
-            return EAGAIN;
-    return real(thread, attributes, entry, argument);
-}
-
-namespace
-{
-// Refuses the next `count` thread starts of the process.
-struct RefusedThreadStarts
-{
-    explicit RefusedThreadStarts(int count) { s_RefusedStarts = count; }
-    ~RefusedThreadStarts() { s_RefusedStarts = 0; }
-};
+using thread_refusal::RefusedThreadStarts;
+std::atomic<int>& s_RefusedStarts = thread_refusal::StartsLeft();
 } // namespace
 
 TEST(ThreadStartFailure, AStartTheMachineRefusesIsLoggedAndLeavesNoThread)
