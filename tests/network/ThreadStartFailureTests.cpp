@@ -291,3 +291,27 @@ TEST(ThreadStartFailure, AStopOrAStartedThreadCountsTheRefusalsAfresh)
         }
     }
 }
+
+// What is queued while the refusals are counted waits with what was there, for the same thread: at the
+// eighth refusal in a row both end unfinished, told as two.
+TEST(ThreadStartFailure, WorkQueuedWhileTheRefusalsAreCountedEndsWithTheRest)
+{
+    LogCapture log;
+    PreloadManager manager;
+    CountedOperation* first = new CountedOperation(false);
+    CountedOperation* joined = new CountedOperation(false);
+    RefusedThreadStarts refused(8);
+    manager.AddToQueue(first);
+    while (s_RefusedStarts.load() > 4)
+        manager.StepFromMainThread();
+    manager.AddToQueue(joined);
+    while (!first->IsDone())
+        manager.StepFromMainThread();
+    EXPECT_TRUE(joined->IsDone());
+    EXPECT_TRUE(joined->WasAbandoned());
+    EXPECT_TRUE(log.Contains("The loading thread could not be started (8 tries): 2 queued loading operations "
+                             "end unfinished"));
+    manager.Stop();
+    first->Release();
+    joined->Release();
+}
