@@ -198,7 +198,9 @@ void CapturePendingScreenshot()
         delete image;
         Thread& writer = WriterThread();
         writer.WaitForExit(false);
-        writer.Run(&WriteScreenshotJob, job);
+        // Without its thread (the machine's limit) the shot is written here, the frame waiting for it.
+        if (!writer.Run(&WriteScreenshotJob, job))
+            WriteScreenshotJob(job);
     }
     else
         LogMessage("Failed to capture screen shot", 0, "", 513, 1);

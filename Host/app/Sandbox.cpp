@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -1020,7 +1021,16 @@ bool LockSandbox(std::string* error, std::string* warning)
         if (reason != 0)
             warnings.push_back(LockUnwrittenMessage(reason, which));
         atexit(&ClearRecord);
-        std::thread(&BeatForever).detach();
+        try
+        {
+            std::thread(&BeatForever).detach();
+        }
+        catch (const std::system_error& failure)
+        {
+            // The machine's thread limit: the record stands still, as a stopped holder's does.
+            warnings.push_back(std::string("the sandbox's heartbeat could not start (") + failure.what() +
+                               "): a second Player reaching this sandbox through another mount may take it");
+        }
         if (s_Record.claimFd >= 0)
             SetAtomicCommitCheck(&MayReplaceInSandbox);
     }

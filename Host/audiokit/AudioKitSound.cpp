@@ -6,6 +6,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <system_error>
 #include <thread>
 
 #include <libopenmpt/libopenmpt.h>
@@ -608,14 +609,32 @@ void QueueTrackerSeek(System* system, Sound* sound, const TrackerSeek& seek)
         job->bytes = *seek.bytes;
     job->seek.bytes = &job->bytes;
     SeekWorker& worker = Worker();
-    std::lock_guard<std::mutex> lock(worker.lock);
-    if (!worker.started)
     {
-        std::thread(&RunSeeks).detach();
-        worker.started = true;
+        std::lock_guard<std::mutex> lock(worker.lock);
+        if (!worker.started)
+        {
+            try
+            {
+                std::thread(&RunSeeks).detach();
+                worker.started = true;
+            }
+            catch (const std::system_error& error)
+            {
+                // The machine's thread limit: asked for again at the next seek.
+                fprintf(stderr, "Tracker seeks: their thread could not start (%s); this one renders here\n",
+                        error.what());
+            }
+        }
+        if (worker.started)
+        {
+            worker.queue.push_back(std::move(job));
+            worker.wake.notify_all();
+            return;
+        }
     }
-    worker.queue.push_back(std::move(job));
-    worker.wake.notify_all();
+    RunTrackerSeek(&job->seek);
+    Guard guard(system->m_Data->lock);
+    EndTrackerSeek(system, sound, &job->seek);
 }
 
 void FinishTrackerSeeks(System* system)

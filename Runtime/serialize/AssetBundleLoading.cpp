@@ -20,6 +20,8 @@
 namespace
 {
 const char* const kUnknownBundleName = "<unknown>";
+const char kNoLoadingThreadMessage[] =
+    "Asset bundle could not be loaded: the loading thread could not be started";
 // The persistent manager's read option for the files inside a bundle file.
 const uint32_t kBundleFileReadOptions = 256;
 
@@ -708,4 +710,10 @@ void AssetBundleCreateRequest::IntegrateMainThread()
     m_BundleID = bundle != nullptr ? bundle->GetInstanceID() : 0;
     SetProgress(1.0F);
     SetDone();
+}
+
+void AssetBundleCreateRequest::Abandon()
+{
+    LogBundleError(kNoLoadingThreadMessage);
+    PreloadManagerOperation::Abandon();
 }

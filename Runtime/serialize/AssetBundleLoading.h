@@ -102,6 +102,8 @@ public:
     bool HasIntegrateMainThread() override { return true; }
     bool MustCompleteNextFrame() override { return false; }
     void IntegrateMainThread() override;
+    // No bundle, with the reason logged as the request's other failures are.
+    void Abandon() override;
 
     int GetBundleInstanceID() const { return m_BundleID; }
     void DisableCompatibilityChecks() { m_CompatibilityChecks = false; }

@@ -224,27 +224,34 @@ void PreloadManager::StartThreadForQueuedWork()
         m_StepsToNextStart = (1 << (m_RefusedStarts - 1)) - 1;
         return;
     }
-    AbandonQueued();
+    // Counted afresh first: what the abandoned operations' coroutines queue gets its own tries.
     m_RefusedStarts = 0;
     m_StepsToNextStart = 0;
+    AbandonQueued();
 }
 
 void PreloadManager::AbandonQueued()
 {
-    Mutex::AutoLock lock(m_QueueMutex);
+    DynamicArray<PreloadManagerOperation*> abandoned(kMemSerialization);
+    {
+        Mutex::AutoLock lock(m_QueueMutex);
+        abandoned = std::move(m_Queue);
+    }
     char message[192];
     snprintf(
         message, sizeof(message),
         "The loading thread could not be started (%d tries): %u queued loading operations end unfinished",
-        kRefusedStartsBeforeGivingUp, m_Queue.Size());
+        kRefusedStartsBeforeGivingUp, abandoned.Size());
     VELTO_LOG_ERROR(message);
-    // The completed list was sized for them as they were queued; the queue's references move with them.
-    for (PreloadManagerOperation* operation : m_Queue)
+    // What finished before goes first. Outside the mutex, as completions are: an operation's own ending
+    // and its resumed coroutine may queue new work. The queue's references are released here.
+    DeliverCompletions();
+    for (PreloadManagerOperation* operation : abandoned)
     {
         operation->Abandon();
-        m_Completed.PushBack(operation);
+        operation->InvokeCoroutine();
+        operation->Release();
     }
-    m_Queue.Clear();
 }
 
 void PreloadManager::UpdatePreloading(bool force)
@@ -415,6 +422,9 @@ void PreloadManager::Stop()
     m_Queue.Clear();
     m_Completed.Clear();
     m_ScriptDomain = nullptr;
+    // The refusals counted were for the work just dropped.
+    m_RefusedStarts = 0;
+    m_StepsToNextStart = 0;
 }
 
 int PreloadManager::GetQueuedCount()

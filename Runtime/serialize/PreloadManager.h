@@ -44,8 +44,10 @@ public:
     // Where a load-progress record publishes, from the loading thread (done orders it for readers).
     std::atomic<float>* GetProgressOutput() { return &m_Progress; }
 
-    // Ended without running, the loading thread refused by the machine (main thread).
-    void Abandon();
+    // Ends the operation without its loading-thread half, the thread refused by the machine: done, and
+    // failed as a caller of its kind sees a failure (main thread, no manager lock held). Overrides end
+    // their own way first and then call this.
+    virtual void Abandon();
     bool WasAbandoned() const { return m_Abandoned.load(std::memory_order_acquire); }
 
 private:

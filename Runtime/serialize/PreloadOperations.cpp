@@ -178,6 +178,12 @@ void UnloadUnusedAssetsOperation::IntegrateMainThread()
     SetDone();
 }
 
+void UnloadUnusedAssetsOperation::Abandon()
+{
+    GetPreloadServices().UnloadUnusedAssets(true);
+    PreloadManagerOperation::Abandon();
+}
+
 PreloadLevelOperation* LoadLevelAsync(const core::string& levelPath, const core::string& assetPath,
                                       int levelIndex, int mode, bool mustCompleteNextFrame)
 {

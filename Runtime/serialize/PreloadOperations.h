@@ -62,6 +62,8 @@ public:
     // The collection runs on the main thread.
     void IntegrateMainThread() override;
     bool HasIntegrateMainThread() override { return true; }
+    // The collection needs no loading thread: it runs now.
+    void Abandon() override;
 };
 
 // Creates a level operation and queues it. The caller keeps the creation reference.

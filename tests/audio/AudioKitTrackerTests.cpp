@@ -23,6 +23,8 @@
 #include "tests/audio/AudioTestSupport.h"
 #include "tests/audio/SndfileImage.h"
 #include "tests/audio/TrackerTestModules.h"
+#define VELTO_DEFINE_THREAD_START_REFUSER
+#include "tests/support/RefusedThreadStarts.h"
 
 namespace
 {
@@ -655,3 +657,38 @@ TEST_F(AudioKitTrackerTest, AHundredStreamsSeekedAboutKeepFewModulesBetweenThem)
         sound->Release();
 }
 } // namespace
+
+// A seek whose worker the machine refuses (its thread limit) renders on the caller's thread: it lands
+// as the worker's would, where the refusal used to end the process; the next seek asks for the worker
+// again and has it.
+TEST_F(AudioKitTrackerTest, ASeekWhoseWorkerIsRefusedRendersOnTheCallersThread)
+{
+    const std::vector<uint8_t> bytes = audio_test::BusyMod(40);
+    audiokit::Sound* whole = Open(bytes, audiokit::kSoundTypeMOD, false);
+    audiokit::Sound* stream = Open(bytes, audiokit::kSoundTypeMOD, true);
+    ASSERT_NE(whole, nullptr);
+    ASSERT_NE(stream, nullptr);
+    for (const unsigned int position : {3 * 60 * kRate + 1234, 60 * kRate + 77})
+    {
+        const bool refused = position > 2 * 60 * kRate;
+        SCOPED_TRACE(refused ? "refused" : "started");
+        const std::vector<float> expected = PlayFrom(whole, position, 5760);
+        audiokit::Channel channel;
+        ASSERT_EQ(system->PlaySound(-1, stream, true, &channel), audiokit::kOK);
+        {
+            thread_refusal::RefusedThreadStarts refusal(refused ? 1 : 0);
+            EXPECT_EQ(channel.SetPosition(position, audiokit::kTimeUnitFrames), audiokit::kOK);
+            EXPECT_EQ(0, thread_refusal::StartsLeft().load());
+        }
+        audiokit::FinishTrackerSeeks(system);
+        channel.SetPaused(false);
+        std::vector<float> got(2 * 5760, 0.0F);
+        system->MixFrames(5760, got.data());
+        channel.Stop();
+        double difference = 0.0;
+        for (size_t i = 0; i < expected.size(); ++i)
+            difference = std::max(difference, double(std::fabs(expected[i] - got[i])));
+        EXPECT_GT(*std::max_element(expected.begin(), expected.end()), 0.05F);
+        EXPECT_LT(difference, 0.01);
+    }
+}

@@ -3,9 +3,6 @@
 // binary pass through the system's, except the ones a test asks to be refused.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <pthread.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -16,34 +13,18 @@
 #include "Runtime/core/threads/StartThread.h"
 #include "Runtime/network/DownloadCache.h"
 #include "Runtime/network/WebStream.h"
+#include "Runtime/serialize/AssetBundleLoading.h"
 #include "Runtime/serialize/PreloadManager.h"
+#include "Runtime/serialize/PreloadOperations.h"
 #include "tests/network/NetworkTestHome.h"
 #include "tests/network/WebStreamTestSupport.h"
+#define VELTO_DEFINE_THREAD_START_REFUSER
+#include "tests/support/RefusedThreadStarts.h"
 
 namespace
 {
-std::atomic<int> s_RefusedStarts{0};
-} // namespace
-
-extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*entry)(void*),
-                              void* argument)
-{
-    using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
-    static const Create real = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
-    for (int left = s_RefusedStarts.load(); left > 0;)
-        if (s_RefusedStarts.compare_exchange_weak(left, left - 1))
-            return EAGAIN;
-    return real(thread, attributes, entry, argument);
-}
-
-namespace
-{
-// Refuses the next `count` thread starts of the process.
-struct RefusedThreadStarts
-{
-    explicit RefusedThreadStarts(int count) { s_RefusedStarts = count; }
-    ~RefusedThreadStarts() { s_RefusedStarts = 0; }
-};
+using thread_refusal::RefusedThreadStarts;
+std::atomic<int>& s_RefusedStarts = thread_refusal::StartsLeft();
 } // namespace
 
 TEST(ThreadStartFailure, AStartTheMachineRefusesIsLoggedAndLeavesNoThread)
@@ -184,4 +165,153 @@ TEST(ThreadStartFailure, ALoadingThreadRefusedAtEachFrameIsTriedAtWideningStepsA
     EXPECT_EQ(0, operation->performed.load());
     manager.Stop();
     operation->Release();
+}
+
+namespace
+{
+// Counts the collections the unused-asset operation asks for.
+struct CollectionCountingServices : IPreloadServices
+{
+    void UnloadUnusedAssets(bool /*includeManagedHeap*/) override { ++collections; }
+    int collections = 0;
+};
+
+int s_CoroutineCleanups = 0;
+void ResumeNothing(Object* /*behaviour*/, void* /*userData*/) {}
+void CountCleanup(void* /*userData*/)
+{
+    ++s_CoroutineCleanups;
+}
+
+// Queues a follow-up as it is abandoned, as a resumed coroutine may.
+struct FollowedOperation : CountedOperation
+{
+    FollowedOperation(PreloadManager& manager, CountedOperation* next)
+        : CountedOperation(false), manager(manager), next(next)
+    {
+    }
+    void Abandon() override
+    {
+        manager.AddToQueue(next);
+        CountedOperation::Abandon();
+    }
+    PreloadManager& manager;
+    CountedOperation* const next;
+};
+} // namespace
+
+// Each kind of loading operation ends as its callers see a failure of its own: the unused-asset
+// collection, which needs no loading thread, still runs; a bundle made from memory has none, with its
+// reason logged as the request's other failures are. Each one's coroutine record is let go, and what
+// an ending queues gets fresh tries of its own.
+TEST(ThreadStartFailure, AbandonedOperationsEndAsTheirKindFails)
+{
+    CollectionCountingServices services;
+    SetPreloadServices(&services);
+    LogCapture log;
+    PreloadManager& manager = GetPreloadManager();
+    UnloadUnusedAssetsOperation* unload = UnloadUnusedAssetsAsync();
+    unload->SetCoroutineCallback(&ResumeNothing, nullptr, nullptr, &CountCleanup);
+#ifdef VELTO_SAMPLE_BUNDLE_PATH
+    const webtest::Bytes bundleBytes = webtest::ReadFile(VELTO_SAMPLE_BUNDLE_PATH);
+    AssetBundleCreateRequest* request = new AssetBundleCreateRequest(bundleBytes.data(), bundleBytes.size());
+    ASSERT_TRUE(request->WasQueued());
+#endif
+    CountedOperation* next = new CountedOperation(false);
+    FollowedOperation* followed = new FollowedOperation(manager, next);
+    manager.AddToQueue(followed);
+    s_CoroutineCleanups = 0;
+    {
+        RefusedThreadStarts refused(8);
+        while (!unload->IsDone())
+            manager.StepFromMainThread();
+    }
+    EXPECT_TRUE(unload->WasAbandoned());
+    EXPECT_EQ(1, services.collections);
+    EXPECT_EQ(1, s_CoroutineCleanups);
+    EXPECT_EQ(1, unload->GetRetainCount());
+#ifdef VELTO_SAMPLE_BUNDLE_PATH
+    EXPECT_TRUE(request->IsDone());
+    EXPECT_TRUE(request->WasAbandoned());
+    EXPECT_EQ(0, request->GetBundleInstanceID());
+    EXPECT_TRUE(log.Contains("Asset bundle could not be loaded: the loading thread could not be started"));
+    request->Release();
+#endif
+    EXPECT_TRUE(followed->WasAbandoned());
+    // The follow-up was queued after the eighth refusal: it runs on the thread started next.
+    manager.WaitForAllAsyncOperationsToComplete();
+    EXPECT_FALSE(next->WasAbandoned());
+    EXPECT_EQ(1, next->performed.load());
+    manager.Stop();
+    SetPreloadServices(nullptr);
+    for (AsyncOperation* operation : std::initializer_list<AsyncOperation*>{unload, followed})
+        operation->Release();
+}
+
+// A stop (a scripting reload) drops the queue and the refusals counted for it: what is queued next
+// gets all its tries. A refusal streak ends at a start that works; either way seven more refusals
+// still run the work, the eighth ends it. The integration lock is had at once while the thread is
+// refused.
+TEST(ThreadStartFailure, AStopOrAStartedThreadCountsTheRefusalsAfresh)
+{
+    for (const bool stopMidStreak : {true, false})
+    {
+        for (const int refusals : {7, 8})
+        {
+            SCOPED_TRACE(std::string(stopMidStreak ? "stopped" : "started") + ", then " +
+                         std::to_string(refusals) + " refusals");
+            PreloadManager manager;
+            CountedOperation* dropped = new CountedOperation(false);
+            {
+                RefusedThreadStarts refused(7);
+                manager.AddToQueue(dropped);
+                while (s_RefusedStarts.load() > 0)
+                    manager.StepFromMainThread();
+                manager.LockPreloading();
+                manager.UnlockPreloading();
+                if (stopMidStreak)
+                    manager.Stop();
+            }
+            if (!stopMidStreak)
+                manager.WaitForAllAsyncOperationsToComplete();
+            EXPECT_EQ(stopMidStreak ? 0 : 1, dropped->performed.load());
+            manager.Stop();
+
+            CountedOperation* later = new CountedOperation(false);
+            {
+                RefusedThreadStarts refused(refusals);
+                manager.AddToQueue(later);
+                manager.WaitForAllAsyncOperationsToComplete();
+            }
+            EXPECT_EQ(refusals >= 8, later->WasAbandoned());
+            EXPECT_EQ(refusals >= 8 ? 0 : 1, later->performed.load());
+            manager.Stop();
+            dropped->Release();
+            later->Release();
+        }
+    }
+}
+
+// What is queued while the refusals are counted waits with what was there, for the same thread: at the
+// eighth refusal in a row both end unfinished, told as two.
+TEST(ThreadStartFailure, WorkQueuedWhileTheRefusalsAreCountedEndsWithTheRest)
+{
+    LogCapture log;
+    PreloadManager manager;
+    CountedOperation* first = new CountedOperation(false);
+    CountedOperation* joined = new CountedOperation(false);
+    RefusedThreadStarts refused(8);
+    manager.AddToQueue(first);
+    while (s_RefusedStarts.load() > 4)
+        manager.StepFromMainThread();
+    manager.AddToQueue(joined);
+    while (!first->IsDone())
+        manager.StepFromMainThread();
+    EXPECT_TRUE(joined->IsDone());
+    EXPECT_TRUE(joined->WasAbandoned());
+    EXPECT_TRUE(log.Contains("The loading thread could not be started (8 tries): 2 queued loading operations "
+                             "end unfinished"));
+    manager.Stop();
+    first->Release();
+    joined->Release();
 }

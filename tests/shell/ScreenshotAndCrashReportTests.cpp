@@ -24,6 +24,8 @@
 #include "Runtime/core/log/Log.h"
 #include "tests/support/ChildStart.h"
 #include "tests/support/TempRoot.h"
+#define VELTO_DEFINE_THREAD_START_REFUSER
+#include "tests/support/RefusedThreadStarts.h"
 
 namespace
 {
@@ -116,6 +118,32 @@ void CheckScreenshots()
 TEST(ScreenshotPlayerTest, ThePresentPathSavesRequestedScreenshots)
 {
     EXPECT_EXIT(_exit(player_child::RunPlayerUntilFirstFrame({"--screen", "480x320@1"}, &CheckScreenshots)),
+                ::testing::ExitedWithCode(0), "");
+}
+
+// A shot whose writer thread the machine refuses (its thread limit) is written by the frame that took
+// it, where it used to be dropped; the next shot has its writer again.
+void CheckScreenshotsWithTheirWriterRefused()
+{
+    const std::string documents = GetSandboxDocumentsFolder();
+    {
+        thread_refusal::RefusedThreadStarts refused(1);
+        QueueScreenshot("refused.png", 1);
+        ShellPlayerLoop();
+        Check(thread_refusal::StartsLeft() == 0, "the writer's start was refused");
+    }
+    const PngHeader refused = ReadPngHeader(documents + "/refused.png");
+    Check(refused.ok && refused.width == 320 && refused.height == 480, "the refused writer's shot is saved");
+    QueueScreenshot("after.png", 1);
+    ShellPlayerLoop();
+    WaitForScreenshotWriter();
+    Check(ReadPngHeader(documents + "/after.png").ok, "the next shot is saved by its writer");
+}
+
+TEST(ScreenshotPlayerTest, AShotWhoseWriterIsRefusedIsWrittenByItsFrame)
+{
+    EXPECT_EXIT(_exit(player_child::RunPlayerUntilFirstFrame({"--screen", "480x320@1"},
+                                                             &CheckScreenshotsWithTheirWriterRefused)),
                 ::testing::ExitedWithCode(0), "");
 }
 

@@ -96,7 +96,8 @@ SubstanceSystem::SubstanceSystem()
     }
     m_Thread.SetName("VeltoSubstanceThread");
     m_Thread.SetPriority(kLowPriority);
-    m_Thread.Run(&ThreadMain, this);
+    // Without it (the machine's thread limit) the main thread's steps run the jobs.
+    m_HasWorker = m_Thread.Run(&ThreadMain, this);
 }
 
 SubstanceSystem::~SubstanceSystem()
@@ -149,6 +150,12 @@ int SubstanceSystem::ThreadMain(void* self)
         __atomic_store_n(&system.m_WakePosted, 0, __ATOMIC_SEQ_CST);
     }
     return 0;
+}
+
+void SubstanceSystem::ProcessJobsHere()
+{
+    for (int i = 0; i < kJobsPerWake; ++i)
+        ProcessNextJob();
 }
 
 void SubstanceSystem::ProcessNextJob()
@@ -235,8 +242,13 @@ void SubstanceSystem::DestroyOrphanedOutputs()
 void SubstanceSystem::Update(int flushQueue)
 {
     DestroyOrphanedOutputs();
-    if (!IsIdle() && __sync_bool_compare_and_swap(&m_WakePosted, 0, 1))
-        m_Semaphore.Signal();
+    if (!IsIdle())
+    {
+        if (!m_HasWorker)
+            ProcessJobsHere();
+        else if (__sync_bool_compare_and_swap(&m_WakePosted, 0, 1))
+            m_Semaphore.Signal();
+    }
     {
         std::lock_guard<std::recursive_mutex> lock(m_PendingMutex);
         for (SubstanceJob* job : m_PendingJobs)
@@ -494,7 +506,7 @@ void SubstanceSystem::WaitForMaterial(ProceduralMaterial* material)
     {
         if (CurrentThreadIsMainThread())
             Update(0);
-        else if (__sync_bool_compare_and_swap(&m_WakePosted, 0, 1))
+        else if (m_HasWorker && __sync_bool_compare_and_swap(&m_WakePosted, 0, 1))
             m_Semaphore.Signal();
         Thread::Sleep(kPollSleep);
     }

@@ -83,6 +83,8 @@ public:
 
 private:
     static int ThreadMain(void* self);
+    // A wake's worth of jobs on the main thread's step, when there is no worker.
+    void ProcessJobsHere();
     void ProcessNextJob();
     void LinkPendingMaterials();
     void DestroyJob(SubstanceJob* job);
@@ -96,6 +98,7 @@ private:
     std::list<SubstanceJob*> m_PendingJobs, m_Queue, m_CompletedJobs;
     std::vector<ProceduralMaterial*> m_LinkList;
     Thread m_Thread;
+    bool m_HasWorker = false;
     std::recursive_mutex m_QueueMutex, m_CompletedMutex, m_CurrentJobMutex, m_LinkListMutex, m_PendingMutex;
     SubstanceJob* m_CurrentJob = nullptr;
     ProceduralMaterial* m_LastBudgetedMaterial = nullptr;

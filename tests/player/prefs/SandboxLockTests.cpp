@@ -25,6 +25,8 @@
 #include "tests/support/ChildRun.h"
 #include "tests/support/ChildStart.h"
 #include "tests/support/TempRoot.h"
+#define VELTO_DEFINE_THREAD_START_REFUSER
+#include "tests/support/RefusedThreadStarts.h"
 
 namespace
 {
@@ -593,3 +595,39 @@ TEST(SandboxLockTest, AHolderOfTheLastNumberSetAsideUnderLowerClaimsSavesNothing
     ASSERT_NO_FATAL_FAILURE(sandbox.ExpectExitedClean());
 }
 } // namespace
+
+// A start whose heartbeat thread the machine refuses (its thread limit) holds the sandbox and says what
+// it lacks, where the refusal used to end the process.
+TEST(SandboxLockTest, AHeartbeatTheMachineRefusesIsNamedAndTheSandboxHeld)
+{
+    OwnSandbox sandbox;
+    ASSERT_NO_FATAL_FAILURE(sandbox.Make());
+    int pipeFds[2];
+    ASSERT_EQ(0, pipe(pipeFds));
+    ASSERT_NO_FATAL_FAILURE(sandbox.Fork());
+    if (sandbox.child == 0)
+    {
+        close(pipeFds[0]);
+        std::string error, warning;
+        if (dup2(pipeFds[1], 2) != 2 || !SetupSandbox(sandbox.home, &error))
+            _exit(10);
+        thread_refusal::RefusedThreadStarts refused(1);
+        if (!LockSandbox(&error, &warning))
+            _exit(11);
+        std::fprintf(stderr, "%s\nleft %d\n", warning.c_str(), thread_refusal::StartsLeft().load());
+        _exit(0);
+    }
+    close(pipeFds[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t got; (got = read(pipeFds[0], buffer, sizeof(buffer))) > 0;)
+        text.append(buffer, size_t(got));
+    close(pipeFds[0]);
+    ASSERT_NO_FATAL_FAILURE(sandbox.Wait());
+    ASSERT_NO_FATAL_FAILURE(sandbox.ExpectExitedClean(text));
+    EXPECT_NE(std::string::npos, text.find("the sandbox's heartbeat could not start (Resource temporarily "
+                                           "unavailable): a second Player reaching this sandbox through "
+                                           "another mount may take it"))
+        << text;
+    EXPECT_NE(std::string::npos, text.find("left 0")) << text;
+}

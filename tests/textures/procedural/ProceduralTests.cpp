@@ -23,6 +23,8 @@
 #include "Runtime/textures/procedural/SubstanceSystem.h"
 #include "tests/core/log/LogCapture.h"
 #include "tests/textures/TextureTestSupport.h"
+#define VELTO_DEFINE_THREAD_START_REFUSER
+#include "tests/support/RefusedThreadStarts.h"
 #include "tests/support/TempRoot.h"
 
 namespace
@@ -425,6 +427,48 @@ TEST_F(ProceduralTest, ABatchBegunOnTheLoadingThreadIsSeenByTheMainThread)
     loader.join();
     EXPECT_EQ(before + 1, system.GetLoadBatch());
     EXPECT_TRUE(system.IsLoadBatchDone());
+}
+
+// A system whose worker the machine refused (its thread limit) runs the jobs at the main thread's
+// steps: a level load's batch, a rebuild awaited on the main thread and one awaited on another thread
+// all end generated, where each used to wait for ever.
+TEST_F(ProceduralTest, WithoutItsWorkerTheJobsRunAtTheMainThreadsSteps)
+{
+    DestroySubstanceSystem();
+    {
+        thread_refusal::RefusedThreadStarts refused(1);
+        CreateSubstanceSystem();
+        ASSERT_EQ(0, thread_refusal::StartsLeft().load());
+    }
+    SubstanceSystem& system = *GetSubstanceSystem();
+    system.BeginLoadBatch();
+    ProceduralMaterial* loaded = Make("Bricks");
+    loaded->OnLoadedOnLoaderThread();
+    loaded->OnLoaded(kLoadModeFromFile);
+    system.WaitForLoadBatch();
+    EXPECT_EQ(kProceduralTextureGenerated, loaded->GetTextures()[0]->GetState());
+
+    ProceduralMaterial* rebuilt = Make("Pulse");
+    Generate(rebuilt);
+    EXPECT_EQ(kProceduralTextureGenerated, rebuilt->GetTextures()[0]->GetState());
+
+    // Another thread's wait ends with the main thread's steps, as it does with a worker.
+    ProceduralMaterial* elsewhere = Make("Bricks");
+    std::atomic<bool> waited(false);
+    std::thread waiter(
+        [elsewhere, &waited]
+        {
+            elsewhere->RebuildTexturesImmediately();
+            waited = true;
+        });
+    while (!waited)
+    {
+        system.Update(0);
+        std::this_thread::yield();
+    }
+    waiter.join();
+    EXPECT_EQ(kProceduralTextureGenerated, elsewhere->GetTextures()[0]->GetState());
+    system.WaitForWorkerToSleep();
 }
 
 TEST_F(ProceduralTest, AppliedValuesAreClampedRoundedAndKeptToTheirChoices)
