@@ -433,20 +433,26 @@ TEST_F(RideAtRate, WhatTheRideTimesComesAtItsRideStepAtAnyFrameLength)
     const std::vector<std::string> probe = {"/usr/bin/env", "VELTO_STEP_PROBE=1"};
     std::map<std::string, int> kinds;
     // Boost-strip lands 2 cm off where a rope meets the ground from 45.7 s at 1/30 s a frame, and
-    // pit-and-pursuit rides a few centimetres off from 49 s at 1/30 and 1/120 (both still end as
-    // recorded): the rides themselves part there, so the calls are held up to then.
+    // pit-and-pursuit rides a few centimetres off from 49 s at 1/30, 1/120 and 1/20 (both still end as
+    // recorded): the rides themselves part there, so the calls are held up to then. At 1/20 a rope's
+    // post placed at a ride step run from a physics step was built at its Start, after that physics
+    // step's next ride step: its items hung a step late from the second (boost-strip and
+    // pit-and-pursuit at 44.7 s and 44.9 s). Creatures is not played at 1/20 (`until20` 0).
     struct Play
     {
         const char* replay;
-        double until30, until120;
+        double until30, until120, until20;
     };
-    const Play plays[] = {
-        {"boost-strip", 45.5, 1e9}, {"pit-and-pursuit", 49.0, 49.0}, {"creatures", 1e9, 1e9}};
+    const Play plays[] = {{"boost-strip", 45.5, 1e9, 50.0},
+                          {"pit-and-pursuit", 49.0, 49.0, 49.0},
+                          {"creatures", 1e9, 1e9, 0.0}};
     for (const Play& play : plays)
     {
         std::string recorded;
-        for (const char* dt : {"0.0166667", "0.0333334", "0.0083334"})
+        for (const char* dt : {"0.0166667", "0.0333334", "0.0083334", "0.05"})
         {
+            if (std::string(dt) == "0.05" && !(play.until20 > 0.0))
+                continue;
             SCOPED_TRACE(std::string(play.replay) + " at --fixed-dt " + dt);
             const ChildRun run = PlayAtRate({play.replay, dt}, bundle + "/Player", probe);
             ASSERT_EQ(0, run.status) << run.output;
@@ -459,7 +465,9 @@ TEST_F(RideAtRate, WhatTheRideTimesComesAtItsRideStepAtAnyFrameLength)
                         kinds[line.substr(11, line.find(" at ") - 11)]++;
                 continue;
             }
-            const double until = std::string(dt) == "0.0333334" ? play.until30 : play.until120;
+            const double until = std::string(dt) == "0.0333334" ? play.until30
+                                 : std::string(dt) == "0.05"    ? play.until20
+                                                                : play.until120;
             for (const bool spawns : {false, true})
             {
                 const std::vector<std::string> first = RideTimed(recorded, until, spawns),
