@@ -647,6 +647,10 @@ INSTANTIATE_TEST_SUITE_P(GameReplays, ReplayAtAnyRate, ::testing::ValuesIn(RideR
 // Frames of one to five ride steps drawn at random, as a phone that stalls now and then gives them:
 // pit-and-pursuit takes a pickup in the frame of its crash at 59.1 s (recorded frame 3548), heard just
 // before the hit, and ends at 4284 points and 21 pickups for 4264 and 20, at every touch placement.
+// Its throttled spawns come at the 1/60 s play's steps up to the crash; what the step probe shows off
+// before it is a critter's jump, at 29.8 s for 29.6 s (as at 1/12 s a frame, where earn-and-buy and
+// boost-strip show it too and end as recorded), and the ride a few centimetres off from 49.4 s on the
+// rope there (as at 1/20, 1/15 and 1/10, where it ends as recorded).
 INSTANTIATE_TEST_SUITE_P(DISABLED_StallingFrames, ReplayAtAnyRate,
                          ::testing::Values(RideRate{"pit-and-pursuit",
                                                     "0.016666666666666666-0.08333333333333333"}),
