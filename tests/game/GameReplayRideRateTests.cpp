@@ -433,20 +433,26 @@ TEST_F(RideAtRate, WhatTheRideTimesComesAtItsRideStepAtAnyFrameLength)
     const std::vector<std::string> probe = {"/usr/bin/env", "VELTO_STEP_PROBE=1"};
     std::map<std::string, int> kinds;
     // Boost-strip lands 2 cm off where a rope meets the ground from 45.7 s at 1/30 s a frame, and
-    // pit-and-pursuit rides a few centimetres off from 49 s at 1/30 and 1/120 (both still end as
-    // recorded): the rides themselves part there, so the calls are held up to then.
+    // pit-and-pursuit rides a few centimetres off from 49 s at 1/30, 1/120 and 1/20 (both still end as
+    // recorded): the rides themselves part there, so the calls are held up to then. At 1/20 a rope's
+    // post placed at a ride step run from a physics step was built at its Start, after that physics
+    // step's next ride step: its items hung a step late from the second (boost-strip and
+    // pit-and-pursuit at 44.7 s and 44.9 s). Creatures is not played at 1/20 (`until20` 0).
     struct Play
     {
         const char* replay;
-        double until30, until120;
+        double until30, until120, until20;
     };
-    const Play plays[] = {
-        {"boost-strip", 45.5, 1e9}, {"pit-and-pursuit", 49.0, 49.0}, {"creatures", 1e9, 1e9}};
+    const Play plays[] = {{"boost-strip", 45.5, 1e9, 50.0},
+                          {"pit-and-pursuit", 49.0, 49.0, 49.0},
+                          {"creatures", 1e9, 1e9, 0.0}};
     for (const Play& play : plays)
     {
         std::string recorded;
-        for (const char* dt : {"0.0166667", "0.0333334", "0.0083334"})
+        for (const char* dt : {"0.0166667", "0.0333334", "0.0083334", "0.05"})
         {
+            if (std::string(dt) == "0.05" && !(play.until20 > 0.0))
+                continue;
             SCOPED_TRACE(std::string(play.replay) + " at --fixed-dt " + dt);
             const ChildRun run = PlayAtRate({play.replay, dt}, bundle + "/Player", probe);
             ASSERT_EQ(0, run.status) << run.output;
@@ -459,7 +465,9 @@ TEST_F(RideAtRate, WhatTheRideTimesComesAtItsRideStepAtAnyFrameLength)
                         kinds[line.substr(11, line.find(" at ") - 11)]++;
                 continue;
             }
-            const double until = std::string(dt) == "0.0333334" ? play.until30 : play.until120;
+            const double until = std::string(dt) == "0.0333334" ? play.until30
+                                 : std::string(dt) == "0.05"    ? play.until20
+                                                                : play.until120;
             for (const bool spawns : {false, true})
             {
                 const std::vector<std::string> first = RideTimed(recorded, until, spawns),
@@ -639,6 +647,10 @@ INSTANTIATE_TEST_SUITE_P(GameReplays, ReplayAtAnyRate, ::testing::ValuesIn(RideR
 // Frames of one to five ride steps drawn at random, as a phone that stalls now and then gives them:
 // pit-and-pursuit takes a pickup in the frame of its crash at 59.1 s (recorded frame 3548), heard just
 // before the hit, and ends at 4284 points and 21 pickups for 4264 and 20, at every touch placement.
+// Its throttled spawns come at the 1/60 s play's steps up to the crash; what the step probe shows off
+// before it is a critter's jump, at 29.8 s for 29.6 s (as at 1/12 s a frame, where earn-and-buy and
+// boost-strip show it too and end as recorded), and the ride a few centimetres off from 49.4 s on the
+// rope there (as at 1/20, 1/15 and 1/10, where it ends as recorded).
 INSTANTIATE_TEST_SUITE_P(DISABLED_StallingFrames, ReplayAtAnyRate,
                          ::testing::Values(RideRate{"pit-and-pursuit",
                                                     "0.016666666666666666-0.08333333333333333"}),

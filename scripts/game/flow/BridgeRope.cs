@@ -103,8 +103,12 @@ public class BridgeRope : MonoBehaviour
     }
 
     // The items are hung one per ride step (StepCall.AtStep), the first as the rope is built: at any
-    // frame length they hang by the time 1/60 s frames hang them.
+    // frame length they hang by the time 1/60 s frames hang them. A post placed at a ride step run from a
+    // physics step is built at its Start, after the steps that physics step ran past its own: the first
+    // item is hung as at the step it was placed at, and one more as at each of those.
     private double m_HungAt;
+    // The ride step it was placed at (none outside one).
+    private double m_PlacedAt = double.PositiveInfinity;
     private System.Action m_HangNext;
 
     private void HangItems()
@@ -112,8 +116,20 @@ public class BridgeRope : MonoBehaviour
         if (m_HangNext == null)
             m_HangNext = HangNext;
         StepCall.RemoveAtStep(m_HangNext);
-        m_HungAt = RideController.StepNow();
-        if (itemRoutine.MoveNext())
+        double now = RideController.StepRunNow();
+        double from = m_PlacedAt < now ? m_PlacedAt : now;
+        m_HungAt = from;
+        bool more = false;
+        RideController.AsAtStep(from, () => more = itemRoutine.MoveNext());
+        for (int i = 0; more && i < RideController.MaxCadenceSteps; i++)
+        {
+            double next = RideController.StepTimeAfter(m_HungAt + 0.5 * RideController.StepSpan(), 0);
+            if (!(next < now + 0.5 * RideController.StepSpan()))
+                break;
+            m_HungAt = next;
+            RideController.AsAtStep(next, () => more = itemRoutine.MoveNext());
+        }
+        if (more)
             StepCall.AddAtStep(this, m_HangNext);
         else
             itemRoutine = null;
@@ -150,6 +166,7 @@ public class BridgeRope : MonoBehaviour
     // spans back from there as at its start, so no rope of its last place is left on it.
     private void OnEnable()
     {
+        m_PlacedAt = RideController.InRideStep ? RideController.StepNow() : double.PositiveInfinity;
         if (started)
             Prepare();
         else if (initialised)

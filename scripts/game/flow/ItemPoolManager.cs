@@ -267,7 +267,7 @@ public class ItemPoolManager : SceneSingleton<ItemPoolManager>
         spawn.rotation = rotation;
         spawn.keepRotation = keepRotation;
         spawn.track = track;
-        double now = StepNow();
+        double now = RideController.StepRunNow();
         if (building == 0 && !m_InTurn && RideController.InRideStep && m_TurnAt < now - HalfStep())
         {
             m_AfterTurn.Add(spawn);
@@ -289,17 +289,11 @@ public class ItemPoolManager : SceneSingleton<ItemPoolManager>
     // Placed at once where a slot is free, else waiting.
     private void Arrive(Throttled spawn)
     {
-        spawn.at = StepNow();
+        spawn.at = RideController.StepRunNow();
         spawn.frame = Time.frameCount;
         m_Throttled.Add(spawn);
         if (spawnsInFlight <= 1)
             Place(spawn);
-    }
-
-    // The ride step running, or outside one the last run (a rope's first item hung at its Start).
-    private static double StepNow()
-    {
-        return RideController.InRideStep ? RideController.StepNow() : RideController.LastStepNow();
     }
 
     private void Place(Throttled spawn)
@@ -373,7 +367,7 @@ public class ItemPoolManager : SceneSingleton<ItemPoolManager>
                 spawnsInFlight--;
                 continue;
             }
-            spawn.at = StepNow();
+            spawn.at = RideController.StepRunNow();
             spawn.frame = Time.frameCount;
             m_Throttled.Add(spawn);
             if (spawnsInFlight <= 1)

@@ -464,6 +464,14 @@ public partial class RideController
         return ride != null ? ride.m_CadenceClock : Time.timeAsDouble;
     }
 
+    // The ride step running, or outside one the last run: where what was placed at a ride step and set
+    // up after it (at its Start, which a step run from a physics step leaves to the frame's start, before
+    // its later steps) counts from. Without the ride's cadence, the frame's time.
+    public static double StepRunNow()
+    {
+        return InRideStep ? StepNow() : LastStepNow();
+    }
+
     // The first ride step at or after game time t, as the frame clock reads it (a frame of 1/60 s reads
     // a hair past its step); without the ride's cadence, t.
     public static double StepAtOrAfter(double t)
