@@ -363,15 +363,9 @@ public class ItemPoolManager : SceneSingleton<ItemPoolManager>
         foreach (Throttled spawn in m_Turn)
         {
             if (spawn.holding)
-            {
                 spawnsInFlight--;
-                continue;
-            }
-            spawn.at = RideController.StepRunNow();
-            spawn.frame = Time.frameCount;
-            m_Throttled.Add(spawn);
-            if (spawnsInFlight <= 1)
-                Place(spawn);
+            else
+                Arrive(spawn);
         }
         m_Turn.Clear();
         m_Turn.AddRange(m_AfterTurn);

@@ -87,6 +87,17 @@ template <class Check> int InReadOnlyFolder(const std::string& folder, Check che
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// What a child writes to `fd` until it closes its end; `fd` is closed then.
+std::string ReadToEnd(int fd)
+{
+    std::string text;
+    char buffer[4096];
+    for (ssize_t got; (got = read(fd, buffer, sizeof(buffer))) > 0;)
+        text.append(buffer, size_t(got));
+    close(fd);
+    return text;
+}
+
 // The record of a holder on another machine, whose claim this Player cannot judge ended.
 const char kFarHolder[] = "4242\nhost far-host\nboot b0\npidns pid:[1]\nstart 7\nbeat 1\n";
 
@@ -202,11 +213,7 @@ TEST(SandboxLockTest, AClaimWhoseRecordMeetsAFullDiskIsNamedWithTheReason)
         _exit(0);
     }
     close(pipeFds[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t got; (got = read(pipeFds[0], buffer, sizeof(buffer))) > 0;)
-        text.append(buffer, size_t(got));
-    close(pipeFds[0]);
+    const std::string text = ReadToEnd(pipeFds[0]);
     int status = 0;
     ASSERT_EQ(child, waitpid(child, &status, 0));
     if (text.empty() || text[0] != 1)
@@ -618,11 +625,7 @@ TEST(SandboxLockTest, AHeartbeatTheMachineRefusesIsNamedAndTheSandboxHeld)
         _exit(0);
     }
     close(pipeFds[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t got; (got = read(pipeFds[0], buffer, sizeof(buffer))) > 0;)
-        text.append(buffer, size_t(got));
-    close(pipeFds[0]);
+    const std::string text = ReadToEnd(pipeFds[0]);
     ASSERT_NO_FATAL_FAILURE(sandbox.Wait());
     ASSERT_NO_FATAL_FAILURE(sandbox.ExpectExitedClean(text));
     EXPECT_NE(std::string::npos, text.find("the sandbox's heartbeat could not start (Resource temporarily "
